@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/base/log.h"
+#include "engine/base/paths.h"
+#include "engine/base/random.h"
+#include "engine/base/settings.h"
+
+namespace {
+
+TEST(Random, SameSeedSameDraws) {
+  engine::Random a(42), b(42);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(a.range(1, 6), b.range(1, 6));
+  }
+}
+
+TEST(Random, RangesStayInside) {
+  engine::Random r(7);
+  for (int i = 0; i < 1000; ++i) {
+    const int one = r.range(3);
+    ASSERT_GE(one, 1);
+    ASSERT_LE(one, 3);
+    const double u = r.uniform();
+    ASSERT_GE(u, 0.0);
+    ASSERT_LT(u, 1.0);
+  }
+  EXPECT_EQ(r.range(5, 5), 5);
+}
+
+TEST(Random, SecureStringUsesAlphabet) {
+  const std::string s = engine::secureRandomString(32, "ab");
+  ASSERT_EQ(s.size(), 32u);
+  EXPECT_EQ(s.find_first_not_of("ab"), std::string::npos);
+}
+
+TEST(Settings, EnvironmentWinsAndValuesStayOutOfDescribe) {
+  engine::Settings s;
+  s.set("backend.key", "secret-value");
+  EXPECT_EQ(s.getOr("backend.key", ""), "secret-value");
+  EXPECT_EQ(s.describe().find("secret-value"), std::string::npos);
+  ::setenv("VANTOREL_BACKEND_KEY", "from-env", 1);
+  EXPECT_EQ(s.getOr("backend.key", ""), "from-env");
+  ::unsetenv("VANTOREL_BACKEND_KEY");
+  EXPECT_FALSE(s.get("missing").has_value());
+}
+
+TEST(Paths, JoinRefusesEscapes) {
+  EXPECT_EQ(engine::paths::join("/r", "data/texts.csv"), "/r/data/texts.csv");
+  EXPECT_EQ(engine::paths::join("/r", "../etc/passwd"), "");
+  EXPECT_EQ(engine::paths::join("/r", "a/../../b"), "");
+  EXPECT_EQ(engine::paths::join("/r", "/etc/passwd"), "");
+  EXPECT_EQ(engine::paths::join("/r", ""), "");
+}
+
+TEST(Log, DisabledPrintsNothing) {
+  engine::log::Capture capture;
+  engine::log::print("one");
+  engine::log::setEnabled(false);
+  engine::log::print("two");
+  engine::log::setEnabled(true);
+  EXPECT_TRUE(capture.contains("one"));
+  EXPECT_FALSE(capture.contains("two"));
+}
+
+}  // namespace
