@@ -1,0 +1,71 @@
+// global: the values every screen lays itself out from, set once at start-up,
+// and (later in this module) the shared UI helpers.
+//
+// The display globals describe the visible band of the 768 x 1382 canvas on
+// this device: "zoomEven" scaling keeps the full 768-unit width visible and
+// centres the band on the canvas midline (y = 691), so its top and bottom
+// edges follow from the device's aspect ratio alone. On devices taller than
+// 1382/768 the band is taller than the canvas; the values are used as they
+// come.
+//
+// Depends on engine/base (random). Main thread only. Start-up computes the
+// globals with `computeDisplayGlobals` and installs them with `setGlobals`
+// before the first scene is entered; afterwards they never change.
+#pragma once
+
+#include <string>
+
+#include "engine/base/random.h"
+
+namespace game {
+
+struct Fonts {
+  // The spec's `fonts.default`; `default` is a C++ keyword.
+  std::string defaultFont = "Roboto-Black";
+};
+
+// Canvas-unit values; names as the rest of the game knows them.
+struct Globals {
+  double G_screenWidth = 768;   // canvas width
+  double G_screenHeight = 1382; // canvas height
+  // 0 silences every log line (start-up switches engine logging off).
+  int G_isDebug = 0;
+  Fonts fonts;
+
+  double G_aspectRatio = 1382.0 / 768.0;  // device pixel height / pixel width
+  double G_displayTop = 0;                // canvas y of the visible band's top edge
+  double G_displayBottom = 1382;          // canvas y of its bottom edge
+  double G_displayHeight = 1382;          // floor(G_aspectRatio * 768)
+  double G_displayWidth = 768;            // the full width is always visible
+  // Reference aspect of a 3:4 tablet, and this device's ratio to it; the
+  // closing gate images are sized and offset by G_ratioToIpad.
+  static constexpr double G_aspectRatioIpad = 4.0 / 3.0;
+  double G_ratioToIpad = (1382.0 / 768.0) / (4.0 / 3.0);
+};
+
+// Half the canvas height: the band's midline.
+inline constexpr double kCanvasMidY = 691;
+
+// The display globals of a device with this pixel size. Pure. A size that is
+// not positive is no device: it gets the canvas's own shape (and a warning).
+Globals computeDisplayGlobals(int pixelWidth, int pixelHeight);
+
+// The program's globals. Until start-up installs its own they hold the
+// canvas-shaped defaults above.
+const Globals& globals();
+void setGlobals(const Globals& values);
+// Back to the defaults (tests).
+void resetGlobals();
+
+// The one random generator that every gameplay draw uses. Start-up seeds it
+// from the clock in whole seconds (and the water reset seeds it again);
+// tests seed it themselves.
+engine::Random& gameRandom();
+
+// ---------------------------------------------------------------------------
+// Shared UI helpers (G_makeAlphaLayerBlocker, G_makeButtonTouchable,
+// G_makeButtonTouchable2) are declared below this line once the display list
+// exists.
+// ---------------------------------------------------------------------------
+
+}  // namespace game
