@@ -79,6 +79,8 @@ struct FallCase {
   float pixelsPerMetre;
 };
 
+void PrintTo(const FallCase& c, std::ostream* os) { *os << c.pixelsPerMetre << " units per metre"; }
+
 class FallTest : public ::testing::TestWithParam<FallCase> {};
 
 TEST_P(FallTest, FallsWithGravityScaledToCanvasUnits) {
@@ -161,6 +163,8 @@ struct SensorCase {
   bool sensorAgainAfterLanding;
   bool expectResting;
 };
+
+void PrintTo(const SensorCase& c, std::ostream* os) { *os << c.name; }
 
 class SensorTest : public ::testing::TestWithParam<SensorCase> {};
 
