@@ -1,0 +1,83 @@
+// The SDL2 renderer: a resizable window (SDL_Renderer, accelerated when
+// available, software otherwise) or an offscreen software target of a fixed
+// pixel size that needs no window, no video driver and no GPU.
+//
+// Textures are uploaded on first draw and their GPU copies dropped once the
+// Texture itself is gone (checked every frame). Clips are axis-aligned in
+// device pixels. The window's metrics follow its drawable size, so a resize
+// or a high-DPI screen changes the content scale between frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class SdlRenderer final : public Renderer {
+ public:
+  // Opens the window (SDL video must be initialised by the caller). The
+  // size defaults to defaultWindowSize() of the desktop. nullptr on failure
+  // (logged).
+  static std::unique_ptr<SdlRenderer> createWindow(const std::string& title, int width = 0,
+                                                   int height = 0);
+  // A software target of pixelWidth x pixelHeight device pixels.
+  static std::unique_ptr<SdlRenderer> createOffscreen(int pixelWidth, int pixelHeight);
+  ~SdlRenderer() override;
+
+  DisplayMetrics metrics() const override;
+  bool isHeadless() const override { return window_ == nullptr; }
+  SDL_Window* window() const { return window_; }
+
+  void beginFrame(Color clear) override;
+  void endFrame() override;
+  void drawImage(const std::shared_ptr<Texture>& texture, const RectF& src, const Quad& dst,
+                 Color tint) override;
+  void fillPolygon(const std::vector<Vec2>& points, Color color) override;
+  void drawText(const TextStyle& style, const std::string& text, const Affine& transform,
+                Color color) override;
+  void pushClip(const RectF& canvasRect) override;
+  void popClip() override;
+  bool readPixels(PixelBuffer& out) override;
+  bool capture(const std::function<void(Renderer&)>& draw, const RectF& region, Color clear,
+               PixelBuffer& out) override;
+
+ private:
+  SdlRenderer() = default;
+  SDL_Texture* gpuTexture(const std::shared_ptr<Texture>& texture);
+  void sweepTextures();
+  void applyClip();
+  bool readTarget(const RectF& deviceRect, PixelBuffer& out);
+
+  struct GpuCopy {
+    SDL_Texture* texture = nullptr;
+    std::weak_ptr<Texture> source;
+  };
+  struct TextKey;
+  struct CachedText {
+    std::shared_ptr<Texture> texture;
+    int lastFrame = 0;
+  };
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // offscreen only
+  DisplayMetrics metrics_;         // while a frame or capture is drawn
+  std::unordered_map<std::uint64_t, GpuCopy> gpu_;
+  std::unordered_map<std::string, CachedText> textCache_;
+  std::vector<RectF> clips_;       // device pixels
+  bool hasLastFrame_ = false;
+  bool capturing_ = false;
+  int frame_ = 0;
+};
+
+}  // namespace engine

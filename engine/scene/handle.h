@@ -1,0 +1,98 @@
+// Checked handles and owner keys.
+//
+// Ownership rule of the display list: a Group owns its children. Everyone
+// else (game modules, callbacks, timers, tweens, listeners) holds a Ref<T>,
+// a weak handle that resolves to nothing once the object has been removed
+// (removeSelf, its group removed, its scene removed) - even if the memory is
+// still held for the rest of the frame. Removed objects are freed at the
+// frame's removal point, so a raw pointer taken from a Ref stays valid until
+// the current callback returns; never keep one beyond that.
+//
+// An Owner keys timers, tweens and listeners to a lifetime: a display object
+// (the scene's view for scene-wide work) or a Lifetime token held by a
+// module. When the owner is gone the work is dropped, never run.
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+class DisplayObject;
+bool isRemovedObject(const DisplayObject& object);  // display_object.cpp
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  explicit Ref(const std::shared_ptr<T>& object) : object_(object) {}
+  template <class U>
+  Ref(const Ref<U>& other) : object_(other.weak()) {}  // upcast
+
+  // The object, or nullptr when it never was or has been removed.
+  T* get() const {
+    std::shared_ptr<T> s = object_.lock();
+    if (!s || isRemovedObject(*s)) return nullptr;
+    return s.get();
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  // Only on a handle known to be live (check with `if (ref)` first).
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+
+  // Downcast; empty when the object is not a U.
+  template <class U>
+  Ref<U> as() const {
+    return Ref<U>(std::dynamic_pointer_cast<U>(object_.lock()));
+  }
+  const std::weak_ptr<T>& weak() const { return object_; }
+  // Same object (also after removal).
+  template <class U>
+  bool operator==(const Ref<U>& o) const {
+    return !object_.owner_before(o.weak()) && !o.weak().owner_before(object_);
+  }
+  void reset() { object_.reset(); }
+
+ private:
+  std::weak_ptr<T> object_;
+};
+
+// A token that a module holds to key its timers, tweens and listeners:
+// dropping (or replacing) the token cancels them all.
+using Lifetime = std::shared_ptr<int>;
+inline Lifetime makeLifetime() { return std::make_shared<int>(0); }
+
+class Owner {
+ public:
+  // No owner: lives until cancelled by id.
+  Owner() = default;
+  template <class T>
+  Owner(const Ref<T>& object) : kind_(Kind::Object), object_(object.weak()) {}
+  Owner(const Lifetime& token) : kind_(Kind::Token), token_(token) {}
+
+  bool alive() const {
+    switch (kind_) {
+      case Kind::None: return true;
+      case Kind::Token: return !token_.expired();
+      case Kind::Object: {
+        auto s = object_.lock();
+        return s && !isRemovedObject(*s);
+      }
+    }
+    return false;
+  }
+  bool isNone() const { return kind_ == Kind::None; }
+  bool sameAs(const Owner& o) const {
+    if (kind_ != o.kind_ || kind_ == Kind::None) return false;
+    if (kind_ == Kind::Token) return !token_.owner_before(o.token_) && !o.token_.owner_before(token_);
+    return !object_.owner_before(o.object_) && !o.object_.owner_before(object_);
+  }
+
+ private:
+  enum class Kind { None, Object, Token };
+  Kind kind_ = Kind::None;
+  std::weak_ptr<DisplayObject> object_;
+  std::weak_ptr<int> token_;
+};
+
+}  // namespace engine

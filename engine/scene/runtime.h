@@ -1,0 +1,175 @@
+// The runtime: owns the renderer, the stage, input, timers, tweens, frame
+// listeners, per-frame systems and the scene manager, and runs the frame
+// loop at 30 frames per second.
+//
+// ---------------------------------------------------------------------------
+// Usage (what a game module needs):
+//
+//   // A scene: a class per screen, registered by name once at start-up.
+//   class MapScene : public engine::Scene {
+//    public:
+//     void create(const engine::SceneParams& params) override {
+//       const GameParams* p = params.as<GameParams>();   // nullptr if none
+//       auto bg = view().emplace<engine::Rect>(768, 1382);  // Ref<Rect>
+//       bg->x = 384; bg->y = 691;                      // anchor is the centre
+//       bg->fill = engine::Color::rgb255(20, 20, 40);
+//       auto label = view().emplace<engine::Text>("Play",
+//           engine::TextStyle{"Roboto-Black", 40, engine::TextAlign::Center});
+//       engine::Ref<engine::Text> handle = label;       // keep handles, not pointers
+//       label->onTap = [handle](const engine::TapEvent& e) {
+//         if (!handle) return false;                     // removed meanwhile
+//         handle->fill = {1, 0, 0, 1};
+//         return true;                                   // handled: stops here
+//       };
+//       // Timers and tweens keyed by the view die with the scene.
+//       runtime().timers().performWithDelay(500, [](const engine::TimerEvent&) {},
+//                                           1, owner());
+//       runtime().tweens().to(label, {.alpha = 0.5f, .time = 300});
+//     }
+//     void show(engine::ScenePhase phase, const engine::SceneParams&) override {
+//       if (phase == engine::ScenePhase::Did) composer().removeHidden();
+//     }
+//   };
+//   runtime.scenes().registerScene("scenes.scene2_map",
+//                                  [] { return std::make_unique<MapScene>(); });
+//   runtime.scenes().gotoScene("scenes.scene2_map", {.effect = "fade", .time = 400});
+//   runtime.scenes().showOverlay("UI.overlay0_start", {.params = StartParams{...}});
+//   runtime.scenes().hideOverlay("fade", 100);      // removes the overlay
+//
+//   // Touch: return true when handled; focus keeps a finger on the object.
+//   obj->onTouch = [ref = obj, &input = runtime.input()]... // capture handles
+//     if (e.phase == engine::TouchPhase::Began) input.setFocus(e.target, e.id);
+//   (capture the Runtime by pointer only if the callback cannot outlive it.)
+//
+//   // Per-frame work and the physics hook:
+//   runtime.addFrameListener([](const engine::FrameEvent& e) { ... }, owner());
+//   runtime.addSystem([](double dtMs) { world.step(dtMs); });     // physics
+//   runtime.addPostStep([](double dtMs) { copyBodiesToSprites(); });
+//   runtime.scenes().shared().set("texts", textsPtr);  // get<Texts>("texts")
+//
+// Tests: Runtime::headless() (null renderer) or Runtime::offscreen(w, h)
+// (software pixels), inject input with runtime.input().injectTouch / injectTap
+// and advance with runtime.step() (one frame of 1000/30 ms by default).
+// ---------------------------------------------------------------------------
+//
+// One frame (step), in this fixed order:
+//   1. input events (touches, taps, keys, system events) queued since the
+//      last frame
+//   2. timers, then tweens, at the new frame clock
+//   3. frame listeners ("enterFrame"), in the order added
+//   4. systems (physics and other per-frame steps), in the order added
+//   5. queued scene requests and effects; removed objects are freed
+//   6. post-step hooks (bodies copied into display objects)
+//   7. render
+// The frame clock starts at 0 and advances by the frame time at the start
+// of step 2, so the first frame's stamp is one frame time.
+//
+// Everything runs on the main thread. Callbacks of one step must not call
+// step() or run().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/clock.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/display_object.h"
+#include "engine/scene/events.h"
+#include "engine/scene/input.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/timers.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class Runtime {
+ public:
+  // Takes the renderer; the clock must outlive the runtime (used by run()).
+  Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // A runtime on the null renderer (no window, no pixels), device size
+  // 768 x 1382 unless given.
+  static std::unique_ptr<Runtime> headless(const Clock& clock, int pixelWidth = 768,
+                                           int pixelHeight = 1382);
+  // A runtime on an offscreen software target of that many device pixels.
+  static std::unique_ptr<Runtime> offscreen(const Clock& clock, int pixelWidth,
+                                            int pixelHeight);
+  // A runtime in a window; initialises SDL video. nullptr on failure.
+  static std::unique_ptr<Runtime> windowed(const Clock& clock, const std::string& title);
+
+  Renderer& renderer() { return *renderer_; }
+  DisplayMetrics metrics() const { return renderer_->metrics(); }
+  // The root of the display list. Scenes live in sceneLayer() at its
+  // bottom; objects put on the stage itself are drawn over every scene.
+  Stage& stage() { return *stage_; }
+  Group& sceneLayer() { return *sceneLayer_.get(); }
+  Input& input() { return input_; }
+  Timers& timers() { return timers_; }
+  Tweens& tweens() { return tweens_; }
+  SceneManager& scenes() { return *scenes_; }
+
+  ListenerId addFrameListener(std::function<void(const FrameEvent&)> fn, Owner owner = {});
+  void removeFrameListener(ListenerId id);
+  ListenerId addSystem(std::function<void(double frameMs)> step, Owner owner = {});
+  ListenerId addPostStep(std::function<void(double frameMs)> step, Owner owner = {});
+  void removeSystem(ListenerId id);  // either kind
+
+  // Background of every frame (default black).
+  void setClearColor(Color c) { clear_ = c; }
+
+  // One frame (see the order above).
+  void step(double frameMs = kFrameMs);
+  // Frames at 30 per second by the clock until quit() or the window closes;
+  // when the program falls behind it skips ahead rather than catching up.
+  void run();
+  void quit() { running_ = false; }
+  bool running() const { return running_; }
+  // Frame clock in ms (the stamp of the last frame) and frames done.
+  double timeMs() const { return timeMs_; }
+  std::int64_t frameCount() const { return frame_; }
+
+  // Saves a picture of the object's visible part (PNG or JPEG by
+  // extension). Draws at once, outside the frame.
+  bool savePicture(const Ref<DisplayObject>& object, const std::string& path);
+
+  // Turns one SDL event into queued input (window backends; tests may call
+  // it with made-up events).
+  void handleSdlEvent(const SDL_Event& event);
+  void pumpSdlEvents();
+
+ private:
+  template <class Fn>
+  struct Hook {
+    ListenerId id;
+    Fn fn;
+    Owner owner;
+  };
+  void render();
+
+  std::unique_ptr<Renderer> renderer_;
+  const Clock& clock_;
+  std::shared_ptr<Stage> stage_;
+  Ref<Group> sceneLayer_;
+  Input input_;
+  Timers timers_;
+  Tweens tweens_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<Hook<std::function<void(const FrameEvent&)>>> frameListeners_;
+  std::vector<Hook<std::function<void(double)>>> systems_;
+  std::vector<Hook<std::function<void(double)>>> postSteps_;
+  ListenerId nextId_ = 1;
+  Color clear_{0, 0, 0, 1};
+  double timeMs_ = 0;
+  std::int64_t frame_ = 0;
+  bool running_ = false;
+  bool minimised_ = false;
+  bool sdlVideo_ = false;
+};
+
+}  // namespace engine
