@@ -1,0 +1,37 @@
+// Internal frame table: each family file contributes its frames here.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace art {
+
+// A frame's drawing, in design units: the box (0,0)-(w,h) of its FrameDef.
+using DrawFn = std::function<void(cairo_t*)>;
+
+struct FrameDef {
+  std::string family;
+  std::string name;
+  double w;
+  double h;
+  bool opaque;
+  DrawFn draw;
+};
+
+void addGameFrames(std::vector<FrameDef>& out);
+void addMainFrames(std::vector<FrameDef>& out);
+void addRobotFrames(std::vector<FrameDef>& out);
+void addForgeFrames(std::vector<FrameDef>& out);
+void addSlotFrames(std::vector<FrameDef>& out);
+void addSplashFrames(std::vector<FrameDef>& out);
+
+}  // namespace art
+
+namespace art {
+// Shared character drawings (design box 336 x 532 for a robot).
+void drawRobot(cairo_t* cr, int robotNumber);
+void drawToken(cairo_t* cr, double w, double h, double face);
+}  // namespace art
