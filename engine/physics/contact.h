@@ -13,6 +13,7 @@
 //                                    contact off for this step.
 //   post-collision (onPostCollision) once per step while a solid, switched-on
 //                                    contact lasts, after the step resolved it.
+// "Once per step" holds per body pair, however many fixtures touch.
 //
 // Delivery: "began" and pre-collision arrive inside the step, as the contact
 // is found; post-collision and "ended" are gathered and delivered right after

@@ -72,10 +72,11 @@ struct World::Impl final : b2ContactListener {
   std::vector<std::uint32_t> freeSlots;
   std::vector<Request> requests;
   std::vector<Deferred> deferred;
-  // Per contact and step: the owners' pre-collision verdict, so that a
-  // contact offered twice in one step (continuous collision) is asked once.
-  std::unordered_map<const b2Contact*, bool> preVerdicts;
-  std::unordered_set<const b2Contact*> postSeen;
+  // Per body pair and step: the owners' pre-collision verdict, so that a
+  // pair offered twice in one step (several fixtures, continuous collision)
+  // is asked once, and the pairs already queued for post-collision.
+  std::unordered_map<std::uint64_t, bool> preVerdicts;
+  std::unordered_set<std::uint64_t> postSeen;
   // Touching fixture pairs per body pair: several fixtures are one touch.
   std::unordered_map<std::uint64_t, int> touching;
 
@@ -293,8 +294,6 @@ struct World::Impl final : b2ContactListener {
   }
 
   void EndContact(b2Contact* contact) override {
-    preVerdicts.erase(contact);
-    postSeen.erase(contact);
     const std::uint32_t a = indexOf(contact->GetFixtureA());
     const std::uint32_t b = indexOf(contact->GetFixtureB());
     auto it = touching.find(pairKey(a, b));
@@ -310,7 +309,8 @@ struct World::Impl final : b2ContactListener {
       contact->SetEnabled(false);  // a removed body pushes nothing for the rest of the step
       return;
     }
-    if (auto it = preVerdicts.find(contact); it != preVerdicts.end()) {
+    const std::uint64_t key = pairKey(a, b);
+    if (auto it = preVerdicts.find(key); it != preVerdicts.end()) {
       contact->SetEnabled(it->second);
       return;
     }
@@ -322,7 +322,7 @@ struct World::Impl final : b2ContactListener {
     deliver(a, b, call);
     deliver(b, a, call);
     if (!aliveIndex(a) || !aliveIndex(b)) enabled = false;
-    preVerdicts.emplace(contact, enabled);
+    preVerdicts.emplace(key, enabled);
     contact->SetEnabled(enabled);
   }
 
@@ -330,7 +330,7 @@ struct World::Impl final : b2ContactListener {
     const std::uint32_t a = indexOf(contact->GetFixtureA());
     const std::uint32_t b = indexOf(contact->GetFixtureB());
     if (!aliveIndex(a) || !aliveIndex(b)) return;
-    if (postSeen.insert(contact).second) deferred.push_back({DeferredKind::Post, a, b});
+    if (postSeen.insert(pairKey(a, b)).second) deferred.push_back({DeferredKind::Post, a, b});
   }
 };
 
@@ -346,6 +346,10 @@ World::~World() = default;
 
 void World::step() {
   if (!running_) return;
+  if (locked()) {
+    log::print("physics: step() asked from inside a contact callback; ignored");
+    return;
+  }
   ++lockDepth_;
   impl_->preVerdicts.clear();
   impl_->postSeen.clear();

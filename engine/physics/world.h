@@ -55,7 +55,8 @@ class World {
   World& operator=(const World&) = delete;
 
   // One fixed step, then the queued post-collision and "ended" events, then
-  // the requests made from callbacks. Does nothing while not running.
+  // the requests made from callbacks. Does nothing while not running, nor
+  // when asked from inside a callback.
   void step();
   void setRunning(bool running) { running_ = running; }
   bool running() const { return running_; }

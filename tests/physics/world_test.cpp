@@ -216,6 +216,7 @@ TEST(Contacts, ALastingTouchBeginsOnceAndIsOfferedOncePerStep) {
   EXPECT_EQ(boxOwner->count("ended"), 0);
   // Resting with sleep off: one pre and one post per step while touching.
   EXPECT_GE(boxOwner->count("pre"), 40);
+  EXPECT_LE(boxOwner->count("pre"), 60);
   EXPECT_EQ(boxOwner->count("pre"), boxOwner->count("post"));
   EXPECT_EQ(groundOwner->count("pre"), boxOwner->count("pre"));
   for (const auto& h : boxOwner->heard) {
