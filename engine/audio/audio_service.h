@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
@@ -57,9 +58,14 @@ struct PlayEnded {
 };
 
 struct PlayOptions {
+  using Completion = std::function<void(const PlayEnded&)>;
+  PlayOptions() = default;
+  explicit PlayOptions(Channel onChannel, int repeats = 0, Completion whenEnded = {})
+      : channel(onChannel), loops(repeats), onComplete(std::move(whenEnded)) {}
+
   Channel channel = kAnyChannel;
   int loops = 0;
-  std::function<void(const PlayEnded&)> onComplete;
+  Completion onComplete;  // may be empty
 };
 
 class AudioService {
