@@ -25,8 +25,8 @@ Globals computeDisplayGlobals(int pixelWidth, int pixelHeight) {
   const double w = pixelWidth;
   const double h = pixelHeight;
   g.G_aspectRatio = h / w;
-  // Multiplying before dividing keeps whole results whole: 2048 x 768 / 1536
-  // is exactly 1024, where (2048 / 1536) x 768 lands a hair below it.
+  // aspect x 768, multiplied before dividing so that a band that is whole
+  // (2048 x 768 / 1536 = 1024) is computed exactly and floors to itself.
   const double bandHeight = h * g.G_screenWidth / w;
   g.G_displayTop = kCanvasMidY - bandHeight / 2;
   g.G_displayBottom = kCanvasMidY + bandHeight / 2;
