@@ -119,7 +119,7 @@ class LocalStorage {
   int openFailure_ = engine::storage::kOk;  // why the last open() failed
 };
 
-// The program's one store, created on first use. The spec's modules reach
+// The program's one store, created on first use. The game's modules reach
 // it by loading it; code here calls localStorage().
 LocalStorage& localStorage();
 // Replaces the program's store with a fresh one using `directory` (empty:
