@@ -4,8 +4,8 @@
 // Units: canvas units for sizes, units per second for speeds, degrees per
 // second for turning speeds, milliseconds for `jumpTime` and
 // `invisiblePlatformTime`, seconds for every other duration, fractions of 1
-// for probabilities. Lists are std::arrays, so their first entry is [0]
-// (the scripts counted from 1).
+// for probabilities. Lists are std::arrays: pack 1, reel 1 and so on are
+// entry [0].
 //
 // `playerStartY` depends on the display globals: the table is built at its
 // first use, which must come after start-up has installed them (global.h).

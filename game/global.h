@@ -20,7 +20,7 @@
 namespace game {
 
 struct Fonts {
-  // `fonts.default` of the scripts; `default` is a C++ keyword.
+  // The layout code's `fonts.default`; `default` is a C++ keyword.
   std::string defaultFont = "Roboto-Black";
 };
 
