@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <sstream>
 
 namespace atlas {
@@ -32,6 +33,10 @@ bool readInt(const nlohmann::json& object, const char* key, int& out, std::strin
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& os, const FrameRect& r) {
+  return os << "{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+}
 
 std::optional<Descriptor> Descriptor::make(Sheet sheet, FrameIndexMap frameIndex, std::string* error) {
   if (sheet.sheetContentWidth < 1 || sheet.sheetContentHeight < 1) {

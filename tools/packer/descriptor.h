@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <map>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct FrameRect {
   int height = 0;
   bool operator==(const FrameRect&) const = default;
 };
+
+// For test and log output: "{x, y, width x height}".
+std::ostream& operator<<(std::ostream& os, const FrameRect& r);
 
 // The image-sheet options handed unchanged to the display list.
 struct Sheet {

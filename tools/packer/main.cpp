@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
       std::sort(missing.begin(), missing.end());
       std::fprintf(stderr, "vantorel_packer: warning: %zu frames have no drawing yet and show a placeholder:",
                    missing.size());
-      for (const auto& name : missing) std::fprintf(stderr, " %s", name.c_str());
+      for (const auto& name : missing) std::fprintf(stderr, " %s", name.c_str());  // "Family/name"
       std::fprintf(stderr, "\n");
     }
     if (!opt.stamp.empty() && !atlas::writeTextFile("atlas pages written\n", opt.stamp, &error)) {

@@ -124,10 +124,13 @@ def layout_rgba(page):
 
 
 def layout_rgb(page):
-    # Frames side by side from the top-left corner, in index order.
-    rects, x = [], 0
-    for f in page["frames"]:
-        rects.append([x, 0, f["width"], f["height"]])
+    # Frames side by side from the top-left corner, widest first (the map
+    # floor strip, then the 2 x 2 "pixel" to its right).
+    rects, x = [None] * len(page["frames"]), 0
+    order = sorted(range(len(page["frames"])), key=lambda i: (-page["frames"][i]["width"], i))
+    for i in order:
+        f = page["frames"][i]
+        rects[i] = [x, 0, f["width"], f["height"]]
         x += f["width"]
     w = x
     h = max(r[1] + r[3] for r in rects)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace atlas {
 
@@ -59,7 +60,7 @@ Surface renderPage(const CataloguePage& page, int scale, bool strict, std::vecto
     Surface frame = drawFrame(page.family, f.name, f.rect.width * scale, f.rect.height * scale, &known);
     if (!known) {
       unknown += (unknown.empty() ? "" : ", ") + f.name;
-      if (missing) missing->push_back(f.name);
+      if (missing) missing->push_back(page.family + "/" + f.name);
       if (strict) continue;
       frame = newSurface(f.rect.width * scale, f.rect.height * scale);
       drawPlaceholder(frame.get(), f.rect.width * scale, f.rect.height * scale);
@@ -163,10 +164,9 @@ bool writeContactSheet(const std::vector<CataloguePage>& pages, const std::files
     top += static_cast<int>((p.frames.size() + kSheetColumns - 1) / kSheetColumns) * kCellHeight + kMargin;
   }
   cairo_destroy(cr);
-  if (!writePng(sheet.get(), file, error)) return false;
   // A sheet with gaps is still worth looking at; the red cells show them.
-  if (!unknown.empty() && error) *error = "no drawing for " + unknown;
-  return unknown.empty();
+  if (!unknown.empty()) std::fprintf(stderr, "vantorel_packer: contact sheet: no drawing for %s\n", unknown.c_str());
+  return writePng(sheet.get(), file, error);
 }
 
 }  // namespace atlas

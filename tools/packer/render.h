@@ -32,7 +32,9 @@ Surface renderPage(const CataloguePage& page, int scale, bool strict, std::vecto
                    std::string* error);
 
 // One picture of every frame of every page, each with its name, page and
-// pixel size, on a checkerboard that shows transparency.
+// pixel size, on a checkerboard that shows transparency. A frame without a
+// drawing shows as a red cell and is named on stderr; only a failure to
+// write the file is an error.
 bool writeContactSheet(const std::vector<CataloguePage>& pages, const std::filesystem::path& file, std::string* error);
 
 }  // namespace atlas
