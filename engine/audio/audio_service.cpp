@@ -142,6 +142,7 @@ float AudioService::volume(Channel channel) const {
 void AudioService::update() {
   if (!open_) return;
   backend_->update();
+  sizeChannels();
   for (Channel c = 1; c <= static_cast<Channel>(playing_.size()); ++c) {
     if (playing_[static_cast<size_t>(c - 1)].active && !backend_->isPlaying(c)) endOnChannel(c, false);
   }

@@ -119,7 +119,10 @@ class AudioService {
     bool active = false;
     std::function<void(const PlayEnded&)> onComplete;
   };
-  bool valid(Channel channel) const { return channel >= 1 && channel <= channelCount(); }
+  // A channel both the backend and our bookkeeping know.
+  bool valid(Channel channel) const {
+    return channel >= 1 && channel <= static_cast<Channel>(playing_.size()) && channel <= channelCount();
+  }
   // Records the end of what `channel` holds, if anything; `cutOff` tells
   // whether it is being ended early (if it still sounds).
   void endOnChannel(Channel channel, bool cutOff);
