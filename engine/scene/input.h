@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ class Input {
   // Only the first finger down is delivered when off (the default is on).
   void setMultitouch(bool on) { multitouch_ = on; }
 
-  // --- listeners (keyed by owner; return true when handled) ---
+  // --- listeners (keyed by owner) ---
+  // Key listeners return true when handled; the one added last hears the
+  // key first. A "down" for a key already down is dropped (no auto-repeat).
   ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn, Owner owner = {});
   ListenerId addSystemListener(std::function<void(const SystemEvent&)> fn, Owner owner = {});
   void removeListener(ListenerId id);
@@ -70,7 +73,7 @@ class Input {
 
  private:
   struct Raw {
-    enum class Kind { Touch, Key, System } kind;
+    enum class Kind { Touch, Key, System } kind = Kind::Touch;
     TouchPhase phase = TouchPhase::Began;
     TouchId id = 0;
     float x = 0, y = 0;
@@ -80,6 +83,7 @@ class Input {
   struct Touch {
     float xStart = 0, yStart = 0;
     double startMs = 0;
+    float lastX = 0, lastY = 0;
     Ref<DisplayObject> focus;
     bool hasFocus = false;
   };
@@ -94,6 +98,7 @@ class Input {
 
   std::deque<Raw> queue_;
   std::map<TouchId, Touch> touches_;
+  std::set<std::string> keysDown_;
   std::vector<Listener<std::function<bool(const KeyEvent&)>>> keyListeners_;
   std::vector<Listener<std::function<void(const SystemEvent&)>>> systemListeners_;
   ListenerId nextId_ = 1;

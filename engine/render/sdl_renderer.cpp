@@ -1,0 +1,286 @@
+// SDL_Renderer backend: every draw is triangles through SDL_RenderGeometry,
+// so rotated and mirrored quads need no special path.
+#include "engine/render/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+// Text textures not drawn for this many frames are dropped.
+constexpr int kTextCacheFrames = 90;
+
+SDL_Color toSdl(Color c) {
+  auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+}
+
+SDL_Rect toPixels(const RectF& r) {
+  const int l = static_cast<int>(std::floor(r.x + 0.5f));
+  const int t = static_cast<int>(std::floor(r.y + 0.5f));
+  const int rr = static_cast<int>(std::floor(r.x + r.w + 0.5f));
+  const int b = static_cast<int>(std::floor(r.y + r.h + 0.5f));
+  return SDL_Rect{l, t, std::max(0, rr - l), std::max(0, b - t)};
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
+                                                       int height) {
+  if (width <= 0 || height <= 0) {
+    SDL_Rect usable{0, 0, 1280, 800};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 800};
+    defaultWindowSize(usable.w, usable.h, &width, &height);
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!r->window_) {
+    log::printParts("render: cannot open window: ", SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!r->renderer_) {
+    log::printParts("render: cannot create renderer: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  r->metrics_ = r->metrics();
+  return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int pixelWidth, int pixelHeight) {
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->target_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pixelWidth), std::max(1, pixelHeight), 32,
+                                              SDL_PIXELFORMAT_RGBA32);
+  if (!r->target_) {
+    log::printParts("render: cannot make offscreen target: ", SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateSoftwareRenderer(r->target_);
+  if (!r->renderer_) {
+    log::printParts("render: cannot make software renderer: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  r->metrics_ = r->metrics();
+  return r;
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [id, copy] : gpu_) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
+  }
+  gpu_.clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (target_) SDL_FreeSurface(target_);
+}
+
+DisplayMetrics SdlRenderer::metrics() const {
+  if (capturing_) return metrics_;
+  if (target_) return DisplayMetrics::zoomEven(target_->w, target_->h);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+  return DisplayMetrics::zoomEven(w, h);
+}
+
+void SdlRenderer::beginFrame(Color clear) {
+  metrics_ = metrics();
+  clips_.clear();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const SDL_Color c = toSdl(clear);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+  ++frame_;
+}
+
+void SdlRenderer::endFrame() {
+  SDL_RenderPresent(renderer_);
+  hasLastFrame_ = true;
+  sweepTextures();
+}
+
+void SdlRenderer::sweepTextures() {
+  for (auto it = textCache_.begin(); it != textCache_.end();) {
+    if (frame_ - it->second.lastFrame > kTextCacheFrames) it = textCache_.erase(it);
+    else ++it;
+  }
+  for (auto it = gpu_.begin(); it != gpu_.end();) {
+    if (it->second.source.expired()) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = gpu_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+SDL_Texture* SdlRenderer::gpuTexture(const std::shared_ptr<Texture>& texture) {
+  auto it = gpu_.find(texture->id());
+  if (it != gpu_.end()) return it->second.texture;
+  SDL_Texture* t = nullptr;
+  if (texture->surface()) {
+    t = SDL_CreateTextureFromSurface(renderer_, texture->surface());
+    if (!t) log::printParts("render: cannot upload ", texture->name(), ": ", SDL_GetError());
+    else SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  gpu_[texture->id()] = GpuCopy{t, texture};
+  return t;
+}
+
+void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF& src,
+                            const Quad& dst, Color tint) {
+  if (!texture || tint.a <= 0 || texture->width() <= 0 || texture->height() <= 0) return;
+  SDL_Texture* t = gpuTexture(texture);
+  if (!t) return;
+  const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+  const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
+  const SDL_Color col = toSdl(tint);
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = metrics_.canvasToDevice(dst.p[i]);
+    v[i] = SDL_Vertex{SDL_FPoint{p.x, p.y}, col, uv[i]};
+  }
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+}
+
+void SdlRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {
+  if (points.size() < 3 || color.a <= 0) return;
+  const SDL_Color col = toSdl(color);
+  std::vector<SDL_Vertex> v;
+  v.reserve(points.size());
+  for (const Vec2& p : points) {
+    const Vec2 d = metrics_.canvasToDevice(p);
+    v.push_back(SDL_Vertex{SDL_FPoint{d.x, d.y}, col, SDL_FPoint{0, 0}});
+  }
+  std::vector<int> idx;
+  idx.reserve((points.size() - 2) * 3);
+  for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
+    idx.insert(idx.end(), {0, i, i + 1});
+  }
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
+}
+
+void SdlRenderer::drawText(const TextStyle& style, const std::string& text,
+                           const Affine& transform, Color color) {
+  if (text.empty() || color.a <= 0) return;
+  const float scale = metrics_.contentScale * std::sqrt(std::fabs(transform.determinant()));
+  // Rasterise at the scale the text is seen at, in steps of 1/8 so that a
+  // tween of the scale does not make a new texture every frame.
+  const float rasterScale = std::max(0.125f, std::round(scale * 8) / 8);
+  std::ostringstream key;
+  key << style.font << '|' << style.size << '|' << static_cast<int>(style.align) << '|'
+      << style.wrapWidth << '|' << rasterScale << '|' << text;
+  auto& entry = textCache_[key.str()];
+  if (!entry.texture) entry.texture = renderText(style, text, rasterScale);
+  entry.lastFrame = frame_;
+  if (!entry.texture) return;
+  const TextLayout layout = layoutText(style, text);
+  const Quad q = Quad::fromRect(transform, RectF{0, 0, layout.boxWidth, layout.height});
+  drawImage(entry.texture,
+            RectF{0, 0, static_cast<float>(entry.texture->width()),
+                  static_cast<float>(entry.texture->height())},
+            q, color);
+}
+
+void SdlRenderer::applyClip() {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  } else {
+    SDL_Rect r = toPixels(clips_.back());
+    if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-10, -10, 1, 1};  // clips everything
+    SDL_RenderSetClipRect(renderer_, &r);
+  }
+}
+
+void SdlRenderer::pushClip(const RectF& canvasRect) {
+  const Vec2 a = metrics_.canvasToDevice({canvasRect.x, canvasRect.y});
+  const Vec2 b = metrics_.canvasToDevice({canvasRect.x + canvasRect.w, canvasRect.y + canvasRect.h});
+  RectF device{a.x, a.y, b.x - a.x, b.y - a.y};
+  if (!clips_.empty()) device = device.intersect(clips_.back());
+  clips_.push_back(device);
+  applyClip();
+}
+
+void SdlRenderer::popClip() {
+  if (!clips_.empty()) clips_.pop_back();
+  applyClip();
+}
+
+bool SdlRenderer::readTarget(const RectF& deviceRect, PixelBuffer& out) {
+  SDL_Rect r = toPixels(deviceRect);
+  if (r.w <= 0 || r.h <= 0) return false;
+  out.width = r.w;
+  out.height = r.h;
+  out.rgba.assign(static_cast<std::size_t>(r.w) * r.h * 4, 0);
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), r.w * 4) != 0) {
+    log::printParts("render: cannot read pixels: ", SDL_GetError());
+    out = PixelBuffer{};
+    return false;
+  }
+  return true;
+}
+
+bool SdlRenderer::readPixels(PixelBuffer& out) {
+  // A window's back buffer is undefined once shown; only offscreen targets
+  // keep their last frame.
+  if (!target_ || !hasLastFrame_) return false;
+  return readTarget(RectF{0, 0, static_cast<float>(target_->w), static_cast<float>(target_->h)}, out);
+}
+
+bool SdlRenderer::capture(const std::function<void(Renderer&)>& draw, const RectF& region,
+                          Color clear, PixelBuffer& out) {
+  if (capturing_) {
+    log::print("render: capture inside a capture refused");
+    return false;
+  }
+  const DisplayMetrics live = metrics();
+  const int w = static_cast<int>(std::ceil(region.w * live.contentScale));
+  const int h = static_cast<int>(std::ceil(region.h * live.contentScale));
+  if (w <= 0 || h <= 0) return false;
+  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) {
+    log::printParts("render: cannot make capture target: ", SDL_GetError());
+    return false;
+  }
+  SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+  const DisplayMetrics savedMetrics = metrics_;
+  const std::vector<RectF> savedClips = clips_;
+  capturing_ = true;
+  metrics_ = live;
+  metrics_.pixelWidth = w;
+  metrics_.pixelHeight = h;
+  metrics_.offsetX = -region.x * live.contentScale;
+  metrics_.offsetY = -region.y * live.contentScale;
+  clips_.clear();
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const SDL_Color c = toSdl(clear);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+  draw(*this);
+  clips_.clear();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const bool ok = readTarget(RectF{0, 0, static_cast<float>(w), static_cast<float>(h)}, out);
+  SDL_SetRenderTarget(renderer_, previousTarget);
+  SDL_DestroyTexture(target);
+  capturing_ = false;
+  metrics_ = savedMetrics;
+  clips_ = savedClips;
+  applyClip();
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+// The frame loop and the SDL event pump.
+#include "engine/scene/runtime.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/base/log.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace engine {
+namespace {
+
+// Falling further behind than this skips frames instead of catching up.
+constexpr double kMaxLagMs = 250;
+
+std::string keyName(SDL_Keycode key) {
+  if (key == SDLK_AC_BACK) return "back";
+  std::string name = SDL_GetKeyName(key);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+template <class Hooks>
+void dropDead(Hooks& hooks) {
+  std::erase_if(hooks, [](const auto& h) { return !h.owner.alive(); });
+}
+
+}  // namespace
+
+Runtime::Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock)
+    : renderer_(std::move(renderer)), clock_(clock), stage_(std::make_shared<Stage>()) {
+  stage_->name = "stage";
+  sceneLayer_ = stage_->insert(std::make_unique<Group>());
+  sceneLayer_->name = "scenes";
+  scenes_ = std::make_unique<SceneManager>(*this, *sceneLayer_.get());
+}
+
+Runtime::~Runtime() {
+  scenes_->removeAll();
+  stage_->removeAllChildren();
+  stage_->releaseRemoved();
+  scenes_.reset();
+  if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<Runtime> Runtime::headless(const Clock& clock, int pixelWidth, int pixelHeight) {
+  return std::make_unique<Runtime>(std::make_unique<NullRenderer>(pixelWidth, pixelHeight), clock);
+}
+
+std::unique_ptr<Runtime> Runtime::offscreen(const Clock& clock, int pixelWidth, int pixelHeight) {
+  auto r = SdlRenderer::createOffscreen(pixelWidth, pixelHeight);
+  if (!r) return nullptr;
+  return std::make_unique<Runtime>(std::move(r), clock);
+}
+
+std::unique_ptr<Runtime> Runtime::windowed(const Clock& clock, const std::string& title) {
+  // Real touch screens send finger events; no mouse events made up from them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log::printParts("runtime: no video: ", SDL_GetError());
+    return nullptr;
+  }
+  auto r = SdlRenderer::createWindow(title);
+  if (!r) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  auto rt = std::make_unique<Runtime>(std::move(r), clock);
+  rt->sdlVideo_ = true;
+  return rt;
+}
+
+ListenerId Runtime::addFrameListener(std::function<void(const FrameEvent&)> fn, Owner owner) {
+  const ListenerId id = nextId_++;
+  frameListeners_.push_back({id, std::move(fn), std::move(owner)});
+  return id;
+}
+
+void Runtime::removeFrameListener(ListenerId id) {
+  for (auto& h : frameListeners_) {
+    if (h.id == id) h.fn = nullptr;  // erased after the current pass
+  }
+}
+
+ListenerId Runtime::addSystem(std::function<void(double)> step, Owner owner) {
+  const ListenerId id = nextId_++;
+  systems_.push_back({id, std::move(step), std::move(owner)});
+  return id;
+}
+
+ListenerId Runtime::addPostStep(std::function<void(double)> step, Owner owner) {
+  const ListenerId id = nextId_++;
+  postSteps_.push_back({id, std::move(step), std::move(owner)});
+  return id;
+}
+
+void Runtime::removeSystem(ListenerId id) {
+  for (auto& h : systems_) {
+    if (h.id == id) h.fn = nullptr;
+  }
+  for (auto& h : postSteps_) {
+    if (h.id == id) h.fn = nullptr;
+  }
+}
+
+void Runtime::step(double frameMs) {
+  frameMs = std::max(0.0, frameMs);
+  // 1. input
+  input_.deliver(*stage_, timeMs_);
+  // 2. timers and tweens at the new clock
+  timeMs_ += frameMs;
+  ++frame_;
+  timers_.advance(timeMs_);
+  tweens_.advance(timeMs_);
+  // 3. frame listeners: those added during the pass start next frame
+  {
+    FrameEvent ev{timeMs_, frameMs, frame_};
+    const std::size_t n = frameListeners_.size();
+    for (std::size_t i = 0; i < n && i < frameListeners_.size(); ++i) {
+      auto hook = frameListeners_[i];  // copy: the listener may remove itself
+      if (hook.fn && hook.owner.alive()) hook.fn(ev);
+    }
+    std::erase_if(frameListeners_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
+  }
+  // 4. systems (physics)
+  {
+    const std::size_t n = systems_.size();
+    for (std::size_t i = 0; i < n && i < systems_.size(); ++i) {
+      auto hook = systems_[i];
+      if (hook.fn && hook.owner.alive()) hook.fn(frameMs);
+    }
+    std::erase_if(systems_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
+  }
+  // 5. scene requests and effects, then removed objects are freed
+  scenes_->update(frameMs);
+  stage_->releaseRemoved();
+  // 6. post-step hooks
+  {
+    const std::size_t n = postSteps_.size();
+    for (std::size_t i = 0; i < n && i < postSteps_.size(); ++i) {
+      auto hook = postSteps_[i];
+      if (hook.fn && hook.owner.alive()) hook.fn(frameMs);
+    }
+    std::erase_if(postSteps_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
+  }
+  // 7. render
+  render();
+}
+
+void Runtime::render() {
+  renderer_->beginFrame(clear_);
+  stage_->draw(*renderer_, Affine{}, 1.0f);
+  renderer_->endFrame();
+}
+
+void Runtime::run() {
+  running_ = true;
+  double next = clock_.nowMs();
+  while (running_) {
+    pumpSdlEvents();
+    if (!running_) break;
+    const double now = clock_.nowMs();
+    if (now + 0.5 < next) {
+      SDL_Delay(static_cast<Uint32>(std::max(1.0, next - now - 0.5)));
+      continue;
+    }
+    step(kFrameMs);
+    next += kFrameMs;
+    if (now - next > kMaxLagMs) next = now;  // fell behind: skip ahead
+  }
+}
+
+bool Runtime::savePicture(const Ref<DisplayObject>& object, const std::string& path) {
+  DisplayObject* o = object.get();
+  if (!o) {
+    log::printParts("runtime: no object to save as ", path);
+    return false;
+  }
+  return saveObjectPicture(*renderer_, *o, renderer_->metrics().visibleCanvas(), path);
+}
+
+void Runtime::pumpSdlEvents() {
+  if (!sdlVideo_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleSdlEvent(e);
+}
+
+void Runtime::handleSdlEvent(const SDL_Event& e) {
+  const DisplayMetrics m = renderer_->metrics();
+  // Mouse positions come in window points; the metrics are in drawable
+  // pixels (they differ on high-DPI screens).
+  float pointScale = 1;
+  if (auto* sdl = dynamic_cast<SdlRenderer*>(renderer_.get()); sdl && sdl->window()) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(sdl->window(), &ww, &wh);
+    if (ww > 0) pointScale = static_cast<float>(m.pixelWidth) / static_cast<float>(ww);
+  }
+  auto toCanvas = [&](float px, float py) { return m.deviceToCanvas({px * pointScale, py * pointScale}); };
+  switch (e.type) {
+    case SDL_QUIT:
+      input_.injectSystemEvent("applicationExit");
+      running_ = false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        const Vec2 p = toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        input_.injectTouch(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended, p.x,
+                           p.y, kMouseTouchId);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
+        const Vec2 p = toCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        input_.injectTouch(TouchPhase::Moved, p.x, p.y, kMouseTouchId);
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      // Finger positions are 0..1 of the window.
+      const Vec2 p = m.deviceToCanvas({e.tfinger.x * m.pixelWidth, e.tfinger.y * m.pixelHeight});
+      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+      // Finger ids start at 1 so they never meet the mouse's 0.
+      input_.injectTouch(phase, p.x, p.y, static_cast<TouchId>(e.tfinger.fingerId) + 1);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) break;
+      input_.injectKey(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!minimised_) {
+            minimised_ = true;
+            input_.cancelAllTouches();
+            input_.injectSystemEvent("applicationSuspend");
+          }
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_SHOWN:
+          if (minimised_) {
+            minimised_ = false;
+            input_.injectSystemEvent("applicationResume");
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace engine
