@@ -1,0 +1,84 @@
+// The game's backend for tests: the REST server with the game's cloud
+// functions (cloud/main.js) over a PostgreSQL database, reachable on
+// 127.0.0.1 only. Started by tests/backend/start.sh, which hands every value
+// in through the environment; nothing here is a real key.
+//
+// The REST root is mounted at "/1", so a client whose root URL is
+// "http://127.0.0.1:<port>/" reaches a cloud function N at "1/functions/N".
+'use strict';
+
+const path = require('path');
+const { ParseServer } = require('parse-server');
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    console.error(`server.js: ${name} is not set`);
+    process.exit(2);
+  }
+  return value;
+}
+
+const host = '127.0.0.1';
+const port = Number(required('BACKEND_PORT'));
+const mountPath = '/1';
+
+// Only the game's cloud functions write these classes: clients with the REST
+// key may neither read nor change them directly (an empty permission is
+// master key only).
+const closed = { find: {}, get: {}, count: {}, create: {}, update: {}, delete: {}, addField: {} };
+const schema = {
+  definitions: [
+    {
+      className: 'Highscore',
+      fields: {
+        owner: { type: 'Pointer', targetClass: '_User' },
+        username: { type: 'String' },
+        level: { type: 'Number' },
+        levelTime: { type: 'Number' },
+      },
+      indexes: { levelTime: { level: 1, levelTime: 1 } },
+      classLevelPermissions: closed,
+    },
+    {
+      className: 'Device',
+      fields: {
+        owner: { type: 'Pointer', targetClass: '_User' },
+        platform: { type: 'String' },
+        deviceToken: { type: 'String' },
+        timezone: { type: 'Number' },
+        HighScore: { type: 'Number' },
+        NumSessions: { type: 'Number' },
+        TotalScore: { type: 'Number' },
+        NumberPurchases: { type: 'Number' },
+        Language: { type: 'String' },
+      },
+      classLevelPermissions: closed,
+    },
+  ],
+  // Other classes may still come and go (the master key in later tests).
+  strict: false,
+  deleteExtraFields: false,
+  recreateModifiedFields: false,
+  lockSchemas: false,
+};
+
+ParseServer.startApp({
+  appId: required('BACKEND_APP_ID'),
+  masterKey: required('BACKEND_MASTER_KEY'),
+  restAPIKey: required('BACKEND_REST_KEY'),
+  databaseURI: required('BACKEND_DATABASE_URI'),
+  cloud: path.join(__dirname, 'cloud', 'main.js'),
+  host,
+  port,
+  mountPath,
+  serverURL: `http://${host}:${port}${mountPath}`,
+  masterKeyIps: ['127.0.0.1', '::1'],
+  allowClientClassCreation: false,
+  enableAnonymousUsers: false,
+  schema,
+  logLevel: process.env.BACKEND_LOG_LEVEL || 'warn',
+}).catch((err) => {
+  console.error('server.js: the backend did not start:', err && err.message ? err.message : err);
+  process.exit(1);
+});
