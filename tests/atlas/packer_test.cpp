@@ -16,6 +16,10 @@
 
 namespace fs = std::filesystem;
 
+// LeakSanitizer hook: fontconfig (behind the art library's text) keeps
+// allocations it never frees by design.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 std::string slurp(const fs::path& path) {
@@ -43,8 +47,9 @@ class TempDir {
 };
 
 TEST(AtlasPacker, SecondRunGivesByteIdenticalFiles) {
-  const char* resources = std::getenv("VANTOREL_RESOURCE_DIR");
-  ASSERT_NE(resources, nullptr);
+  const char* fromEnv = std::getenv("VANTOREL_RESOURCE_DIR");
+  const std::string resources =
+      fromEnv && *fromEnv ? std::string(fromEnv) : std::string(VANTOREL_BINARY_DIR) + "/resources";
   TempDir out;
   const std::string command = std::string("\"") + VANTOREL_PACKER_EXE + "\" --catalogue \"" +
                               VANTOREL_ATLAS_CATALOGUE + "\" --out \"" + out.path().string() + "\" 2>/dev/null";

@@ -48,9 +48,11 @@ constexpr PageSpec kPages[] = {
 // Readable failure messages.
 void PrintTo(const PageSpec& p, std::ostream* os) { *os << p.family << " " << p.format << " page " << p.page; }
 
+// The generated files, from VANTOREL_RESOURCE_DIR; a test run by hand from
+// the build tree falls back to that tree's resource folder.
 fs::path resourceDir() {
   const char* dir = std::getenv("VANTOREL_RESOURCE_DIR");
-  return dir ? fs::path(dir) : fs::path();
+  return dir && *dir ? fs::path(dir) : fs::path(VANTOREL_BINARY_DIR) / "resources";
 }
 
 std::string stemOf(const PageSpec& p) { return atlas::pageStem(p.family, p.format, p.page); }

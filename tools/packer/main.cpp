@@ -27,6 +27,11 @@
 
 namespace fs = std::filesystem;
 
+// LeakSanitizer hook (sanitizer builds only call it): fontconfig, which the
+// art library's text goes through, keeps allocations it never frees by
+// design; they are not ours to fix and would fail every sanitizer build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 struct Options {
