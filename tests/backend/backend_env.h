@@ -28,11 +28,19 @@ struct Connection {
   engine::Settings settings;  // the whole file, for modules that read Settings
 };
 
-// The settings file named by VANTOREL_BACKEND_SETTINGS; nothing when it is
-// not set or not readable (the test was run outside CTest's fixture).
+// The settings file named by VANTOREL_BACKEND_SETTINGS, else the one that
+// start.sh writes into this build's "backend" folder; nothing when neither
+// is readable (the backend was not started).
 inline std::optional<Connection> connection() {
-  const char* path = std::getenv("VANTOREL_BACKEND_SETTINGS");
-  if (!path) return std::nullopt;
+  std::string path;
+  if (const char* env = std::getenv("VANTOREL_BACKEND_SETTINGS")) {
+    path = env;
+  } else {
+#ifdef VANTOREL_BINARY_DIR
+    path = std::string(VANTOREL_BINARY_DIR) + "/backend/backend.settings";
+#endif
+  }
+  if (path.empty()) return std::nullopt;
   Connection c;
   if (!c.settings.loadFile(path)) return std::nullopt;
   c.rootUrl = c.settings.getOr("backend.rootUrl", "");
@@ -45,7 +53,7 @@ inline std::optional<Connection> connection() {
 
 inline const char* kNotStarted =
     "no test backend: run this test through ctest (fixture vantorel_backend) "
-    "or start tests/backend/start.sh DIR and set VANTOREL_BACKEND_SETTINGS=DIR/backend.settings";
+    "or run tests/backend/start.sh <build>/backend first (stop.sh <build>/backend afterwards)";
 
 // A text unlikely to be used by another test process on the same server.
 inline std::string uniqueSuffix() {

@@ -108,7 +108,7 @@ for attempt in 1 2 3 4 5; do
   (
     cd "$server"
     BACKEND_PORT="$port" BACKEND_APP_ID="$app_id" BACKEND_REST_KEY="$rest_key" \
-      BACKEND_MASTER_KEY="$master_key" \
+      BACKEND_MASTER_KEY="$master_key" BACKEND_LOGS_DIR="$work/logs" \
       BACKEND_DATABASE_URI="postgres://$db_user:$db_password@127.0.0.1:$pg_port/vantorel" \
       exec setsid node server.js </dev/null >"$work/server.log" 2>&1
   ) &

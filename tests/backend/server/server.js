@@ -78,6 +78,8 @@ ParseServer.startApp({
   enableAnonymousUsers: false,
   schema,
   logLevel: process.env.BACKEND_LOG_LEVEL || 'warn',
+  // Log files go with the run's temporary folder, never into the source tree.
+  logsFolder: required('BACKEND_LOGS_DIR'),
 }).catch((err) => {
   console.error('server.js: the backend did not start:', err && err.message ? err.message : err);
   process.exit(1);
