@@ -35,3 +35,10 @@ namespace art {
 void drawRobot(cairo_t* cr, int robotNumber);
 void drawToken(cairo_t* cr, double w, double h, double face);
 }  // namespace art
+
+namespace art {
+// Shared shell drawings.
+void drawLogo(cairo_t* cr, double w, double h);
+void drawMonitor(cairo_t* cr, double w, double h, double screenH);
+void drawPanel(cairo_t* cr, double w, double h);
+}  // namespace art
