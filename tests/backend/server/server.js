@@ -8,7 +8,6 @@
 'use strict';
 
 const path = require('path');
-const { ParseServer } = require('parse-server');
 
 function required(name) {
   const value = process.env[name];
@@ -18,6 +17,11 @@ function required(name) {
   }
   return value;
 }
+
+// The server's logger opens its files as soon as it is loaded, so the folder
+// has to be known before the require.
+process.env.PARSE_SERVER_LOGS_FOLDER = required('BACKEND_LOGS_DIR');
+const { ParseServer } = require('parse-server');
 
 const host = '127.0.0.1';
 const port = Number(required('BACKEND_PORT'));
