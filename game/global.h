@@ -8,14 +8,17 @@
 // 1382/768 the band is taller than the canvas; the values are used as they
 // come.
 //
-// Depends on engine/base (random). Main thread only. Start-up computes the
-// globals with `computeDisplayGlobals` and installs them with `setGlobals`
+// Depends on engine/base (random), engine/scene (display list, input),
+// game/scripts/audioController (the click sound). Main thread only.
+// Start-up computes the globals with `computeDisplayGlobals` and installs them with `setGlobals`
 // before the first scene is entered; afterwards they never change.
 #pragma once
 
 #include <string>
 
 #include "engine/base/random.h"
+#include "engine/scene/display_object.h"
+#include "engine/scene/input.h"
 
 namespace game {
 
@@ -64,8 +67,35 @@ engine::Random& gameRandom();
 
 // ---------------------------------------------------------------------------
 // Shared UI helpers (G_makeAlphaLayerBlocker, G_makeButtonTouchable,
-// G_makeButtonTouchable2) are declared below this line once the display list
-// exists.
+// G_makeButtonTouchable2).
+//
+// A button is active while it takes touches even when hidden
+// (isHitTestable), or while its alpha is not 0 and it is visible. An active
+// button's hit area presses it on "began" (taking the touch focus, so the
+// press holds wherever the finger goes) and releases it on "ended" or
+// "cancelled"; its taps go to the button's own onTap. An inactive button
+// lets touches and taps through to what lies below. The hit area keeps the
+// place and size the button had at set-up.
 // ---------------------------------------------------------------------------
+
+// The input the helpers give touch focus through. Start-up installs the
+// runtime's; tests install their own. nullptr: presses take no focus.
+void installUiInput(engine::Input* input);
+
+// Inserts into `group` and returns a 40000 x 40000 dark layer (0.1, 0.1,
+// 0.1 at alpha 0.5) at (-10000, -10000) that takes touches even while
+// hidden and swallows every touch and tap.
+engine::Ref<engine::Rect> G_makeAlphaLayerBlocker(engine::Group& group);
+
+// Inserts into `group` an invisible hit area 1.2 times the button's size,
+// centred on its position now; a press scales the button to 0.9 and plays
+// the click sound, the release scales it back to 1.
+void G_makeButtonTouchable(const engine::Ref<engine::DisplayObject>& button, engine::Group& group);
+// The same, the press moving the button 10 units down from its y now
+// instead of scaling it.
+void G_makeButtonTouchable2(const engine::Ref<engine::DisplayObject>& button, engine::Group& group);
+inline constexpr float kButtonHitScale = 1.2f;
+inline constexpr float kButtonPressedScale = 0.9f;
+inline constexpr float kButtonPressedDrop = 10;  // canvas units down
 
 }  // namespace game

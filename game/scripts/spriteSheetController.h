@@ -1,0 +1,116 @@
+// spriteSheetController: the texture-atlas loader. Owns the loaded atlas
+// pages and makes images of single frames by family, pixel format and frame
+// name, so no caller ever needs to know which page a frame lies on.
+//
+// Families ("Main", "Game", "SlotMachine", "Forge", "Splash",
+// "Notification") hold numbered pages in two pixel formats: "RGB888"
+// (opaque, ".jpg") and "RGBA8888" (with transparency, ".png"). Page i of
+// family F in format FMT is "spritesheets/F/F_FMT_i_.jpg|png" with its
+// descriptor "spritesheets/F/F_FMT_i_.json" beside it (the packer's format,
+// tools/packer/descriptor.h).
+//
+// Load rules: screens load the families they need and unload them when they
+// close; "Main" and "Game" are never unloaded by the game. A request for a
+// family and format that are not loaded loads that pair on the spot (that
+// format only). Unloading drops the loader's page sheets only: every image
+// already made shares its page's texture, so it keeps showing until its
+// owner removes it.
+//
+// Double resolution: only the base descriptors are read. From a content
+// scale of 1.5 device pixels per canvas unit up, the "@4x" page image (twice
+// the base in each direction) is loaded in place of the base file when it
+// exists, and the base rectangles are mapped onto it by the ratio of the
+// loaded page's size to the base content size.
+//
+// Depends on engine/render (textures, image variants), engine/scene
+// (Image, ImageSheet), tools/packer/descriptor.h. Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/display_object.h"
+#include "tools/packer/descriptor.h"
+
+namespace game {
+
+class SpriteSheetController {
+ public:
+  // Gives the device pixels per canvas unit at the moment a page is loaded.
+  using ContentScaleSource = std::function<float()>;
+
+  // The pages that exist per family and format; pages are numbered from 0.
+  // Unknown families or formats have none.
+  static int pageCount(std::string_view family, std::string_view format);
+  // Page numbers probed on every load and unload: 0 to kMaxPages - 1.
+  static constexpr int kMaxPages = 11;
+
+  // `resourceDir` empty: the program's resource folder, looked up at each
+  // load. `contentScale` empty: scale 1 (the base pages).
+  explicit SpriteSheetController(std::string resourceDir = {},
+                                 ContentScaleSource contentScale = {});
+  SpriteSheetController(const SpriteSheetController&) = delete;
+  SpriteSheetController& operator=(const SpriteSheetController&) = delete;
+
+  // Loads every page of the pair, replacing pages already held (a repeated
+  // load reuses the textures it already holds). A page whose image or
+  // descriptor is missing is skipped and logged.
+  void loadSpriteSheet(std::string_view family, std::string_view format);
+  // Drops every loaded page 0..10 of the pair. Not loaded: nothing happens.
+  void unloadSpriteSheet(std::string_view family, std::string_view format);
+  // "RGB888", then "RGBA8888".
+  void loadBothSpriteSheets(std::string_view family);
+  void unloadBothSpriteSheets(std::string_view family);
+
+  // A new, detached image of the named frame (exact name, case included),
+  // stretched to width x height canvas units, anchored at its centre; the
+  // caller places it and inserts it into a group of its own. Loads the pair
+  // first when its page 0 is not loaded. nullptr when no page of the pair
+  // holds the name.
+  std::unique_ptr<engine::Image> getImageFromSpriteSheet(std::string_view family,
+                                                         std::string_view format,
+                                                         std::string_view frameName,
+                                                         float width, float height);
+
+  // A pair counts as loaded when its page 0 is.
+  bool isLoaded(std::string_view family, std::string_view format) const;
+  bool isPageLoaded(std::string_view family, std::string_view format, int page) const;
+  // The loaded page's descriptor / image sheet, or nullptr.
+  const atlas::Descriptor* pageInfo(std::string_view family, std::string_view format,
+                                    int page) const;
+  const engine::ImageSheet* pageSheet(std::string_view family, std::string_view format,
+                                      int page) const;
+  // Number of pages currently held across all families (tests, logs).
+  std::size_t loadedPageCount() const { return sheetinfo_.size(); }
+
+  // Keys of the loader's page table: "sheetinfo_F_FMT_i", "sheetimage_F_FMT_i".
+  static std::string sheetInfoKey(std::string_view family, std::string_view format, int page);
+  static std::string sheetImageKey(std::string_view family, std::string_view format, int page);
+
+ private:
+  std::string resourceDir() const;
+  float contentScale() const;
+  // Loads one page into the tables; false (logged) when a file is missing.
+  bool loadPage(std::string_view family, std::string_view format, int page);
+
+  std::string resourceDir_;
+  ContentScaleSource contentScale_;
+  // Both tables are set and removed together, page by page.
+  std::map<std::string, atlas::Descriptor, std::less<>> sheetinfo_;
+  std::map<std::string, engine::ImageSheet, std::less<>> sheetimage_;
+};
+
+// The program's one loader. Start-up installs its own (tied to the window's
+// content scale); until then, and in tests that install none, a loader on
+// the program's resource folder at scale 1 is made on first use.
+SpriteSheetController& spriteSheetController();
+std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr();
+// Replaces the program's loader (nullptr: a fresh default one on next use).
+// Must not be called while a reference from spriteSheetController() is in use.
+void installSpriteSheetController(std::shared_ptr<SpriteSheetController> controller);
+
+}  // namespace game
