@@ -1,0 +1,98 @@
+#include "scenes/map/level_placements.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/json.h"
+#include "engine/base/log.h"
+#include "engine/base/paths.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFileName = "scenes/map/level_placements.json";
+
+std::optional<std::vector<LevelPlacement>>& tableSlot() {
+  static std::optional<std::vector<LevelPlacement>> table;
+  return table;
+}
+
+std::vector<LevelPlacement> loadTable() {
+  const std::string path = engine::paths::join(engine::paths::resourceDir(), kFileName);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    engine::log::printParts("level_placements: cannot read ", path);
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto table = parseLevelPlacements(text.str(), kFileName, &error);
+  if (!error.empty()) engine::log::print(error);
+  return table;
+}
+
+}  // namespace
+
+int starsForTime(const LevelPlacement& placement, double seconds) {
+  int stars = 0;
+  if (seconds < placement.star1Time) ++stars;
+  if (seconds < placement.star2Time) ++stars;
+  if (seconds < placement.star3Time) ++stars;
+  return stars;
+}
+
+std::vector<LevelPlacement> parseLevelPlacements(const std::string& text, const std::string& name,
+                                                 std::string* error) {
+  auto fail = [&](const std::string& what) {
+    if (error) *error = name + ": " + what;
+    return std::vector<LevelPlacement>{};
+  };
+  engine::Json root = engine::Json::parse(text, nullptr, false);
+  if (root.is_discarded()) return fail("not JSON");
+  if (!root.is_array()) return fail("must be an array of entries");
+  std::vector<LevelPlacement> out;
+  out.reserve(root.size());
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    const engine::Json& e = root[i];
+    const std::string where = "entry " + std::to_string(i);
+    if (!e.is_object()) return fail(where + " is not an object");
+    LevelPlacement p;
+    for (auto [field, slot] : {std::pair{"x", &p.x}, std::pair{"y", &p.y},
+                               std::pair{"star1Time", &p.star1Time},
+                               std::pair{"star2Time", &p.star2Time},
+                               std::pair{"star3Time", &p.star3Time}}) {
+      auto it = e.find(field);
+      if (it == e.end() || !it->is_number()) return fail(where + ": \"" + field + "\" must be a number");
+      *slot = it->get<double>();
+    }
+    if (auto it = e.find("scaleX"); it != e.end()) {
+      if (!it->is_number()) return fail(where + ": \"scaleX\" must be a number");
+      p.scaleX = it->get<double>();
+    }
+    if (auto it = e.find("levelNameCode"); it != e.end() && it->is_string())
+      p.levelNameCode = it->get<std::string>();
+    if (auto it = e.find("sectionId"); it != e.end() && it->is_number_integer())
+      p.sectionId = it->get<int>();
+    out.push_back(std::move(p));
+  }
+  if (error) error->clear();
+  return out;
+}
+
+const std::vector<LevelPlacement>& levelPlacements() {
+  auto& slot = tableSlot();
+  if (!slot) slot = loadTable();
+  return *slot;
+}
+
+std::optional<LevelPlacement> levelPlacement(int levelId) {
+  const auto& table = levelPlacements();
+  if (levelId < 0 || static_cast<std::size_t>(levelId) >= table.size()) return std::nullopt;
+  return table[static_cast<std::size_t>(levelId)];
+}
+
+void resetLevelPlacements() { tableSlot().reset(); }
+
+}  // namespace game
