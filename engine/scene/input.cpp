@@ -205,7 +205,7 @@ void Input::deliverTouch(Stage& stage, const Raw& raw, double nowMs) {
     if (raw.phase == TouchPhase::Ended) {
       const float dx = raw.x - touch.xStart, dy = raw.y - touch.yStart;
       const bool still = dx * dx + dy * dy <= kTapMaxMovement * kTapMaxMovement;
-      if (still && nowMs - touch.startMs <= kTapMaxDurationMs) deliverTap(stage, raw.x, raw.y, nowMs);
+      if (still && nowMs - touch.startMs <= kTapMaxDurationMs + 1e-6) deliverTap(stage, raw.x, raw.y, nowMs);
     }
   }
 }

@@ -121,7 +121,7 @@ class SharedObjects {
  public:
   template <class T>
   void set(const std::string& key, std::shared_ptr<T> object) {
-    items_[key] = Item{std::type_index(typeid(T)), std::move(object)};
+    items_.insert_or_assign(key, Item{std::type_index(typeid(T)), std::move(object)});
   }
   template <class T>
   std::shared_ptr<T> get(const std::string& key) const {
