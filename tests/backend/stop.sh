@@ -10,8 +10,10 @@ pids="$state/backend.pids"
 work="$(sed -n 's/^work=//p' "$pids" | tail -n 1)"
 pgbin="$(sed -n 's/^pgbin=//p' "$pids" | tail -n 1)"
 
-# Only the processes this state file names are stopped.
+# Only the processes this state file names are stopped, and only while they
+# still are our server (after a reboot the number may belong to another).
 for pid in $(sed -n 's/^server_pid=//p' "$pids"); do
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'node server.js' || continue
   kill -TERM "$pid" 2>/dev/null || continue
   for _ in $(seq 1 100); do # up to ~10 s, ending as soon as it is gone
     kill -0 "$pid" 2>/dev/null || break
