@@ -1,0 +1,159 @@
+// Renders a small scene into the software target and checks the pixels
+// where the images, the rectangle and the text should be.
+#include <gtest/gtest.h>
+
+#include <SDL.h>  // Required for: SDL_BlitSurface (building the test sheet)
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/base/clock.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/runtime.h"
+
+namespace engine {
+namespace {
+
+bool near(Color a, Color b, float tol = 0.06f) {
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+class OffscreenTest : public ::testing::Test {
+ protected:
+  ManualClock clock;
+  // Half the canvas size: content scale 0.5.
+  std::unique_ptr<Runtime> rt = Runtime::offscreen(clock, 384, 691);
+  PixelBuffer pixels;
+
+  Color at(float canvasX, float canvasY) {
+    const Vec2 d = rt->metrics().canvasToDevice({canvasX, canvasY});
+    return pixels.at(static_cast<int>(d.x), static_cast<int>(d.y));
+  }
+};
+
+TEST_F(OffscreenTest, ImagesRectAndTextLandWhereExpected) {
+  ASSERT_NE(rt, nullptr);
+  rt->setClearColor(Color{0, 0, 0, 1});
+  // A sheet of two frames: left half red, right half blue.
+  auto sheetTex = makeSolidTexture(64, 32, Color{1, 0, 0, 1});
+  {
+    auto blue = makeSolidTexture(32, 32, Color{0, 0, 1, 1});
+    SDL_Rect dst{32, 0, 32, 32};
+    SDL_BlitSurface(blue->surface(), nullptr, sheetTex->surface(), &dst);
+  }
+  ImageSheet sheet{sheetTex, {SheetFrame{"red", {0, 0, 32, 32}}, SheetFrame{"blue", {32, 0, 32, 32}}}};
+
+  auto red = rt->stage().insert(Image::fromSheet(sheet, 0, 200, 200));
+  red->x = 150;
+  red->y = 150;
+  auto blue = rt->stage().insert(Image::fromSheet(sheet, 1, 200, 100));
+  blue->x = 600;
+  blue->y = 150;
+  blue->rotation = 90;  // 100 wide, 200 high now
+  auto tinted = rt->stage().insert(Image::fromSheet(sheet, 0, 100, 100));
+  tinted->x = 150;
+  tinted->y = 500;
+  tinted->fill = Color{0, 1, 1, 1};  // red times cyan: black
+  auto half = rt->stage().insert(Image::fromSheet(sheet, 1, 100, 100));
+  half->x = 600;
+  half->y = 500;
+  half->alpha = 0.5f;
+
+  auto rect = rt->stage().emplace<Rect>(300, 100);
+  rect->x = 384;
+  rect->y = 800;
+  rect->fill = Color{0, 1, 0, 1};
+  rect->strokeWidth = 10;
+  rect->stroke = Color{1, 1, 1, 1};
+
+  auto text = rt->stage().emplace<Text>("HHHH", TextStyle{"Roboto-Black", 120, TextAlign::Left});
+  text->x = 384;
+  text->y = 1100;
+  text->fill = Color{1, 1, 0, 1};
+
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  ASSERT_EQ(pixels.width, 384);
+  ASSERT_EQ(pixels.height, 691);
+
+  EXPECT_TRUE(near(at(150, 150), {1, 0, 0, 1}));
+  EXPECT_TRUE(near(at(60, 60), {1, 0, 0, 1}));
+  EXPECT_TRUE(near(at(40, 150), {0, 0, 0, 1}));      // left of the red square
+  EXPECT_TRUE(near(at(600, 60), {0, 0, 1, 1}));      // rotated: tall now
+  EXPECT_TRUE(near(at(670, 150), {0, 0, 0, 1}));     // ... and narrow
+  EXPECT_TRUE(near(at(150, 500), {0, 0, 0, 1}));     // tinted away
+  EXPECT_TRUE(near(at(600, 500), {0, 0, 0.5f, 1}));  // half transparent over black
+  EXPECT_TRUE(near(at(384, 800), {0, 1, 0, 1}));
+  EXPECT_TRUE(near(at(236, 800), {1, 1, 1, 1}));     // left edge stroke
+  EXPECT_TRUE(near(at(384, 900), {0, 0, 0, 1}));
+
+  // Text: yellow pixels inside its box, none outside it.
+  const RectF box = text->contentBounds();
+  int yellow = 0, outside = 0;
+  for (float y = box.y - 40; y < box.y + box.h + 40; y += 2) {
+    for (float x = 0; x < 768; x += 2) {
+      const Color c = at(x, y);
+      if (c.r > 0.8f && c.g > 0.8f && c.b < 0.2f) {
+        if (box.contains({x, y})) ++yellow;
+        else ++outside;
+      }
+    }
+  }
+  EXPECT_GT(yellow, 200);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(OffscreenTest, ClipCutsAndCaptureSavesThePart) {
+  ASSERT_NE(rt, nullptr);
+  auto g = rt->stage().emplace<Group>();
+  g->clip = RectF{0, 0, 384, 1382};  // the left half of the canvas
+  auto r = g->emplace<Rect>(400, 400);
+  r->x = 384;
+  r->y = 691;
+  r->fill = Color{1, 0, 1, 1};
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  EXPECT_TRUE(near(at(300, 691), {1, 0, 1, 1}));
+  EXPECT_TRUE(near(at(470, 691), {0, 0, 0, 1}));
+
+  const auto dir = std::filesystem::temp_directory_path() / ("vantorel_offscreen_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "part.png").string();
+  ASSERT_TRUE(rt->savePicture(g, path));
+  auto back = loadTexture(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->width(), 100);  // 200 canvas units inside the clip, at scale 0.5
+  EXPECT_EQ(back->height(), 200);
+  EXPECT_TRUE(near(back->pixel(50, 100), {1, 0, 1, 1}));
+  // The frame drawn before the capture is untouched by it.
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  EXPECT_TRUE(near(at(300, 691), {1, 0, 1, 1}));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TextureTest, LoadsPngAndJpegAndReportsMissingFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vantorel_tex_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  PixelBuffer p;
+  p.width = 8;
+  p.height = 4;
+  p.rgba.assign(8 * 4 * 4, 255);
+  for (int i = 0; i < 8 * 4; ++i) p.rgba[i * 4 + 1] = 0;  // magenta
+  ASSERT_TRUE(savePixels(p, (dir / "a.png").string()));
+  ASSERT_TRUE(savePixels(p, (dir / "a.jpg").string()));
+  EXPECT_FALSE(savePixels(p, (dir / "a.bmpx").string()));
+  for (const char* name : {"a.png", "a.jpg"}) {
+    auto t = loadTexture((dir / name).string());
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_EQ(t->width(), 8);
+    EXPECT_EQ(t->height(), 4);
+    EXPECT_TRUE(near(t->pixel(3, 2), {1, 0, 1, 1}, 0.1f)) << name;
+  }
+  EXPECT_EQ(loadTexture((dir / "missing.png").string()), nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace engine
