@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "game/scripts/audioController.h"
 
 namespace game {
 namespace {
@@ -45,6 +46,133 @@ void resetGlobals() { programGlobals() = Globals(); }
 engine::Random& gameRandom() {
   static engine::Random generator;
   return generator;
+}
+
+// ---------------------------------------------------------------------------
+// Shared UI helpers.
+
+namespace {
+
+constexpr float kBlockerSize = 40000;
+// Centre of the blocker: far enough out, with its size, to cover the canvas
+// whatever the device shows of it.
+constexpr float kBlockerLeft = -10000;
+constexpr float kBlockerTop = -10000;
+constexpr float kBlockerShade = 0.1f;
+constexpr float kBlockerAlpha = 0.5f;
+constexpr const char* kClickSound = "GameButtons";
+
+engine::Input*& uiInput() {
+  static engine::Input* input = nullptr;
+  return input;
+}
+
+bool isActive(const engine::DisplayObject& button) {
+  return button.isHitTestable || (button.alpha != 0 && button.isVisible);
+}
+
+// How a press shows on the button: scaled, or moved down from its y at
+// set-up.
+struct PressLook {
+  bool moves = false;
+  float origY = 0;
+};
+
+void press(engine::DisplayObject& button, const PressLook& look) {
+  if (look.moves) {
+    button.y = look.origY + kButtonPressedDrop;
+  } else {
+    button.xScale = kButtonPressedScale;
+    button.yScale = kButtonPressedScale;
+  }
+}
+
+void release(engine::DisplayObject& button, const PressLook& look) {
+  if (look.moves) {
+    button.y = look.origY;
+  } else {
+    button.xScale = 1;
+    button.yScale = 1;
+  }
+}
+
+void makeTouchable(const engine::Ref<engine::DisplayObject>& button, engine::Group& group,
+                   PressLook look) {
+  if (!button) {
+    engine::log::print("<WARNING> G_makeButtonTouchable: no button");
+    return;
+  }
+  const engine::Vec2 size = button->size();
+  auto area = group.emplace<engine::Rect>(size.x * kButtonHitScale, size.y * kButtonHitScale);
+  area->x = button->x;
+  area->y = button->y;
+  area->isVisible = false;
+  area->isHitTestable = true;
+  area->name = "buttonHitArea";
+  if (look.moves) look.origY = button->y;
+
+  // Whether this hit area holds the focus of a touch (and which one).
+  auto focused = std::make_shared<std::optional<engine::TouchId>>();
+  engine::Ref<engine::DisplayObject> areaRef = area;
+  engine::Ref<engine::DisplayObject> buttonRef = button;
+
+  area->onTouch = [buttonRef, areaRef, focused, look](const engine::TouchEvent& e) {
+    engine::DisplayObject* b = buttonRef.get();
+    const bool ours = focused->has_value() && **focused == e.id;
+    const bool ending = e.phase == engine::TouchPhase::Ended ||
+                        e.phase == engine::TouchPhase::Cancelled;
+    // A press already under way is always let go properly, even when the
+    // button went inactive while the finger was down.
+    if (ours && ending) {
+      if (b) release(*b, look);
+      if (engine::Input* input = uiInput()) input->releaseFocus(e.id);
+      focused->reset();
+      return true;
+    }
+    if (!b || !isActive(*b)) return false;
+    if (e.phase == engine::TouchPhase::Began) {
+      press(*b, look);
+      if (engine::Input* input = uiInput()) input->setFocus(areaRef, e.id);
+      *focused = e.id;
+      AudioController& audio = audioController();
+      audio.play(audio.sound(kClickSound));
+    }
+    return true;
+  };
+  area->onTap = [buttonRef](const engine::TapEvent& e) {
+    engine::DisplayObject* b = buttonRef.get();
+    if (!b || !isActive(*b) || !b->onTap) return false;
+    // Copy the handler: it may remove the button (and so itself).
+    auto tap = b->onTap;
+    tap(e);
+    return true;
+  };
+}
+
+}  // namespace
+
+void installUiInput(engine::Input* input) { uiInput() = input; }
+
+engine::Ref<engine::Rect> G_makeAlphaLayerBlocker(engine::Group& group) {
+  auto blocker = group.emplace<engine::Rect>(kBlockerSize, kBlockerSize);
+  blocker->x = kBlockerLeft;
+  blocker->y = kBlockerTop;
+  blocker->fill = engine::Color{kBlockerShade, kBlockerShade, kBlockerShade, 1};
+  blocker->alpha = kBlockerAlpha;
+  blocker->isHitTestable = true;
+  blocker->name = "alphaLayerBlocker";
+  blocker->onTouch = [](const engine::TouchEvent&) { return true; };
+  blocker->onTap = [](const engine::TapEvent&) { return true; };
+  return blocker;
+}
+
+void G_makeButtonTouchable(const engine::Ref<engine::DisplayObject>& button, engine::Group& group) {
+  makeTouchable(button, group, PressLook{});
+}
+
+void G_makeButtonTouchable2(const engine::Ref<engine::DisplayObject>& button,
+                            engine::Group& group) {
+  makeTouchable(button, group, PressLook{.moves = true});
 }
 
 }  // namespace game

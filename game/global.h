@@ -1,5 +1,5 @@
 // global: the values every screen lays itself out from, set once at start-up,
-// and (later in this module) the shared UI helpers.
+// and the shared UI helpers that the overlays and panels build with.
 //
 // The display globals describe the visible band of the 768 x 1382 canvas on
 // this device: "zoomEven" scaling keeps the full 768-unit width visible and
@@ -10,8 +10,9 @@
 //
 // Depends on engine/base (random), engine/scene (display list, input),
 // game/scripts/audioController (the click sound). Main thread only.
-// Start-up computes the globals with `computeDisplayGlobals` and installs them with `setGlobals`
-// before the first scene is entered; afterwards they never change.
+// Start-up computes the globals with `computeDisplayGlobals` and installs
+// them with `setGlobals` before the first scene is entered; afterwards they
+// never change.
 #pragma once
 
 #include <string>
@@ -83,7 +84,7 @@ engine::Random& gameRandom();
 void installUiInput(engine::Input* input);
 
 // Inserts into `group` and returns a 40000 x 40000 dark layer (0.1, 0.1,
-// 0.1 at alpha 0.5) at (-10000, -10000) that takes touches even while
+// 0.1 at alpha 0.5) centred at (-10000, -10000) that takes touches even while
 // hidden and swallows every touch and tap.
 engine::Ref<engine::Rect> G_makeAlphaLayerBlocker(engine::Group& group);
 
