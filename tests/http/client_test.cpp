@@ -281,16 +281,22 @@ TEST(HttpClient, DestroyingTheClientMidRequestCallsNothing) {
 TEST(HttpClient, ListenerMaySendTheNextRequest) {
   FaultServer server;
   Client client(shortTimeouts());
-  int chain = 0;
-  std::string url = server.url("/echo");
-  std::function<void(const Result&)> step;
-  step = [&client, &chain, url, &step](const Result& r) {
-    ASSERT_EQ(r.status, 200);
-    if (++chain < 3) client.send(get(url), step);
+  // Each reply sends the next request until three have come back.
+  struct Chain {
+    Client* client;
+    std::string url;
+    int done = 0;
+    void next() {
+      client->send(get(url), [this](const Result& r) {
+        EXPECT_EQ(r.status, 200);
+        if (++done < 3) next();
+      });
+    }
   };
-  client.send(get(url), step);
+  auto chain = std::make_shared<Chain>(Chain{&client, server.url("/echo")});
+  chain->next();
   ASSERT_TRUE(pumpUntilIdle(client));
-  EXPECT_EQ(chain, 3);
+  EXPECT_EQ(chain->done, 3);
 }
 
 TEST(HttpClient, UploadsAFileAndDownloadsToAPath) {
