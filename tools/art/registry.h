@@ -42,3 +42,11 @@ void drawLogo(cairo_t* cr, double w, double h);
 void drawMonitor(cairo_t* cr, double w, double h, double screenH);
 void drawPanel(cairo_t* cr, double w, double h);
 }  // namespace art
+
+namespace art {
+namespace kit {
+struct Rgb;
+}
+// Rays fanning out from the box's centre (slot machine and forge).
+void drawLightRays(cairo_t* cr, double w, double h, kit::Rgb c, int rays);
+}  // namespace art

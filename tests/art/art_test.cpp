@@ -1,0 +1,155 @@
+// Checks the art library against the atlas catalogue: every catalogued frame
+// draws at its base and double size, paints something, covers every pixel
+// when it goes on an opaque page, and draws the same pixels every time.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/json.h"
+#include "tools/art/art.h"
+#include "tools/art/frames.h"
+
+namespace {
+
+struct Catalogued {
+  std::string family;
+  std::string format;
+  std::string name;
+  int width;
+  int height;
+};
+
+std::vector<Catalogued> readCatalogue() {
+  std::ifstream in(std::string(VANTOREL_TEST_SOURCE_DIR) + "/../assets/atlas/catalogue.json");
+  EXPECT_TRUE(in.good()) << "assets/atlas/catalogue.json is missing";
+  std::vector<Catalogued> out;
+  if (!in.good()) return out;
+  engine::Json doc = engine::Json::parse(in);
+  for (const auto& page : doc.at("pages")) {
+    for (const auto& f : page.at("frames")) {
+      out.push_back({page.at("family").get<std::string>(), page.at("format").get<std::string>(),
+                     f.at("name").get<std::string>(), f.at("width").get<int>(), f.at("height").get<int>()});
+    }
+  }
+  return out;
+}
+
+// A drawn frame as raw premultiplied ARGB pixels.
+struct Picture {
+  bool drawn = false;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  size_t countAlpha(uint32_t minAlpha) const {
+    size_t n = 0;
+    for (uint32_t p : pixels) n += (p >> 24) >= minAlpha;
+    return n;
+  }
+};
+
+Picture draw(const std::string& family, const std::string& name, int w, int h) {
+  Picture pic;
+  pic.width = w;
+  pic.height = h;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  pic.drawn = art::drawFrame(family, name, cr, w, h);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << family << "/" << name;
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  pic.pixels.reserve(size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+    pic.pixels.insert(pic.pixels.end(), row, row + w);
+  }
+  cairo_surface_destroy(s);
+  return pic;
+}
+
+TEST(ArtCatalogue, HoldsTheWholeAtlas) {
+  auto frames = readCatalogue();
+  EXPECT_EQ(frames.size(), 183u);
+  std::set<std::pair<std::string, std::string>> catalogued, known;
+  for (const auto& f : frames) catalogued.insert({f.family, f.name});
+  for (const auto& f : art::frameList()) known.insert({f.family, f.name});
+  EXPECT_EQ(catalogued, known) << "the art and the catalogue list different frames";
+}
+
+TEST(ArtCatalogue, EveryFrameDrawsAtBaseAndDoubleSize) {
+  for (const auto& f : readCatalogue()) {
+    for (int scale : {1, 2}) {
+      int w = f.width * scale, h = f.height * scale;
+      Picture pic = draw(f.family, f.name, w, h);
+      ASSERT_TRUE(pic.drawn) << f.family << "/" << f.name;
+      size_t total = size_t(w) * h;
+      if (f.format == "RGB888") {
+        EXPECT_EQ(pic.countAlpha(255), total) << f.name << " leaves pixels open on an opaque page";
+      } else {
+        EXPECT_GT(pic.countAlpha(16), 0u) << f.name << " paints nothing at " << w << "x" << h;
+      }
+    }
+  }
+}
+
+TEST(ArtCatalogue, DrawingIsRepeatable) {
+  for (const auto& f : readCatalogue()) {
+    Picture a = draw(f.family, f.name, f.width, f.height);
+    Picture b = draw(f.family, f.name, f.width, f.height);
+    EXPECT_EQ(a.pixels, b.pixels) << f.family << "/" << f.name << " is not deterministic";
+  }
+}
+
+TEST(ArtCatalogue, TheTwoLightRaysDiffer) {
+  Picture forge = draw("Forge", "SlotMachine_SuccessLightRays", 120, 125);
+  Picture slot = draw("SlotMachine", "SlotMachine_SuccessLightRays", 120, 125);
+  ASSERT_TRUE(forge.drawn);
+  ASSERT_TRUE(slot.drawn);
+  EXPECT_NE(forge.pixels, slot.pixels);
+}
+
+TEST(ArtCatalogue, RejectsWhatItDoesNotKnow) {
+  struct Case {
+    const char* family;
+    const char* name;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"Main", "no_such_frame", 10, 10},
+      {"Main", "", 10, 10},
+      {"Main", "button_start", 10, 10},     // case matters
+      {"Game", "Button_START", 10, 10},     // right name, wrong family
+      {"Other", "pixel", 10, 10},
+      {"Main", "pixel", 0, 10},              // nothing to draw into
+      {"Main", "pixel", 10, -1},
+  };
+  for (const Case& c : cases) {
+    int w = c.w > 0 ? c.w : 1, h = c.h > 0 ? c.h : 1;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    EXPECT_FALSE(art::drawFrame(c.family, c.name, cr, c.w, c.h)) << c.family << "/" << c.name;
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    bool blank = true;
+    for (int i = 0; i < cairo_image_surface_get_stride(s) * h; ++i) blank = blank && data[i] == 0;
+    EXPECT_TRUE(blank) << c.family << "/" << c.name << " drew something";
+    cairo_surface_destroy(s);
+  }
+}
+
+TEST(ArtCatalogue, PixelIsSolidWhite) {
+  Picture p = draw("Main", "pixel", 2, 2);
+  ASSERT_TRUE(p.drawn);
+  for (uint32_t px : p.pixels) EXPECT_EQ(px, 0xffffffffu);
+}
+
+}  // namespace
