@@ -29,11 +29,18 @@ using engine::http::Result;
 using testhttp::FaultServer;
 namespace fs = std::filesystem;
 
-// Short enough that the hang case ends quickly, long enough for a loaded
-// machine to answer the good cases.
+// Generous enough for a loaded machine to answer every good case.
 Options shortTimeouts() {
   Options o;
-  o.connectTimeoutMs = 2000;
+  o.connectTimeoutMs = 5000;
+  o.totalTimeoutMs = 10000;
+  return o;
+}
+
+// For the server that never answers: the request must end by itself, soon.
+Options hangTimeouts() {
+  Options o;
+  o.connectTimeoutMs = 5000;
   o.totalTimeoutMs = 300;
   return o;
 }
@@ -96,6 +103,7 @@ struct FaultCase {
   bool isError;
   int status;
   std::optional<bool> bodyIsJson;  // checked when set
+  bool hangs = false;              // runs with the 300 ms total time-out
 };
 
 class FaultCases : public ::testing::TestWithParam<FaultCase> {};
@@ -103,7 +111,7 @@ class FaultCases : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FaultCases, ListenerRunsOnceWithTheRightOutcome) {
   const FaultCase& c = GetParam();
   FaultServer server;
-  Client client(shortTimeouts());
+  Client client(c.hangs ? hangTimeouts() : shortTimeouts());
   Probe probe;
   const std::string url =
       c.path.empty() ? "http://127.0.0.1:" + std::to_string(FaultServer::closedPort()) + "/x" : server.url(c.path);
@@ -136,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"NotFound", "/status/404", false, 404, false},
                       FaultCase{"NotJson", "/notjson", false, 200, false},
                       FaultCase{"CutOffMidBody", "/cut", true, 0, std::nullopt},
-                      FaultCase{"HangsPastTimeout", "/hang", true, 0, std::nullopt},
+                      FaultCase{"HangsPastTimeout", "/hang", true, 0, std::nullopt, true},
                       FaultCase{"ConnectionRefused", "", true, 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
