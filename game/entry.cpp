@@ -1,7 +1,81 @@
-// Program entry: hands over to the start-up module.
+// Program entry: makes the platform services (clock, settings, window,
+// sound, analytics, local notifications, device info), runs start-up and the
+// frame loop, and takes everything down in order when the window closes.
+//
+// Installation settings come from "settings.conf" in the documents folder
+// (and the environment, engine/base/settings.h). Without a display the
+// program says so and exits with a non-zero status instead of waiting.
 #include <cstdio>
+#include <memory>
 
-int main(int argc, char** argv) {
-  std::puts("vantorel: start-up is not wired yet");
+#include "engine/audio/audio_service.h"
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/base/clock.h"
+#include "engine/base/paths.h"
+#include "engine/base/settings.h"
+#include "engine/device/analytics.h"
+#include "engine/device/device_info.h"
+#include "engine/device/notifications.h"
+#include "engine/scene/runtime.h"
+#include "game/main.h"
+#include "game/scripts/audioController.h"
+#include "game/scripts/pushController.h"
+#include "game/scripts/spriteSheetController.h"
+
+namespace {
+
+constexpr const char* kWindowTitle = "Vantorel";
+constexpr const char* kSettingsFile = "settings.conf";
+constexpr int kExitNoDisplay = 2;
+
+}  // namespace
+
+int main(int, char**) {
+  engine::SystemClock clock;
+  engine::Settings settings;
+  settings.loadFile(engine::paths::join(engine::paths::documentsDir(), kSettingsFile));
+
+  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, kWindowTitle);
+  if (!runtime) {
+    std::fprintf(stderr,
+                 "vantorel: no display to open a window on (is DISPLAY or WAYLAND_DISPLAY "
+                 "set?); the game needs one to run.\n");
+    return kExitNoDisplay;
+  }
+
+  // No sound device is no reason to stop: the service goes on silently.
+  engine::audio::AudioService audio(std::make_unique<engine::audio::SdlMixerBackend>());
+  audio.open();
+  engine::device::Analytics analytics(clock, engine::device::Analytics::defaultLogPath());
+  engine::device::LocalNotifications notifications(clock);
+  engine::device::DeviceInfo device;
+
+  // The platform's own per-frame work: ended sounds, due notifications.
+  runtime->addSystem([&audio](double) { audio.update(); });
+  runtime->addSystem([&notifications](double) { notifications.update(); });
+
+  game::registerGameScenes(*runtime);
+  game::App platform;
+  platform.runtime = runtime.get();
+  platform.audio = &audio;
+  platform.analytics = &analytics;
+  platform.notifications = &notifications;
+  platform.device = &device;
+  platform.settings = &settings;
+  platform.clock = &clock;
+  // A desktop launch carries no notification.
+  game::runMain(platform, game::LaunchArgs{});
+
+  runtime->run();
+
+  // Scenes first (they use the services), then the shared services, then
+  // the platform they sit on.
+  runtime->scenes().removeAll();
+  game::installPushController(nullptr);
+  game::installAudioController(nullptr);
+  game::installSpriteSheetController(nullptr);
+  game::resetApp();
+  runtime.reset();
+  audio.close();
   return 0;
 }

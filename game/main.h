@@ -16,6 +16,7 @@
 // spriteSheetController, pushController). Main thread only.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@
 
 namespace engine {
 class Runtime;
+class Scene;
 class Clock;
 class Settings;
 namespace audio {
@@ -82,6 +84,11 @@ void beginapp();
 
 // Registers every scene the game has with the runtime's scene manager.
 void registerGameScenes(engine::Runtime& runtime);
+
+// A stand-in for the boot splash that only shows the cover
+// (scenes/scene0_splash_placeholder.cpp); registered under kSplashSceneName
+// until the real splash takes that name.
+std::unique_ptr<engine::Scene> makeScene0SplashPlaceholder();
 
 // The platform handed to start-up (all members null before runMain).
 const App& app();

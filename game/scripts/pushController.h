@@ -44,7 +44,6 @@ class PushController {
   PushController(engine::device::LocalNotifications& notifications,
                  engine::device::DeviceInfo& device,
                  PushRegistrationRequest pushRegistration = {});
-  ~PushController();
   PushController(const PushController&) = delete;
   PushController& operator=(const PushController&) = delete;
 
@@ -70,6 +69,7 @@ class PushController {
   engine::device::DeviceInfo& device_;
   PushRegistrationRequest pushRegistration_;
   RegistrationSender sender_;
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 // The program's one push controller, made by start-up. nullptr before.

@@ -1,0 +1,183 @@
+#include "game/main.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/audio_service.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/device/analytics.h"
+#include "engine/device/device_info.h"
+#include "engine/device/notifications.h"
+#include "engine/scene/runtime.h"
+#include "game/config.h"
+#include "game/global.h"
+#include "game/scripts/audioController.h"
+#include "game/scripts/localStorage.h"
+#include "game/scripts/pushController.h"
+#include "game/scripts/readcsv.h"
+#include "game/scripts/spriteSheetController.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kTextsFile = "data/texts.csv";
+constexpr const char* kResumeEvent = "applicationResume";
+constexpr const char* kStartedAppEvent = "StartedApp";
+constexpr double kAnalyticsFpsIntervalS = 30;
+constexpr double kAnalyticsCriticalFps = 20;
+
+App& programApp() {
+  static App value;
+  return value;
+}
+
+}  // namespace
+
+const App& app() { return programApp(); }
+
+void resetApp() { programApp() = App{}; }
+
+engine::device::NotificationEvent notificationFromLaunch(const engine::Json& notification) {
+  engine::device::NotificationEvent event;
+  if (!notification.is_object()) return event;
+  if (auto it = notification.find("type"); it != notification.end() && it->is_string()) {
+    event.type = it->get<std::string>();
+  }
+  if (auto it = notification.find("alert"); it != notification.end() && it->is_string()) {
+    event.alert = it->get<std::string>();
+  }
+  if (auto it = notification.find("custom"); it != notification.end() && it->is_object()) {
+    event.custom = *it;
+  }
+  return event;
+}
+
+void beginapp() {
+  engine::Runtime* runtime = app().runtime;
+  if (!runtime) {
+    engine::log::print("<WARNING> beginapp: no runtime");
+    return;
+  }
+  runtime->scenes().gotoScene(kSplashSceneName, {.effect = "fade", .time = kBeginFadeMs});
+}
+
+void onApplicationResume() {
+  LocalStorage& store = localStorage();
+  double sessions = 0;
+  if (auto stored = store.read(LocalStorage::Keys::NumSessions); stored && stored->is_number()) {
+    sessions = stored->get<double>();
+  }
+  store.write(LocalStorage::Keys::NumSessions, sessions + 1);
+  if (engine::device::LocalNotifications* notifications = app().notifications) {
+    notifications->cancelAll();
+  }
+}
+
+void registerGameScenes(engine::Runtime& runtime) {
+  engine::SceneManager& scenes = runtime.scenes();
+  // Stands in for the boot splash until the real one is registered here.
+  if (!scenes.isRegistered(kSplashSceneName)) {
+    scenes.registerScene(kSplashSceneName, [] { return makeScene0SplashPlaceholder(); });
+  }
+}
+
+void runMain(const App& platform, const LaunchArgs& launch) {
+  programApp() = platform;
+  engine::Runtime& runtime = *platform.runtime;
+  engine::SharedObjects& shared = runtime.scenes().shared();
+
+  // 1. The modules every screen needs. The text loader, the store, the JSON
+  // reader and the notification service are ready as soon as they are
+  // reached; loading the push controller registers its notification
+  // listener (and, once the backend client exists, loads it too); the
+  // global helpers give touch focus through the runtime's input.
+  installPushController(
+      std::make_unique<PushController>(*platform.notifications, *platform.device));
+  installUiInput(&runtime.input());
+
+  // 2.
+  runtime.input().setMultitouch(true);
+
+  // 3.
+  engine::device::AnalyticsOptions analytics;
+  analytics.systemInfo = true;
+  analytics.scriptErrors = true;
+  analytics.memoryWarnings = true;
+  analytics.averageFpsIntervalS = kAnalyticsFpsIntervalS;
+  analytics.criticalFps = kAnalyticsCriticalFps;
+  analytics.sceneChanges = true;
+  analytics.debug = false;
+  analytics.useVendorId = platform.device->platformName() == "iPhone OS";
+  analytics.reportInSimulator = true;
+  platform.analytics->configure(analytics);
+
+  // 4.
+  auto state = std::make_shared<State>();
+  shared.set("state", state);
+
+  // 5. The atlas loader picks its page files by the window's content scale
+  // at the moment it loads them.
+  auto audio = std::make_shared<AudioController>(*platform.audio, runtime.timers(), state);
+  installAudioController(audio);
+  shared.set("audioController", audio);
+  engine::Runtime* runtimePtr = &runtime;
+  auto sheets = std::make_shared<SpriteSheetController>(
+      std::string(), [runtimePtr] { return runtimePtr->metrics().contentScale; });
+  installSpriteSheetController(sheets);
+  shared.set("spriteSheetController", sheets);
+  sheets->loadBothSpriteSheets("Main");
+
+  // 6.
+  const LaunchArgs launchArgs = launch;
+
+  // 7.
+  gameRandom().seed(static_cast<std::uint32_t>(platform.clock->wallSeconds()));
+
+  // 8.
+  Globals values = globals();
+  values.G_screenWidth = 768;
+  values.G_screenHeight = 1382;
+  values.G_isDebug = 0;
+  values.fonts = Fonts{};
+  setGlobals(values);
+  engine::log::setEnabled(values.G_isDebug != 0);
+
+  // 9. A missing file gives an empty table; start-up goes on.
+  shared.set("texts", std::make_shared<Texts>(LoadTexts(kTextsFile)));
+
+  // 10.
+  const engine::DisplayMetrics metrics = runtime.metrics();
+  Globals display = computeDisplayGlobals(metrics.pixelWidth, metrics.pixelHeight);
+  display.G_isDebug = values.G_isDebug;
+  display.fonts = values.fonts;
+  setGlobals(display);
+
+  // 11. The desktop window has no status bar to hide.
+
+  // 12.
+  beginapp();
+
+  // 13.
+  const config::AnalyticsKeys keys =
+      config::analyticsKeysFor(*platform.settings, platform.device->platformName());
+  platform.analytics->start(config::kBuildName, keys.gameKey, keys.secretKey);
+
+  // 14.
+  if (launchArgs.notification) {
+    if (PushController* push = pushController()) {
+      push->notificationListener(notificationFromLaunch(*launchArgs.notification));
+    }
+  }
+
+  // 15.
+  platform.analytics->designEvent(kStartedAppEvent, 1);
+
+  // 16.
+  runtime.input().addSystemListener([](const engine::SystemEvent& event) {
+    if (event.type == kResumeEvent) onApplicationResume();
+  });
+}
+
+}  // namespace game

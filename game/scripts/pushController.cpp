@@ -1,0 +1,95 @@
+#include "game/scripts/pushController.h"
+
+#include "engine/base/log.h"
+#include "game/scripts/localStorage.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kRemote = "remote";
+constexpr const char* kRemoteRegistration = "remoteRegistration";
+// Where a "remoteRegistration" event carries the device token.
+constexpr const char* kTokenField = "token";
+
+std::unique_ptr<PushController>& programController() {
+  static std::unique_ptr<PushController> controller;
+  return controller;
+}
+
+}  // namespace
+
+PushController::PushController(engine::device::LocalNotifications& notifications,
+                               engine::device::DeviceInfo& device,
+                               PushRegistrationRequest pushRegistration)
+    : notifications_(notifications), device_(device), pushRegistration_(std::move(pushRegistration)) {
+  // The backend client is loaded with this module once it exists; it reads
+  // the stored session token itself.
+  // The listener holds the controller only through its lifetime key, so a
+  // notification after the controller is gone does nothing.
+  PushController* self = this;
+  std::weak_ptr<int> alive = lifetime_;
+  notifications_.setListener([self, alive](const engine::device::NotificationEvent& event) {
+    if (!alive.expired()) self->notificationListener(event);
+  });
+
+  const std::optional<engine::Json> approved = localStorage().read(LocalStorage::Keys::pushApproved);
+  if (approved && approved->is_boolean() && approved->get<bool>()) registerForPushNotifications();
+
+  localStorage().write(LocalStorage::Keys::pendingNotification,
+                       engine::Json{{"title", kPlaceholderTitle},
+                                    {"message", kPlaceholderMessage},
+                                    {"effect", kPlaceholderEffect}});
+}
+
+void PushController::notificationListener(const engine::device::NotificationEvent& event) {
+  if (event.type == kRemote) {
+    engine::Json pending = engine::Json::object();
+    const engine::Json& custom = event.custom;
+    if (custom.is_object()) {
+      if (auto it = custom.find("title"); it != custom.end()) pending["title"] = *it;
+      if (auto it = custom.find("message"); it != custom.end()) pending["message"] = *it;
+      if (auto it = custom.find("fx"); it != custom.end()) pending["effect"] = *it;
+    }
+    localStorage().write(LocalStorage::Keys::pendingNotification, pending);
+    if (auto effect = pending.find("effect");
+        effect != pending.end() && effect->is_number() && effect->get<double>() == 1) {
+      localStorage().write(LocalStorage::Keys::tutorialShown, false);
+    }
+    device_.setBadgeNumber(0);
+    notifications_.cancelAll();
+  } else if (event.type == kRemoteRegistration) {
+    const engine::Json& custom = event.custom;
+    if (!custom.is_object()) return;
+    auto token = custom.find(kTokenField);
+    if (token == custom.end() || !token->is_string() || token->get<std::string>().empty()) return;
+    localStorage().write(LocalStorage::Keys::deviceToken, *token);
+    tryRegister();
+  }
+  // "local" and anything else: nothing to do.
+}
+
+void PushController::tryRegister() {
+  const std::optional<engine::Json> token = localStorage().read(LocalStorage::Keys::deviceToken);
+  if (!token) return;
+  if (!sender_) {
+    engine::log::print("push: device token stored; no backend client to register it with yet");
+    return;
+  }
+  sender_(device_.platformName());
+}
+
+void PushController::registerForPushNotifications() {
+  if (pushRegistration_) {
+    pushRegistration_();
+    return;
+  }
+  engine::log::print("push: registration asked for; this platform has no push service");
+}
+
+PushController* pushController() { return programController().get(); }
+
+void installPushController(std::unique_ptr<PushController> controller) {
+  programController() = std::move(controller);
+}
+
+}  // namespace game
