@@ -813,10 +813,10 @@ void warningLight(cairo_t* cr, bool on) {
     glow(cr, c, c, 150, hex(0xffc060), 0.7);
   }
   // Housing: a cage lamp on a bracket.
-  roundRect(cr, c - 46, c + 38, 92, 26, 6);
-  steelFill(cr, c, c + 38, c, c + 64, pal::steelDark);
+  roundRect(cr, c - 60, c + 52, 120, 30, 6);
+  steelFill(cr, c, c + 52, c, c + 82, pal::steelDark);
   stroke(cr, pal::ink, 4);
-  lamp(cr, c, c, 42, on ? hex(0xff9a1a) : hex(0xc8601a), on);
+  lamp(cr, c, c, 56, on ? hex(0xff9a1a) : hex(0xc8601a), on);
 }
 
 void counterConsole(cairo_t* cr) {
@@ -921,9 +921,9 @@ void addGameFrames(std::vector<FrameDef>& out) {
                  [](cairo_t* cr) { smallCog(cr, 15, 15, 14.5, 8, pal::steelLight); }});
   out.push_back({"Game", "01_moving_tape", 53, 37, false, movingTape});
 
-  out.push_back({"Game", "Large_cog_2", 980, 980, false, [](cairo_t* cr) { bigCog(cr, 980, 28, 6, 11, hex(0x5a646e)); }});
-  out.push_back({"Game", "Medium_cog_2", 570, 570, false, [](cairo_t* cr) { bigCog(cr, 570, 18, 5, 12, hex(0x6a7480)); }});
-  out.push_back({"Game", "Small_cog_2", 500, 500, false, [](cairo_t* cr) { bigCog(cr, 500, 14, 4, 13, hex(0x7a848e)); }});
+  out.push_back({"Game", "Large_cog_2", 980, 980, false, [](cairo_t* cr) { bigCog(cr, 980, 28, 6, 11, hex(0x3e464f)); }});
+  out.push_back({"Game", "Medium_cog_2", 570, 570, false, [](cairo_t* cr) { bigCog(cr, 570, 18, 5, 12, hex(0x56606b)); }});
+  out.push_back({"Game", "Small_cog_2", 500, 500, false, [](cairo_t* cr) { bigCog(cr, 500, 14, 4, 13, hex(0x68727c)); }});
 
   out.push_back({"Game", "01_gold_bolt", 73, 73, false, boltPickup});
   out.push_back({"Game", "GoldBolt_Icon", 98, 82, false, boltIconHud});
