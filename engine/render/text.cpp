@@ -69,6 +69,12 @@ struct FontCache {
   std::map<std::string, std::string> files;  // name -> path ("" = none)
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> warned;
+  ~FontCache() {
+    for (auto& [key, font] : open) {
+      if (font) TTF_CloseFont(font);
+    }
+    if (TTF_WasInit()) TTF_Quit();
+  }
 };
 
 FontCache& cache() {

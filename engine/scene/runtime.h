@@ -36,10 +36,24 @@
 //   runtime.scenes().showOverlay("UI.overlay0_start", {.params = StartParams{...}});
 //   runtime.scenes().hideOverlay("fade", 100);      // removes the overlay
 //
-//   // Touch: return true when handled; focus keeps a finger on the object.
-//   obj->onTouch = [ref = obj, &input = runtime.input()]... // capture handles
-//     if (e.phase == engine::TouchPhase::Began) input.setFocus(e.target, e.id);
-//   (capture the Runtime by pointer only if the callback cannot outlive it.)
+//   // Touch: return true when handled (delivery stops), false to pass it on
+//   // to the object beneath. Focus keeps a finger on the object until it
+//   // lifts, wherever it goes. Capture handles and pointers to services that
+//   // outlive the object (the Runtime does), never [&].
+//   engine::Input* input = &runtime().input();
+//   auto button = view().emplace<engine::Rect>(200, 80);
+//   button->isVisible = false;          // an invisible hit area...
+//   button->isHitTestable = true;       // ...that still takes touches
+//   button->onTouch = [input](const engine::TouchEvent& e) {
+//     if (e.phase == engine::TouchPhase::Began) input->setFocus(e.target, e.id);
+//     return true;
+//   };
+//
+//   // Images: a texture (loadTexture) or one frame of an image sheet, drawn
+//   // at the size asked. Detached objects are unique_ptrs until inserted.
+//   std::unique_ptr<engine::Image> img = engine::Image::fromSheet(sheet, index, 162, 213);
+//   engine::Ref<engine::Image> door = view().insert(std::move(img));
+//   runtime().savePicture(viewRef(), documentsDir + "/Default.jpg");
 //
 //   // Per-frame work and the physics hook:
 //   runtime.addFrameListener([](const engine::FrameEvent& e) { ... }, owner());

@@ -83,7 +83,8 @@ class Scene {
   virtual void hide(ScenePhase phase) {}
   virtual void destroy() {}
 
-  // The scene's view: everything the scene shows goes in here.
+  // The scene's view: everything the scene shows goes in here. The manager
+  // owns it and removes it with the scene; never remove it yourself.
   Group& view() const { return *view_.get(); }
   const Ref<Group>& viewRef() const { return view_; }
   // Owner key for the scene's timers, tweens and listeners.
