@@ -54,7 +54,8 @@ bool hasLineBreak(const std::string& s) {
 // What `send` learns from the URL before anything goes out.
 struct UrlCheck {
   std::string host;
-  std::string error;  // empty when the request may go out
+  bool plain = false;  // "http://", to a loopback host
+  std::string error;   // empty when the request may go out
 };
 
 UrlCheck checkUrl(const std::string& url) {
@@ -81,6 +82,7 @@ UrlCheck checkUrl(const std::string& url) {
   if (out.host.empty()) {
     out.error = "URL without a host";
   } else if (s == "http") {
+    out.plain = true;
     if (!isLoopbackHost(out.host)) out.error = "plain http is only allowed to this machine; use https";
   } else if (s != "https") {
     out.error = "unsupported scheme";
@@ -149,6 +151,7 @@ struct Client::Shared {
   struct Job {
     RequestId id;
     Request request;
+    bool plain = false;
   };
   struct Transfer {
     RequestId id = 0;
@@ -280,6 +283,9 @@ struct Client::Shared {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    // Plain http is for this machine only: never through a proxy that the
+    // environment may name, where it would leave the machine unencrypted.
+    if (job.plain) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
     if (t->download) {
       curl_easy_setopt(e, CURLOPT_WRITEDATA, t->download);  // curl's default fwrite
     } else {
@@ -427,7 +433,7 @@ RequestId Client::send(Request request, Listener listener, Owner::Token owner) {
   }
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->inbox.push_back({id, std::move(request)});
+    shared_->inbox.push_back({id, std::move(request), check.plain});
   }
   curl_multi_wakeup(shared_->multi);
   return id;
