@@ -1,0 +1,216 @@
+// parse: the one gateway to the game's backend. Holds the fixed header set
+// (content type, application id, REST key and, once the account exists, the
+// session token) and sends every cloud function call as a POST with a JSON
+// body to rootUrl + "1/functions/" + name.
+//
+// Where the backend is, and its keys, are settings, never source:
+//   backend.rootUrl        full root ("https://host/"); wins over backend.host
+//   backend.host           host[:port], reached as "https://" + host + "/"
+//   backend.applicationId  sent as "X-Parse-Application-Id"
+//   backend.restApiKey     sent as "X-Parse-REST-API-Key"
+// (each also from the environment, VANTOREL_BACKEND_HOST and so on). Without
+// a root or either key the client is "not configured": every call fails
+// fast, its listener called once from the next pump() with the error flag,
+// and the game plays on offline.
+//
+// Calls return at once; listeners run later on the main thread, from
+// pump(), once per call, in the order the requests completed. The client
+// keeps no queue, never retries and sets no time-out of its own (the HTTP
+// client's time-outs are settings: http.connectTimeoutMs, http.totalTimeoutMs).
+// Replies to a caller that has gone away are dropped when the call was made
+// with that caller's owner token.
+//
+// Never logged: headers, request or reply bodies, the session token. A
+// failure is logged with the function's name and the status only.
+//
+// Depends on engine/http, engine/base (settings, json, log, paths),
+// game/scripts/localStorage (the stored session token, device fields).
+// Main thread only.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/json.h"
+#include "engine/http/client.h"
+
+namespace engine {
+class Runtime;
+class Settings;
+namespace device {
+class DeviceInfo;
+}
+}  // namespace engine
+
+namespace game {
+
+class LocalStorage;
+
+// What a caller's listener receives once a call has completed.
+struct CloudCallResult {
+  // The reply body as text; absent when no body arrived (and on errors).
+  std::optional<std::string> response;
+  // The HTTP status of a complete reply; 0 when `isError`.
+  int status = 0;
+  // True when the request failed below HTTP (no connection, cut off, timed
+  // out, no backend configured).
+  bool isError = false;
+};
+
+// One row of a level's best-time list.
+struct LeaderboardEntry {
+  double levelTime = 0;  // seconds, truncated to hundredths
+  std::optional<std::string> username;
+
+  // From one value of the list: `levelTime` a number or numeric text;
+  // nothing when it is missing, not numeric or not finite. A `username` that
+  // is not a text counts as absent.
+  static std::optional<LeaderboardEntry> fromJson(const engine::Json& value);
+};
+
+// The best-time list in the `result` of "downloadHighscore": an object keyed
+// "0", "1", ... without gaps, fastest first. Nothing when `result` is not an
+// object, a key is missing or an entry is malformed; an empty object is an
+// empty list.
+std::optional<std::vector<LeaderboardEntry>> readLeaderboard(const engine::Json& result);
+
+// Seconds truncated to hundredths (31.259 -> 31.25), as the game keeps
+// level times. The small nudge keeps 31.2 from becoming 31.19.
+double truncateToHundredths(double seconds);
+
+// The body of "registerAndroidDevice" and "registerIOSDevice".
+struct DeviceRegistration {
+  std::string deviceToken;
+  double timezone = 0;  // standard time's offset from UTC in s, east positive
+  double HighScore = 0;
+  double NumSessions = 0;
+  double TotalScore = 0;
+  int NumberPurchases = 0;
+  std::string Language = "en";
+
+  engine::Json toJson() const;
+
+  // Takes every field at this moment from the store and the device; nothing
+  // when no non-empty device token is stored.
+  static std::optional<DeviceRegistration> collect(LocalStorage& store,
+                                                   const engine::device::DeviceInfo& device,
+                                                   std::time_t now);
+};
+
+// Offset of this machine's standard time (daylight saving not counted) from
+// UTC at `now`, in seconds, positive east of Greenwich.
+double standardTimeOffsetSeconds(std::time_t now);
+
+class Parse {
+ public:
+  using Listener = std::function<void(const CloudCallResult&)>;
+  // Sends one request; must never call the listener from inside itself (the
+  // HTTP client calls it from its pump, tests from their own code).
+  using Transport = std::function<void(engine::http::Request, engine::http::Listener,
+                                       engine::http::Owner::Token)>;
+
+  struct Config {
+    std::string rootUrl;  // ends in "/"; empty: no backend
+    std::string applicationId;
+    std::string restApiKey;
+    bool configured() const;
+    // From the keys listed at the top; an unusable root (not http or https)
+    // leaves the config unconfigured.
+    static Config fromSettings(const engine::Settings& settings);
+  };
+
+  static constexpr int apiVersion = 1;
+
+  // Sends through its own HTTP client with these options.
+  explicit Parse(Config config, engine::http::Options options = {});
+  // Sends through `transport` (tests); pump() then delivers only the
+  // fast failures.
+  Parse(Config config, Transport transport);
+  ~Parse();
+  Parse(const Parse&) = delete;
+  Parse& operator=(const Parse&) = delete;
+
+  // One cloud call: POST rootUrl + "1/functions/" + name with the JSON text
+  // of params and the header set of this moment. Returns at once.
+  void callCloudCode(const std::string& name, const engine::Json& params, Listener listener,
+                     engine::http::Owner::Token owner = {});
+
+  // The plain REST operations (no screen uses them). `path` follows "1/".
+  // get: the members of `query` (an object) become URL-escaped query
+  // parameters (values that are not texts as their JSON text).
+  void get(const std::string& path, const engine::Json& query, Listener listener);
+  // GET path?where=<escaped JSON text of where>, then the members of
+  // `extra` as more escaped parameters.
+  void getWhere(const std::string& path, const engine::Json& where, Listener listener,
+                const engine::Json& extra = engine::Json::object());
+  void post(const std::string& path, const engine::Json& params, Listener listener);
+  void put(const std::string& path, const engine::Json& params, Listener listener);
+  // DELETE without a body.
+  void deleteObject(const std::string& path, Listener listener);
+  // POSTs the local file directory/fileName to rootUrl + "1/files/" +
+  // remoteName (escaped) with "Content-Type" set to contentType. A name that
+  // climbs out of `directory` fails fast.
+  void uploadfile(const std::string& fileName, const std::string& directory,
+                  const std::string& remoteName, const std::string& contentType,
+                  Listener listener);
+  // GETs `url` into directory/fileName. The backend's keys and token go
+  // only to addresses under rootUrl, never to another host.
+  void downloadFile(const std::string& url, const std::string& fileName,
+                    const std::string& directory, Listener listener);
+
+  // Sets the "X-Parse-Session-Token" header for every later call; an empty
+  // token removes it.
+  void setSessionToken(const std::string& token);
+  bool hasSessionToken() const { return !sessionToken_.empty(); }
+  bool configured() const { return config_.configured(); }
+  const Config& config() const { return config_; }
+  // The header set sent now, in a fixed order. Holds secrets: never log it.
+  engine::http::Headers headers() const;
+
+  // Delivers finished calls. Call once per frame (installParsePump does).
+  std::size_t pump();
+  // Calls under way (not yet delivered).
+  std::size_t pending() const;
+  // For frame-less loops (tests, tools): waits until something can be
+  // pumped or maxWait passes.
+  bool waitForResults(std::chrono::milliseconds maxWait);
+
+ private:
+  void send(engine::http::Request request, const std::string& what, Listener listener,
+            engine::http::Owner::Token owner, bool withBackendHeaders = true);
+  void failFast(const std::string& what, Listener listener);
+  std::string url(const std::string& path) const;
+
+  Config config_;
+  std::string sessionToken_;
+  std::unique_ptr<engine::http::Client> client_;  // null with a test transport
+  Transport transport_;
+  std::vector<Listener> failed_;  // fast failures waiting for pump()
+  std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
+};
+
+// The program's one client. Made on first use from the settings start-up
+// handed over (app().settings; the environment alone before that) with the
+// session token stored under `parseToken`, read once.
+Parse& parse();
+std::shared_ptr<Parse> parsePtr();
+// Replaces the program's client (nullptr: a fresh one on next use). Calls
+// under way on the old one are dropped unseen. Not from inside a listener.
+void installParse(std::shared_ptr<Parse> client);
+
+// Adds a per-frame system to the runtime that pumps the program's client.
+// Start-up calls it once.
+void installParsePump(engine::Runtime& runtime);
+
+// Sends the device registration for this platform: "registerAndroidDevice"
+// on "Android", "registerIOSDevice" on "iPhone OS", nothing elsewhere or
+// without a stored device token. Logs only the reply's status. The push
+// controller's registration sender.
+void sendDeviceRegistration(const std::string& platformName,
+                            const engine::device::DeviceInfo& device);
+
+}  // namespace game
