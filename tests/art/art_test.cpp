@@ -2,6 +2,7 @@
 // draws at its base and double size, paints something, covers every pixel
 // when it goes on an opaque page, and draws the same pixels every time.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>  // Required for: FcFini
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,17 @@
 #include "tools/art/frames.h"
 
 namespace {
+
+// Cairo and fontconfig keep font caches for the life of the process; giving
+// them back at the end keeps the leak checker's report about our own code.
+class FontCacheRelease : public testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const testing::Environment* const kFontCacheRelease = testing::AddGlobalTestEnvironment(new FontCacheRelease);
 
 struct Catalogued {
   std::string family;
