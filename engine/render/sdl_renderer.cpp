@@ -184,11 +184,15 @@ void SdlRenderer::drawText(const TextStyle& style, const std::string& text,
   key << style.font << '|' << style.size << '|' << static_cast<int>(style.align) << '|'
       << style.wrapWidth << '|' << rasterScale << '|' << text;
   auto& entry = textCache_[key.str()];
-  if (!entry.texture) entry.texture = renderText(style, text, rasterScale);
+  if (!entry.texture) {
+    entry.texture = renderText(style, text, rasterScale);
+    const TextLayout layout = layoutText(style, text);
+    entry.boxWidth = layout.boxWidth;
+    entry.boxHeight = layout.height;
+  }
   entry.lastFrame = frame_;
   if (!entry.texture) return;
-  const TextLayout layout = layoutText(style, text);
-  const Quad q = Quad::fromRect(transform, RectF{0, 0, layout.boxWidth, layout.height});
+  const Quad q = Quad::fromRect(transform, RectF{0, 0, entry.boxWidth, entry.boxHeight});
   drawImage(entry.texture,
             RectF{0, 0, static_cast<float>(entry.texture->width()),
                   static_cast<float>(entry.texture->height())},

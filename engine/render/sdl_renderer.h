@@ -65,6 +65,7 @@ class SdlRenderer final : public Renderer {
   struct TextKey;
   struct CachedText {
     std::shared_ptr<Texture> texture;
+    float boxWidth = 0, boxHeight = 0;  // canvas units
     int lastFrame = 0;
   };
 

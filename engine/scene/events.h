@@ -45,8 +45,8 @@ struct KeyEvent {
 };
 
 struct SystemEvent {
-  // "applicationResume" (the window came back after being minimised or
-  // losing focus), "applicationSuspend", "applicationExit".
+  // "applicationResume" (the window came back after being minimised) or
+  // "applicationSuspend" (it was minimised).
   std::string type;
 };
 

@@ -202,7 +202,6 @@ void Runtime::handleSdlEvent(const SDL_Event& e) {
   auto toCanvas = [&](float px, float py) { return m.deviceToCanvas({px * pointScale, py * pointScale}); };
   switch (e.type) {
     case SDL_QUIT:
-      input_.injectSystemEvent("applicationExit");
       running_ = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
