@@ -475,15 +475,15 @@ void addForgeFrames(std::vector<FrameDef>& out) {
   out.push_back({"Forge", "sign_button_toTheTower", 315.5, 132, false, exitSign});
   out.push_back({"Forge", "smoke2_darker", 200, 200, false, smoke});
   out.push_back({"Forge", "mechanicalArm_accordionArm", 120, 300, false, [](cairo_t* cr) { armPart(cr, 120, 300, 0); }});
-  out.push_back({"Forge", "mechanicalArm_carriage", 200, 90, false, [](cairo_t* cr) { armPart(cr, 200, 90, 1); }});
-  out.push_back({"Forge", "mechanicalArm_rotatingArm", 220, 60, false, [](cairo_t* cr) { armPart(cr, 220, 60, 2); }});
-  out.push_back({"Forge", "mechanicalArm_pliers_part1", 80, 140, false, [](cairo_t* cr) { armPart(cr, 80, 140, 3); }});
-  out.push_back({"Forge", "mechanicalArm_pliers_part2", 80, 140, false, [](cairo_t* cr) {
-                   cairo_translate(cr, 80, 0);
+  out.push_back({"Forge", "mechanicalArm_carriage", 160, 90, false, [](cairo_t* cr) { armPart(cr, 160, 90, 1); }});
+  out.push_back({"Forge", "mechanicalArm_rotatingArm", 180, 60, false, [](cairo_t* cr) { armPart(cr, 180, 60, 2); }});
+  out.push_back({"Forge", "mechanicalArm_pliers_part1", 90, 140, false, [](cairo_t* cr) { armPart(cr, 90, 140, 3); }});
+  out.push_back({"Forge", "mechanicalArm_pliers_part2", 90, 140, false, [](cairo_t* cr) {
+                   cairo_translate(cr, 90, 0);
                    cairo_scale(cr, -1, 1);
-                   armPart(cr, 80, 140, 3);
+                   armPart(cr, 90, 140, 3);
                  }});
-  out.push_back({"Forge", "mechanicalArm_pliers_part3", 100, 60, false, [](cairo_t* cr) { armPart(cr, 100, 60, 1); }});
+  out.push_back({"Forge", "mechanicalArm_pliers_part3", 90, 140, false, fitted(90, 140, 100, 60, [](cairo_t* cr) { armPart(cr, 100, 60, 1); })});
 }
 
 }  // namespace art

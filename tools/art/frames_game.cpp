@@ -939,8 +939,12 @@ void addGameFrames(std::vector<FrameDef>& out) {
   out.push_back({"Game", "vantorel_DoorWall_2_entrance", 530, 215, false, [](cairo_t* cr) { doorWall(cr, "IN", hex(0xffc04a)); }});
   out.push_back({"Game", "vantorel_WarningLight_DoorClosed", 157, 157, false, [](cairo_t* cr) { doorLight(cr, hex(0xff3a2a)); }});
   out.push_back({"Game", "vantorel_WarningLight_DoorOpen", 157, 157, false, [](cairo_t* cr) { doorLight(cr, hex(0x3aff5a)); }});
-  out.push_back({"Game", "vantorel_OpenDoor_Button", 80, 76, false, openDoorButton});
-  out.push_back({"Game", "vantorel_OpenDoor_Stand", 60, 160, false, openDoorStand});
+  out.push_back({"Game", "vantorel_OpenDoor_Button", 60, 40, false, fitted(60, 40, 80, 76, openDoorButton)});
+  out.push_back({"Game", "vantorel_OpenDoor_Stand", 100, 60, false, [](cairo_t* cr) {
+                   cairo_translate(cr, 0, 60);
+                   cairo_rotate(cr, -1.5707963267948966);
+                   fitted(60, 100, 60, 160, openDoorStand)(cr);
+                 }});
 
   out.push_back({"Game", "floating_electric_barrier_Top", 40, 36, false, emitterTop});
   out.push_back({"Game", "floating_electric_barrier_Bottom", 40, 38, false, emitterBottom});

@@ -1206,8 +1206,8 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "Panel_1_ButtonsStorage", 420, 236, false, buttonsStorage});
   out.push_back({"Main", "Panel_1_ButtonsStorageShutter_TopDownMovement", 420, 236, false, shutter});
   out.push_back({"Main", "Panel_1_ShareStorage", 420, 160, false, shareStorage});
-  out.push_back({"Main", "Panel_2_TelescopicArm_1", 528, 806, false,
-                 [](cairo_t* cr) { telescopicArm(cr, 528, 806, true); }});
+  out.push_back({"Main", "Panel_2_TelescopicArm_1", 124, 395, false,
+                 fitted(124, 395, 260, 806, [](cairo_t* cr) { telescopicArm(cr, 260, 806, true); })});
   out.push_back({"Main", "Panel_2_TelescopicArm_2_Empty", 528, 666, false,
                  [](cairo_t* cr) { panel(cr, 528, 666, Edge::Top, 405); }});
 
@@ -1240,12 +1240,12 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "Menu_Achievements_Icon", 100, 100, false, trophy});
   out.push_back({"Main", "Menu_HighScore_Icon", 100, 100, false, stopwatch});
   out.push_back({"Main", "INP_Icon_Bolts", 82, 82, false, boltPile});
-  out.push_back({"Main", "INP_PriceTag", 180, 80, false, priceTag});
-  out.push_back({"Main", "INP_DiscountBalloon", 140, 140, false, discountBalloon});
+  out.push_back({"Main", "INP_PriceTag", 120, 60, false, fitted(120, 60, 180, 80, priceTag)});
+  out.push_back({"Main", "INP_DiscountBalloon", 120, 96, false, fitted(120, 96, 140, 140, discountBalloon)});
   out.push_back({"Main", "vantorel_Monitor", 340, 483, false, [](cairo_t* cr) { monitorFrame(cr, 340, 483, 330, 51); }});
   out.push_back({"Main", "Menu_SlotMachine_FreeSpin", 332, 517, false, freeSpin});
   out.push_back({"Main", "Menu_Share1", 402, 166, false, shareLabel});
-  out.push_back({"Main", "Vantorel_ScreenLogo", 600, 300, false, [](cairo_t* cr) { logo(cr, 600, 300); }});
+  out.push_back({"Main", "Vantorel_ScreenLogo", 594, 198, false, fitted(594, 198, 600, 300, [](cairo_t* cr) { logo(cr, 600, 300); })});
   out.push_back({"Main", "underconstruction", 778, 266, false, underConstruction});
 }
 

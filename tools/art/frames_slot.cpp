@@ -319,8 +319,8 @@ void addSlotFrames(std::vector<FrameDef>& out) {
                  [](cairo_t* cr) { multToken(cr, "3X", hex(0x92278f)); }});
   out.push_back({"SlotMachine", "SlotMachine_PrizeDrop_Multiplier5XToken", 192, 135, false,
                  [](cairo_t* cr) { multToken(cr, "5X", hex(0x118639)); }});
-  out.push_back({"SlotMachine", "SlotMachine_PrizeDrop_RorotForgeToken", 119, 164, false,
-                 [](cairo_t* cr) { drawToken(cr, 119, 164, 1); }});
+  out.push_back({"SlotMachine", "SlotMachine_PrizeDrop_RorotForgeToken", 192, 135, false,
+                 fitted(192, 135, 119, 164, [](cairo_t* cr) { drawToken(cr, 119, 164, 1); })});
   out.push_back({"SlotMachine", "SlotMachine_TheEye_Close", 177, 145, false, [](cairo_t* cr) { eye(cr, false); }});
   out.push_back({"SlotMachine", "SlotMachine_TheEye_Open", 177, 145, false, [](cairo_t* cr) { eye(cr, true); }});
   out.push_back({"SlotMachine", "SlotMachine_Level_1_still", 180, 383, false, [](cairo_t* cr) { lever(cr, 1); }});

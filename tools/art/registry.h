@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ struct FrameDef {
   bool opaque;
   DrawFn draw;
 };
+
+// Draws `draw` (composed in a w0 x h0 box) uniformly scaled and centred in
+// a W x H box: for frames whose page slot has another shape than the drawing.
+inline DrawFn fitted(double W, double H, double w0, double h0, DrawFn draw) {
+  return [=](cairo_t* cr) {
+    double s = std::min(W / w0, H / h0);
+    cairo_save(cr);
+    cairo_translate(cr, (W - w0 * s) / 2, (H - h0 * s) / 2);
+    cairo_scale(cr, s, s);
+    draw(cr);
+    cairo_restore(cr);
+  };
+}
 
 void addGameFrames(std::vector<FrameDef>& out);
 void addMainFrames(std::vector<FrameDef>& out);
