@@ -1,0 +1,145 @@
+#include "game/scenes/scenarios/floor.h"
+
+#include <algorithm>
+
+#include "engine/base/log.h"
+#include "game/configuration.h"
+#include "game/scenes/game/runWorld.h"
+#include "game/scenes/scenarios/floor_static.h"
+#include "game/scenes/scenarios/runImage.h"
+
+namespace game {
+
+namespace {
+bool rowHolds(const FloorRow& row, std::initializer_list<std::string_view> tokens) {
+  return std::any_of(row.begin(), row.end(), [&](const std::string& cell) {
+    return std::find(tokens.begin(), tokens.end(), cell) != tokens.end();
+  });
+}
+}  // namespace
+
+FloorKind floorKindOf(const FloorRow& row) {
+  if (rowHolds(row, {"s"})) return FloorKind::Static;
+  if (rowHolds(row, {"ml", "mr", "m"})) return FloorKind::Moving;
+  if (rowHolds(row, {"cl", "cr", "c"})) return FloorKind::Conveyor;
+  return FloorKind::None;
+}
+
+const char* floorKindName(FloorKind kind) {
+  switch (kind) {
+    case FloorKind::Static: return "static";
+    case FloorKind::Moving: return "moving";
+    case FloorKind::Conveyor: return "conveyor";
+    case FloorKind::None: return "none";
+  }
+  return "none";
+}
+
+double holeCentreOfCell(int cell) { return (cell + 1) * kRowWidth / 10; }
+
+double objectXOfCell(int cell) { return cell * kRowWidth / 8; }
+
+std::vector<double> findHoles(const FloorRow& row) {
+  std::vector<double> runs;
+  for (int i = 0; i < kLevelRowCells; ++i) {
+    if (row[i] != "h") continue;
+    const bool starts = i == 0 || row[i - 1] != "h";
+    if (!starts) continue;
+    int last = i;
+    while (last + 1 < kLevelRowCells && row[last + 1] == "h") ++last;
+    runs.push_back(holeCentreOfCell(last + 1));  // cells count from 1
+  }
+  if (runs.size() == 2) return runs;
+  if (runs.empty()) return {};
+  return {runs.front()};
+}
+
+bool holeInJumpWindow(const std::vector<double>& holes, double x, int direction) {
+  const Configuration& c = configuration();
+  for (double h : holes) {
+    if (direction == -1 && x - c.jumpmarginbehind < h && h < x + c.jumpmarginahead) return true;
+    if (direction == 1 && x - c.jumpmarginahead < h && h < x + c.jumpmarginbehind) return true;
+  }
+  return false;
+}
+
+// --- LandingFloor ---
+
+void LandingFloor::build(const engine::Ref<engine::DisplayObject>& strip, float width,
+                         float height) {
+  object = strip;
+  counter = 0;
+  auto world = RunWorld::current();
+  if (!world) return;
+  engine::physics::BodyDef def;
+  def.type = engine::physics::BodyType::Static;
+  def.shapes = {centredBox(width, height)};
+  def.bounce = 0;
+  def.isSensor = true;
+  body = world->addBody(strip, def);
+}
+
+void LandingFloor::jumpedThrough() {
+  counter = configuration().invisiblePlatformTime;
+  setSolid(true);
+}
+
+void LandingFloor::update(double dy, double dt) {
+  moveRunObject(object, body, 0, dy);
+  if (counter > 0) {
+    counter -= dt;
+    if (counter <= 0) setSolid(false);
+  }
+}
+
+void LandingFloor::setSolid(bool solid) {
+  if (auto world = RunWorld::current()) world->world().setSensor(body, !solid);
+}
+
+// --- Floor ---
+
+void Floor::updateObjects(double dy, double dt, bool poweredUp) {
+  const std::size_t n = std::min(coins.size(), kMaxUpdatedObjects);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (coins[i]) coins[i]->update(dy, 0, dt, poweredUp);
+  }
+}
+
+void Floor::placeObjects(const FloorArgs& args) {
+  if (!args.contentsRow) return;
+  const double standY = args.floorY - configuration().floorHeight / 2;
+  for (int cell = 1; cell <= kLevelRowCells; ++cell) {
+    const std::string& token = (*args.contentsRow)[cell - 1];
+    if (token.empty() || token == "d") continue;
+    if (auto object = newFloorObject(token, objectXOfCell(cell), standY, args)) {
+      coins.push_back(std::move(object));
+    }
+  }
+}
+
+std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, double standY,
+                                            const FloorArgs& args) {
+  // Bolts, keys and pills ("C", "k", "PP"), enemies ("E", "EL", "ER"), pipe
+  // walls ("W") and electric barriers ("WE") join here as their modules
+  // arrive; until then, like any token outside that list, they place nothing.
+  (void)token;
+  (void)x;
+  (void)standY;
+  (void)args;
+  return nullptr;
+}
+
+std::unique_ptr<Floor> newFloor(FloorKind kind, const FloorArgs& args) {
+  switch (kind) {
+    case FloorKind::Static: return StaticFloor::create(args);
+    case FloorKind::Moving:
+    case FloorKind::Conveyor:
+      engine::log::printParts("platforms: floor ", args.floorNumber, " is a ", floorKindName(kind),
+                              " floor, which the game cannot build yet; left empty");
+      return nullptr;
+    case FloorKind::None: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace game

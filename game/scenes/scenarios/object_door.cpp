@@ -1,0 +1,90 @@
+#include "game/scenes/scenarios/object_door.h"
+
+#include "game/global.h"
+#include "game/scenes/game/playerControl.h"
+#include "game/scenes/game/runWorld.h"
+#include "game/scenes/scenarios/floor.h"
+#include "game/scenes/scenarios/runImage.h"
+
+namespace game {
+
+namespace {
+// Where the images stand relative to the base y: as built, and from the
+// first update on (the leaves then span floor y - 220 to floor y - 20).
+constexpr double kWallStartOffset = -27.5;  // from the base: stand y - 127.5
+constexpr double kLeafOffset = -10;
+constexpr double kWallOffset = -20;
+constexpr double kBaseAboveStand = 100;
+
+double wrapX(double x) {
+  if (x > kRowWidth) return x - kRowWidth;
+  if (x < 0) return x + kRowWidth;
+  return x;
+}
+
+void show(const engine::Ref<engine::DisplayObject>& object, bool on) {
+  if (auto* o = object.get()) o->isVisible = on;
+}
+}  // namespace
+
+std::shared_ptr<ObjectDoor> ObjectDoor::create(double x, double y, engine::Group& group,
+                                               int /*floorNumber*/, PlayerControl* playerControl) {
+  std::shared_ptr<ObjectDoor> door(new ObjectDoor());
+  door->playerControl_ = playerControl;
+  door->y = y - kBaseAboveStand;
+
+  auto wall = std::make_unique<engine::Group>();
+  wall->x = static_cast<float>(x);
+  wall->y = static_cast<float>(door->y + kWallStartOffset);
+  if (x < globals().G_displayWidth / 2) wall->xScale = -1;
+  wall->insert(runImage("Game", "RGBA8888", "vantorel_DoorWall_1_exit", kWallWidth, kWallHeight));
+  auto closed = runImage("Game", "RGBA8888", "vantorel_WarningLight_DoorClosed", kLightSize, kLightSize);
+  closed->x = kLightX;
+  door->closedLight = wall->insert(std::move(closed));
+  auto open = runImage("Game", "RGBA8888", "vantorel_WarningLight_DoorOpen", kLightSize, kLightSize);
+  open->x = kLightX;
+  door->openLight = wall->insert(std::move(open));
+  door->obstacleImage3 = group.insert(std::move(wall));
+
+  auto openLeaf = runImage("Main", "RGBA8888", "vantorel_Door_1_Open", kLeafWidth, kLeafHeight);
+  openLeaf->x = static_cast<float>(x);
+  openLeaf->y = static_cast<float>(door->y);
+  door->obstacleImage1 = group.insert(std::move(openLeaf));
+  auto closedLeaf = runImage("Main", "RGBA8888", "vantorel_Door_1_Close", kLeafWidth, kLeafHeight);
+  closedLeaf->x = static_cast<float>(x);
+  closedLeaf->y = static_cast<float>(door->y);
+  door->obstacleImage2 = group.insert(std::move(closedLeaf));
+
+  if (auto world = RunWorld::current()) {
+    engine::physics::BodyDef def;
+    def.type = engine::physics::BodyType::Static;
+    def.shapes = {centredBox(kBodySize, kBodySize)};
+    def.bounce = 0;
+    def.collType = "door";
+    def.owner = door;
+    door->body_ = world->addBody(door->obstacleImage1, def);
+  }
+  return door;
+}
+
+bool ObjectDoor::isOpen() const { return playerControl_ && playerControl_->canPassDoor(); }
+
+void ObjectDoor::update(double dy, double dx, double /*dt*/, bool /*poweredUp*/) {
+  y += dy;
+  if (auto* leaf = obstacleImage1.get()) {
+    placeRunObject(obstacleImage1, body_, wrapX(leaf->x + dx), y + kLeafOffset);
+  }
+  if (auto* leaf = obstacleImage2.get()) {
+    leaf->x = static_cast<float>(wrapX(leaf->x + dx));
+    leaf->y = static_cast<float>(y + kLeafOffset);
+  }
+  if (auto* wall = obstacleImage3.get()) wall->y = static_cast<float>(y + kWallOffset);
+
+  const bool open = isOpen();
+  show(obstacleImage1, open);
+  show(openLight, open);
+  show(obstacleImage2, !open);
+  show(closedLight, !open);
+}
+
+}  // namespace game

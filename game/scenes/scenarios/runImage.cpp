@@ -1,0 +1,51 @@
+#include "game/scenes/scenarios/runImage.h"
+
+#include <set>
+#include <string>
+
+#include "engine/base/log.h"
+#include "game/scenes/game/runWorld.h"
+#include "game/scripts/spriteSheetController.h"
+
+namespace game {
+
+std::unique_ptr<engine::DisplayObject> runImage(std::string_view family, std::string_view format,
+                                                std::string_view frameName, float width,
+                                                float height) {
+  if (auto image =
+          spriteSheetController().getImageFromSpriteSheet(family, format, frameName, width, height)) {
+    return image;
+  }
+  // Only the first miss of a frame is worth a line; a level asks for the
+  // same pipe frames hundreds of times.
+  static std::set<std::string, std::less<>> reported;
+  const std::string key = std::string(family) + "/" + std::string(format) + "/" + std::string(frameName);
+  if (reported.insert(key).second) {
+    engine::log::print("runImage: no atlas frame " + key + ", drawing nothing in its place");
+  }
+  auto stand_in = std::make_unique<engine::Rect>(width, height);
+  stand_in->alpha = 0;
+  return stand_in;
+}
+
+void moveRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
+                   double dx, double dy) {
+  auto* o = object.get();
+  if (!o) return;
+  placeRunObject(object, body, o->x + dx, o->y + dy);
+}
+
+void placeRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
+                    double x, double y) {
+  auto world = RunWorld::current();
+  if (world && world->world().isAlive(body)) {
+    // Moves the object too while the world links them.
+    world->setPosition(body, static_cast<float>(x), static_cast<float>(y));
+  }
+  if (auto* o = object.get()) {
+    o->x = static_cast<float>(x);
+    o->y = static_cast<float>(y);
+  }
+}
+
+}  // namespace game

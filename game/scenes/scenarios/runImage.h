@@ -1,0 +1,46 @@
+// runImage: the images of a run's pieces, cut from the atlas by family,
+// pixel format and frame name at a size in canvas units.
+//
+// A frame the atlas does not hold (a page that failed to load, an asset
+// build that is behind) still gives a display object of the asked size: an
+// invisible rectangle, logged once per frame name, so that placement,
+// bodies and draw order stay as designed and nothing downstream meets a
+// null image.
+//
+// It also holds the two moves of a run object that may carry a body: the
+// body and the object go together while the run's world links them, and the
+// object alone moves when it has no body (or no world is running).
+//
+// Depends on spriteSheetController and the run's world. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/physics/body.h"
+#include "engine/scene/display_object.h"
+
+namespace game {
+
+// A new, detached object centred on its anchor; the caller places it and
+// inserts it into a group.
+std::unique_ptr<engine::DisplayObject> runImage(std::string_view family, std::string_view format,
+                                                std::string_view frameName, float width,
+                                                float height);
+
+// A box `width` x `height` units centred on the body's origin.
+inline engine::physics::BoxShape centredBox(float width, float height) {
+  engine::physics::BoxShape box;
+  box.width = width;
+  box.height = height;
+  return box;
+}
+
+// Moves `object` (and `body`, when alive) by dx, dy units.
+void moveRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
+                   double dx, double dy);
+// Puts `object` (and `body`, when alive) at x, y.
+void placeRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
+                    double x, double y);
+
+}  // namespace game
