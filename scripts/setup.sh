@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs whatever the project needs that the machine lacks (Debian 12),
-# then runs the hooks in scripts/setup.d/ (for services some tests need).
+# Installs whatever the project needs that the machine lacks (Debian 12).
+# With --tests it also runs the hooks in scripts/setup.d/, which prepare the
+# services some tests need (playing the game needs none of them).
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,6 +23,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 fi
 
+[ "${1:-}" = "--tests" ] || exit 0
 for hook in "$here"/setup.d/*.sh; do
   [ -e "$hook" ] || continue
   bash "$hook"
