@@ -1,0 +1,151 @@
+// Shared set-up of the run tests: a temporary documents folder with a fresh
+// key/value store, fresh module state (progress store, water, door table,
+// globals, tuning table), a seeded random source, the silent audio
+// controller, and a headless runtime on a manual clock with the run's scenes
+// registered. Nothing of one test survives into the next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>  // getpid: one temp folder per test process
+
+#include "configuration.h"
+#include "engine/base/clock.h"
+#include "engine/base/paths.h"
+#include "engine/scene/runtime.h"
+#include "global.h"
+#include "scenes/game/dataControl.h"
+#include "scenes/game/waterControl.h"
+#include "scenes/map/level_placements.h"
+#include "scripts/audioController.h"
+#include "scripts/localStorage.h"
+#include "scripts/spriteSheetController.h"
+
+namespace runtest {
+
+inline constexpr std::uint32_t kSeed = 20261227;
+
+class TempDir {
+ public:
+  TempDir() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("vantorel_run_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Module state only (no runtime).
+class StoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::paths::setDocumentsDir(docs_.str());
+    game::resetLocalStorage(docs_.str());
+    game::resetGlobals();
+    game::resetConfiguration();
+    game::resetDataControlModule();
+    game::resetWaterControlModule();
+    game::resetLevelPlacements();
+    game::gameRandom().seed(kSeed);
+  }
+  void TearDown() override {
+    game::resetDataControlModule();
+    game::resetWaterControlModule();
+    game::resetLocalStorage();
+    engine::paths::setDocumentsDir("");
+  }
+  TempDir docs_;
+};
+
+}  // namespace runtest
+
+// ---------------------------------------------------------------------------
+// A headless runtime with the run's scenes, entering the game scene.
+
+#include "engine/scene/input.h"
+#include "scenes/game/platformControl.h"
+#include "scenes/game/playerControl.h"
+#include "scenes/scene1_main.h"
+#include "UI/overlay0_start.h"
+
+namespace runtest {
+
+// Per-frame record of a run.
+struct TraceRow {
+  std::int64_t frame;
+  double x, y;
+  bool operator==(const TraceRow&) const = default;
+};
+
+class RunFixture : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    makeRuntime();
+  }
+  void TearDown() override {
+    if (runtime_) runtime_->scenes().removeAll();
+    runtime_.reset();
+    StoreFixture::TearDown();
+  }
+
+  virtual void makeRuntime() {
+    runtime_ = engine::Runtime::headless(clock_);
+    game::registerRunScenes(runtime_->scenes());
+  }
+
+  engine::Runtime& rt() { return *runtime_; }
+  void step(int frames = 1, double ms = engine::kFrameMs) {
+    for (int i = 0; i < frames; ++i) runtime_->step(ms);
+  }
+  game::Scene1Main* scene() {
+    return dynamic_cast<game::Scene1Main*>(rt().scenes().getScene(game::kScene1MainName));
+  }
+  std::string overlay() { return rt().scenes().getSceneName("overlay"); }
+
+  // Enters level `level` and steps until the start overlay is up.
+  void enter(int level = 0) {
+    rt().scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{level}});
+    for (int i = 0; i < 60 && overlay() != game::kOverlay0StartName; ++i) step();
+    ASSERT_EQ(overlay(), game::kOverlay0StartName);
+  }
+  // Presses Play through the input path and steps until the run starts.
+  void pressPlay() {
+    rt().input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
+    for (int i = 0; i < 120 && !scene()->frameListenerInstalled(); ++i) step();
+    ASSERT_TRUE(scene()->frameListenerInstalled());
+  }
+  // Steps until the start overlay has faded away (it swallows touches).
+  void waitForOverlayGone() {
+    for (int i = 0; i < 30 && !overlay().empty(); ++i) step();
+    ASSERT_EQ(overlay(), "");
+  }
+  void enterAndPlay(int level = 0) {
+    enter(level);
+    pressPlay();
+  }
+  // A tap on the play field (through the input surface): a jump.
+  void tapField() { rt().input().injectTap(200, 400); }
+
+  TraceRow traceRow() {
+    auto& p = game::playerControl();
+    return {rt().frameCount(), p.x(), p.y()};
+  }
+
+  engine::ManualClock clock_;
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+}  // namespace runtest
