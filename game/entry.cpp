@@ -5,7 +5,10 @@
 // Installation settings come from "settings.conf" in the documents folder
 // (and the environment, engine/base/settings.h). Without a display the
 // program says so and exits with a non-zero status instead of waiting.
+#include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/audio/audio_service.h"
@@ -28,6 +31,19 @@ constexpr const char* kWindowTitle = "Vantorel";
 constexpr const char* kSettingsFile = "settings.conf";
 constexpr int kExitNoDisplay = 2;
 
+// SDL falls back to drivers that open no window anyone can see when there
+// is no display; the game would then run unseen forever.
+bool isRealDisplayDriver(const char* driver) {
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+         std::strcmp(driver, "evdev") != 0;
+}
+
+void sayNoDisplay() {
+  std::fprintf(stderr,
+               "vantorel: no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+               "the game needs one to run.\n");
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -35,11 +51,17 @@ int main(int, char**) {
   engine::Settings settings;
   settings.loadFile(engine::paths::join(engine::paths::documentsDir(), kSettingsFile));
 
+  // Held for the program's run so the window's video system is the one
+  // checked here.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !isRealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sayNoDisplay();
+    return kExitNoDisplay;
+  }
   std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, kWindowTitle);
   if (!runtime) {
-    std::fprintf(stderr,
-                 "vantorel: no display to open a window on (is DISPLAY or WAYLAND_DISPLAY "
-                 "set?); the game needs one to run.\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sayNoDisplay();
     return kExitNoDisplay;
   }
 
@@ -77,5 +99,6 @@ int main(int, char**) {
   game::resetApp();
   runtime.reset();
   audio.close();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return 0;
 }
