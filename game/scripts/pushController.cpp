@@ -34,11 +34,6 @@ PushController::PushController(engine::device::LocalNotifications& notifications
 
   const std::optional<engine::Json> approved = localStorage().read(LocalStorage::Keys::pushApproved);
   if (approved && approved->is_boolean() && approved->get<bool>()) registerForPushNotifications();
-
-  localStorage().write(LocalStorage::Keys::pendingNotification,
-                       engine::Json{{"title", kPlaceholderTitle},
-                                    {"message", kPlaceholderMessage},
-                                    {"effect", kPlaceholderEffect}});
 }
 
 void PushController::notificationListener(const engine::device::NotificationEvent& event) {
@@ -51,10 +46,6 @@ void PushController::notificationListener(const engine::device::NotificationEven
       if (auto it = custom.find("fx"); it != custom.end()) pending["effect"] = *it;
     }
     localStorage().write(LocalStorage::Keys::pendingNotification, pending);
-    if (auto effect = pending.find("effect");
-        effect != pending.end() && effect->is_number() && effect->get<double>() == 1) {
-      localStorage().write(LocalStorage::Keys::tutorialShown, false);
-    }
     device_.setBadgeNumber(0);
     notifications_.cancelAll();
   } else if (event.type == kRemoteRegistration) {

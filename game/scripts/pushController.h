@@ -3,9 +3,10 @@
 // the device's push token and registers the device with the backend.
 //
 // Creating it is "loading the module": it registers `notificationListener`
-// as the platform's listener for notification events, asks the platform to
-// register for push messages when `pushApproved` is stored as true, and
-// stores the placeholder pending notification under `pendingNotification`.
+// as the platform's listener for notification events and, when the player
+// has agreed to push messages (`pushApproved` stored as true), asks the
+// platform to register again, as a phone does by itself at launch. It writes
+// nothing: a message the player has not read yet stays pending.
 //
 // Seam: the backend client is not part of this file. Until a sender is
 // installed with `setRegistrationSender`, `tryRegister` stops after finding
@@ -35,11 +36,6 @@ class PushController {
   using RegistrationSender = std::function<void(const std::string& platformName)>;
   // Asks the platform to register for remote notifications.
   using PushRegistrationRequest = std::function<void()>;
-
-  // The placeholder kept under `pendingNotification` at every launch.
-  static constexpr const char* kPlaceholderTitle = "Dr. von Zauser";
-  static constexpr const char* kPlaceholderMessage = "Keep climbing, little robot.";
-  static constexpr int kPlaceholderEffect = 1;
 
   PushController(engine::device::LocalNotifications& notifications,
                  engine::device::DeviceInfo& device,

@@ -48,11 +48,11 @@ class PushControllerTest : public ::testing::Test {
   std::vector<std::string> sent_;
 };
 
-TEST_F(PushControllerTest, LoadingStoresThePlaceholderAndListens) {
+TEST_F(PushControllerTest, LoadingKeepsAnUnreadMessageAndListens) {
+  const engine::Json unread{{"title", "Hi"}, {"message", "Unread"}, {"effect", 2}};
+  game::localStorage().write("pendingNotification", unread);
   auto push = make();
-  ASSERT_TRUE(stored("pendingNotification"));
-  EXPECT_EQ((*stored("pendingNotification"))["effect"], 1);
-  EXPECT_TRUE((*stored("pendingNotification"))["title"].is_string());
+  EXPECT_EQ(stored("pendingNotification"), unread);
   EXPECT_EQ(registrationRequests_, 0);
 
   // A local notification that falls due reaches the listener and changes
@@ -98,11 +98,11 @@ TEST_F(PushControllerTest, RemoteMessageIsKeptAndRemindersGo) {
   EXPECT_EQ(*stored("pendingNotification"), (engine::Json{{"title", "Again"}, {"effect", 3}}));
 }
 
-TEST_F(PushControllerTest, EffectOneShowsTheTutorialAgain) {
+TEST_F(PushControllerTest, AMessageLeavesTheTutorialAlone) {
   auto push = make();
   game::localStorage().write("tutorialShown", true);
   push->notificationListener(remote({{"title", "T"}, {"message", "M"}, {"fx", 1}}));
-  EXPECT_EQ(stored("tutorialShown"), engine::Json(false));
+  EXPECT_EQ(stored("tutorialShown"), engine::Json(true));
 }
 
 TEST_F(PushControllerTest, RemoteMessageWithoutDataStillClearsTheBadge) {
