@@ -13,8 +13,10 @@
 #include "engine/scene/runtime.h"
 #include "game/config.h"
 #include "game/global.h"
+#include "game/scenes/scene0_splash.h"
 #include "game/scripts/audioController.h"
 #include "game/scripts/localStorage.h"
+#include "game/scripts/parse.h"
 #include "game/scripts/pushController.h"
 #include "game/scripts/readcsv.h"
 #include "game/scripts/spriteSheetController.h"
@@ -77,9 +79,8 @@ void onApplicationResume() {
 
 void registerGameScenes(engine::Runtime& runtime) {
   engine::SceneManager& scenes = runtime.scenes();
-  // Stands in for the boot splash until the real one is registered here.
   if (!scenes.isRegistered(kSplashSceneName)) {
-    scenes.registerScene(kSplashSceneName, [] { return makeScene0SplashPlaceholder(); });
+    scenes.registerScene(kSplashSceneName, [] { return makeScene0Splash(); });
   }
 }
 
@@ -95,6 +96,14 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   // global helpers give touch focus through the runtime's input.
   installPushController(
       std::make_unique<PushController>(*platform.notifications, *platform.device));
+  // The backend client: made now (it reads the stored session token), its
+  // replies delivered once a frame, and the push controller's registrations
+  // sent through it.
+  parse();
+  installParsePump(runtime);
+  engine::device::DeviceInfo* device = platform.device;
+  pushController()->setRegistrationSender(
+      [device](const std::string& platformName) { sendDeviceRegistration(platformName, *device); });
   installUiInput(&runtime.input());
 
   // 2.

@@ -85,11 +85,6 @@ void beginapp();
 // Registers every scene the game has with the runtime's scene manager.
 void registerGameScenes(engine::Runtime& runtime);
 
-// A stand-in for the boot splash that only shows the cover
-// (scenes/scene0_splash_placeholder.cpp); registered under kSplashSceneName
-// until the real splash takes that name.
-std::unique_ptr<engine::Scene> makeScene0SplashPlaceholder();
-
 // The platform handed to start-up (all members null before runMain).
 const App& app();
 // Forgets the platform (tests, program end): app() is empty again.

@@ -362,13 +362,17 @@ std::shared_ptr<Parse> makeDefault() {
   const engine::Settings& settings = app().settings ? *app().settings : empty;
   auto client = std::make_shared<Parse>(Parse::Config::fromSettings(settings),
                                         engine::http::Options::fromSettings(settings));
-  const auto token = localStorage().read(LocalStorage::Keys::parseToken);
-  if (token && token->is_string()) client->setSessionToken(token->get<std::string>());
+  loadStoredSessionToken(*client, localStorage());
   if (!client->configured()) engine::log::print("backend: not configured, playing offline");
   return client;
 }
 
 }  // namespace
+
+void loadStoredSessionToken(Parse& client, LocalStorage& store) {
+  const auto token = store.read(LocalStorage::Keys::parseToken);
+  if (token && token->is_string()) client.setSessionToken(token->get<std::string>());
+}
 
 std::shared_ptr<Parse> parsePtr() {
   auto& client = installed();

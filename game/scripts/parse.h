@@ -202,6 +202,10 @@ std::shared_ptr<Parse> parsePtr();
 // under way on the old one are dropped unseen. Not from inside a listener.
 void installParse(std::shared_ptr<Parse> client);
 
+// Puts the session token stored under `parseToken` (a non-empty text) into
+// the client's header set; what start-up's client does when it is made.
+void loadStoredSessionToken(Parse& client, LocalStorage& store);
+
 // Adds a per-frame system to the runtime that pumps the program's client.
 // Start-up calls it once.
 void installParsePump(engine::Runtime& runtime);

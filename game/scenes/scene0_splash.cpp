@@ -1,0 +1,120 @@
+// scene0_splash: the boot splash. See scene0_splash.h.
+#include "game/scenes/scene0_splash.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/scene/runtime.h"
+#include "game/global.h"
+#include "game/scripts/audioController.h"
+#include "game/scripts/localStorage.h"
+#include "game/scripts/readcsv.h"
+#include "game/scripts/spriteSheetController.h"
+#include "game/scripts/user.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kLoadingTextKey = "test.bro";
+constexpr const char* kCoverFrame = "vantorel_00_Cover";
+const engine::Color kLineColour{0.9294117647058824f, 0.7843137254901961f, 0.3333333333333333f, 1};
+
+bool hasText(const std::optional<engine::Json>& value) {
+  return value && value->is_string() && !value->get_ref<const std::string&>().empty();
+}
+
+class Scene0Splash final : public engine::Scene {
+ public:
+  void create(const engine::SceneParams&) override {
+    ensureAccount();
+
+    SpriteSheetController& sheets = spriteSheetController();
+    sheets.loadBothSpriteSheets("Splash");
+    sheets.loadBothSpriteSheets("Main");
+
+    const Globals& g = globals();
+    const auto s = static_cast<float>(splashScale());
+    if (auto cover = sheets.getImageFromSpriteSheet("Splash", "RGB888", kCoverFrame,
+                                                    kSplashCoverWidth, kSplashCoverHeight)) {
+      cover->x = static_cast<float>(g.G_screenWidth / 2);
+      cover->y = static_cast<float>(g.G_screenHeight / 2);
+      cover->xScale = s;
+      cover->yScale = s;
+      cover->name = "cover";
+      view().insert(std::move(cover));
+    }
+
+    std::shared_ptr<Texts> texts = composer().shared().get<Texts>("texts");
+    const std::string loading = texts ? texts->get(kLoadingTextKey) : std::string(kLoadingTextKey);
+    auto line = view().emplace<engine::Text>(
+        loading + "...",
+        engine::TextStyle{g.fonts.defaultFont, kSplashLineFontSize, engine::TextAlign::Center});
+    line->x = static_cast<float>(g.G_screenWidth / 2);
+    line->y = static_cast<float>(g.G_displayBottom - kSplashLineOffset * s);
+    line->fill = kLineColour;
+    line->name = "loading";
+  }
+
+  void show(engine::ScenePhase phase, const engine::SceneParams&) override {
+    if (phase != engine::ScenePhase::Did) return;
+    AudioController& audio = audioController();
+    audio.loadAllAudio([](double progress) { engine::log::printParts("splash: sounds loaded ", progress); });
+    audio.updateVolume();
+
+    engine::Runtime* rt = &runtime();
+    rt->timers().performWithDelay(
+        kSplashHandOverMs,
+        [rt](const engine::TimerEvent&) {
+          ensureInstallId();
+          audioController().Background1Play(false);
+          rt->scenes().gotoScene(kMapSceneName);
+        },
+        1, owner());
+  }
+
+  void hide(engine::ScenePhase phase) override {
+    if (phase == engine::ScenePhase::Did) spriteSheetController().unloadBothSpriteSheets("Splash");
+  }
+
+  void destroy() override { spriteSheetController().unloadBothSpriteSheets("Splash"); }
+
+ private:
+  // One account request per launch until a session token is stored. The
+  // user name is stored before any answer; the password lives only in the
+  // request.
+  static void ensureAccount() {
+    LocalStorage& store = localStorage();
+    if (hasText(store.read(LocalStorage::Keys::parseToken))) return;
+    user::AccountRequest request;
+    request.password = user::drawSecureCode();
+    if (request.password.empty()) {
+      engine::log::print("splash: no secure random source, no account this launch");
+      return;
+    }
+    request.username = user::drawUserName(gameRandom());
+    user::create(request);
+    store.write(LocalStorage::Keys::username, request.username);
+  }
+
+  static void ensureInstallId() {
+    LocalStorage& store = localStorage();
+    if (store.read(LocalStorage::Keys::installID)) return;
+    const std::string id = user::drawSecureCode();
+    if (id.empty()) {
+      engine::log::print("splash: no secure random source, install id left for the next launch");
+      return;
+    }
+    store.write(LocalStorage::Keys::installID, id);
+  }
+};
+
+}  // namespace
+
+double splashScale() {
+  const Globals& g = globals();
+  return (g.G_screenHeight - 2 * g.G_displayTop) / kSplashCoverHeight;
+}
+
+std::unique_ptr<engine::Scene> makeScene0Splash() { return std::make_unique<Scene0Splash>(); }
+
+}  // namespace game
