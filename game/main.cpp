@@ -14,6 +14,7 @@
 #include "game/config.h"
 #include "game/global.h"
 #include "game/scenes/scene0_splash.h"
+#include "game/scenes/scene1_main.h"
 #include "game/scripts/audioController.h"
 #include "game/scripts/localStorage.h"
 #include "game/scripts/parse.h"
@@ -82,6 +83,7 @@ void registerGameScenes(engine::Runtime& runtime) {
   if (!scenes.isRegistered(kSplashSceneName)) {
     scenes.registerScene(kSplashSceneName, [] { return makeScene0Splash(); });
   }
+  registerRunScenes(scenes);
 }
 
 void runMain(const App& platform, const LaunchArgs& launch) {

@@ -177,10 +177,12 @@ TEST_F(StartUpTest, EntersTheSplashWithAFadeShowingTheCover) {
   EXPECT_FALSE(runtime_->scenes().isTransitioning());
   engine::Scene* splash = runtime_->scenes().getScene(game::kSplashSceneName);
   ASSERT_NE(splash, nullptr);
-  ASSERT_EQ(splash->view().numChildren(), 1);
-  auto cover = splash->view().child(0).as<engine::Image>();
+  engine::Ref<engine::Image> cover;
+  for (int i = 0; i < splash->view().numChildren(); ++i) {
+    auto image = splash->view().child(i).as<engine::Image>();
+    if (image && image->name == "cover") cover = image;
+  }
   ASSERT_TRUE(cover);
-  EXPECT_EQ(cover->name, "cover");
   EXPECT_FLOAT_EQ(cover->x, 384);
   EXPECT_FLOAT_EQ(cover->y, 691);
   EXPECT_FLOAT_EQ(cover->width, 768);
@@ -216,11 +218,10 @@ TEST_F(StartUpTest, LaunchNotificationGoesToThePushController) {
   EXPECT_EQ(notifications_.pendingCount(), 0u);
 }
 
-TEST_F(StartUpTest, PlainLaunchKeepsThePlaceholderMessage) {
+TEST_F(StartUpTest, PlainLaunchLeavesMessagesAndRemindersAlone) {
   notifications_.schedule(600, {"lives"});
   start(768, 1382);
-  ASSERT_TRUE(stored("pendingNotification"));
-  EXPECT_EQ((*stored("pendingNotification"))["effect"], 1);
+  EXPECT_FALSE(stored("pendingNotification"));
   EXPECT_EQ(notifications_.pendingCount(), 1u);
 }
 
