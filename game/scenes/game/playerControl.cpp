@@ -203,7 +203,7 @@ void PlayerControl::preUpdate(double dt, double scrollY) {
     if (drowningAnimation) drowningAnimation->hide();
     // The jump counts its own time in full: it is bounded by jumpTime and
     // maxJumpHeight, and only its motion is capped.
-    jumpingTime -= dt;
+    jumpingTime -= std::max(dt, 0.0);
     px += direction * c.playerSpeedJumpingX * s;
     py -= c.playerSpeedJumpingY * s;
     jumpedHeight += c.playerSpeedJumpingY * s;

@@ -117,15 +117,11 @@ void Floor::placeObjects(const FloorArgs& args) {
   }
 }
 
-std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, double standY,
-                                            const FloorArgs& args) {
+std::shared_ptr<FloorObject> newFloorObject(std::string_view /*token*/, double /*x*/,
+                                            double /*standY*/, const FloorArgs& /*args*/) {
   // Bolts, keys and pills ("C", "k", "PP"), enemies ("E", "EL", "ER"), pipe
   // walls ("W") and electric barriers ("WE") join here as their modules
   // arrive; until then, like any token outside that list, they place nothing.
-  (void)token;
-  (void)x;
-  (void)standY;
-  (void)args;
   return nullptr;
 }
 
