@@ -6,13 +6,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 server="$root/tests/backend/server"
 stamp="$server/node_modules/.installed-lock.sha256"
 
+# The backend's tests are skipped on a machine without Node.js 20.19 or newer
+# (tests/backend/start.sh says why); everything else still runs.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "setup: node and npm are needed for the test backend (Node.js 20.19 or newer)" >&2
-  exit 1
+  echo "setup: no Node.js/npm here; the tests that need the test backend will be skipped" >&2
+  exit 0
 fi
 if ! node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'; then
-  echo "setup: the test backend needs Node.js 20.19 or newer, found $(node --version)" >&2
-  exit 1
+  echo "setup: Node.js $(node --version) is older than 20.19; the tests that need the test backend will be skipped" >&2
+  exit 0
 fi
 
 want="$(sha256sum "$server/package-lock.json" | cut -d' ' -f1)"

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,25 @@ inline std::optional<Connection> connection() {
   c.masterKey = c.settings.getOr("backend.masterKey", "");
   if (c.rootUrl.empty() || c.applicationId.empty() || c.restApiKey.empty()) return std::nullopt;
   return c;
+}
+
+// Why the backend could not be had on this machine (start.sh wrote it
+// beside the settings file), or nothing when it should be up.
+inline std::optional<std::string> unavailableReason() {
+  std::string path;
+  if (const char* env = std::getenv("VANTOREL_BACKEND_SETTINGS")) {
+    path = env;
+  } else {
+#ifdef VANTOREL_BINARY_DIR
+    path = std::string(VANTOREL_BINARY_DIR) + "/backend/backend.settings";
+#endif
+  }
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  std::ifstream in(path.substr(0, slash) + "/backend.unavailable");
+  std::string reason;
+  if (!in || !std::getline(in, reason)) return std::nullopt;
+  return reason.empty() ? std::string("test backend unavailable") : reason;
 }
 
 inline const char* kNotStarted =

@@ -22,6 +22,7 @@ using testbackend::callCloud;
 class Backend : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (auto why = testbackend::unavailableReason()) GTEST_SKIP() << *why;
     auto c = testbackend::connection();
     if (!c) GTEST_FAIL() << testbackend::kNotStarted;
     conn_ = std::move(*c);

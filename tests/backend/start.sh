@@ -34,12 +34,23 @@ if [ -z "$pgbin" ]; then
   echo "start.sh: PostgreSQL server binaries not found (install the postgresql package)" >&2
   exit 1
 fi
+# Without a new enough Node.js the server cannot run at all (Debian 12's own
+# nodejs is too old). That is a property of the machine, not a fault of the
+# game: say so where the tests can read it, and they skip with that reason.
+rm -f "$state/backend.unavailable"
+unavailable() {
+  echo "start.sh: $1; the tests that need the backend are skipped" >&2
+  echo "$1" >"$state/backend.unavailable"
+  exit 0
+}
 if ! command -v node >/dev/null; then
-  echo "start.sh: node not found" >&2
-  exit 1
+  unavailable "no Node.js on this machine (the test backend needs 20.19 or newer)"
+fi
+if ! node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'; then
+  unavailable "Node.js $(node --version) is too old for the test backend (needs 20.19 or newer)"
 fi
 if [ ! -d "$server/node_modules/parse-server" ]; then
-  echo "start.sh: $server/node_modules is missing; run scripts/setup.sh (npm ci)" >&2
+  echo "start.sh: $server/node_modules is missing; run scripts/setup.sh --tests (npm ci)" >&2
   exit 1
 fi
 
