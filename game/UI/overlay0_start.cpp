@@ -26,13 +26,7 @@ class Overlay0Start final : public engine::Scene {
     const Globals& g = globals();
 
     // Swallows every touch so nothing reaches the paused run below.
-    auto blocker = view().emplace<engine::Rect>(static_cast<float>(g.G_screenWidth),
-                                                static_cast<float>(g.G_displayHeight + 400));
-    blocker->x = static_cast<float>(g.G_screenWidth / 2);
-    blocker->y = static_cast<float>(kCanvasMidY);
-    blocker->fill = {0.05f, 0.05f, 0.08f, 0.45f};
-    blocker->onTouch = [](const engine::TouchEvent&) { return true; };
-    blocker->onTap = [](const engine::TapEvent&) { return true; };
+    G_makeAlphaLayerBlocker(view());
 
     auto panelGroup = view().emplace<engine::Group>();
     panel_ = panelGroup;

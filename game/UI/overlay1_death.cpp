@@ -28,13 +28,8 @@ class Overlay1Death final : public engine::Scene {
     if (const auto* p = params.as<DeathOverlayParams>()) params_ = *p;
     const Globals& g = globals();
 
-    auto blocker = view().emplace<engine::Rect>(static_cast<float>(g.G_screenWidth),
-                                                static_cast<float>(g.G_displayHeight + 400));
-    blocker->x = static_cast<float>(g.G_screenWidth / 2);
-    blocker->y = static_cast<float>(kCanvasMidY);
-    blocker->fill = {0.05f, 0.05f, 0.08f, 0.45f};
-    blocker->onTouch = [](const engine::TouchEvent&) { return true; };
-    blocker->onTap = [](const engine::TapEvent&) { return true; };
+    // Swallows every touch so nothing reaches the paused run below.
+    G_makeAlphaLayerBlocker(view());
 
     auto panel = view().emplace<engine::Rect>(kPanelWidth, kPanelHeight);
     panel->x = static_cast<float>(g.G_screenWidth / 2);
