@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/strings.h"
 
 namespace game {
 namespace {
@@ -14,15 +15,6 @@ namespace st = engine::storage;
 
 constexpr std::string_view kApostrophe = "'";
 constexpr std::string_view kSection = "\xC2\xA7";  // "§" in UTF-8
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
 
 // The game's numbers are plain numbers: a whole value is written without a
 // fraction ("12", not "12.0"), as the stored files have always held them.
@@ -83,11 +75,11 @@ std::string LocalStorage::encode(const engine::Json& value) {
   // `replace` keeps a text with broken UTF-8 storable instead of throwing.
   const std::string json =
       wholeNumbersAsIntegers(value).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
-  return replaceAll(json, kApostrophe, kSection);
+  return engine::replaceAll(json, kApostrophe, kSection);
 }
 
 std::optional<engine::Json> LocalStorage::decode(const std::string& stored) {
-  engine::Json value = engine::Json::parse(replaceAll(stored, kSection, kApostrophe), nullptr,
+  engine::Json value = engine::Json::parse(engine::replaceAll(stored, kSection, kApostrophe), nullptr,
                                            /*allow_exceptions=*/false);
   if (value.is_discarded() || value.is_null()) return std::nullopt;
   return value;

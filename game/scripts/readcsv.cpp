@@ -5,22 +5,14 @@
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/strings.h"
 
 namespace game {
 namespace {
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
-
 std::string applyEscapes(std::string text) {
-  text = replaceAll(std::move(text), "\\n", "\n");
-  return replaceAll(std::move(text), "\\,", ",");
+  text = engine::replaceAll(std::move(text), "\\n", "\n");
+  return engine::replaceAll(std::move(text), "\\,", ",");
 }
 
 void addRow(std::unordered_map<std::string, std::string>& table, std::string_view line) {
