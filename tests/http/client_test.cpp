@@ -105,6 +105,8 @@ struct FaultCase {
   std::optional<bool> bodyIsJson;  // checked when set
   bool hangs = false;              // runs with the 300 ms total time-out
 };
+// Test listings show the case's name, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultCases : public ::testing::TestWithParam<FaultCase> {};
 
