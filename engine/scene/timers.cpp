@@ -97,7 +97,8 @@ struct Tweens::Entry {
   double created = 0;
   bool started = false;
   double start = 0;
-  bool cancelled = false;
+  bool cancelled = false;  // stopped from outside: no completion
+  bool finished = false;   // reached its end values this frame or before
   struct Channel {
     int property;  // index into the property list below
     float from, to;
@@ -187,7 +188,7 @@ void Tweens::cancelAll(const Ref<DisplayObject>& t) {
 
 std::size_t Tweens::running() const {
   return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->cancelled && alive(e->target);
+    return !e->cancelled && !e->finished && alive(e->target);
   }));
 }
 
@@ -195,7 +196,7 @@ void Tweens::advance(double nowMs) {
   now_ = nowMs;
   std::vector<std::shared_ptr<Entry>> active;
   for (auto& e : entries_) {
-    if (!e->cancelled && alive(e->target)) active.push_back(e);
+    if (!e->cancelled && !e->finished && alive(e->target)) active.push_back(e);
   }
   std::vector<std::function<void()>> completions;
   for (auto& e : active) {
@@ -216,12 +217,12 @@ void Tweens::advance(double nowMs) {
     const float k = done ? 1.0f : static_cast<float>(elapsed / e->to.time);
     for (const auto& c : e->channels) write(*obj, c.property, done ? c.to : c.from + (c.to - c.from) * k);
     if (done) {
-      e->cancelled = true;
+      e->finished = true;
       if (e->to.onComplete) {
-        // Completion runs only while the target is still there.
-        std::weak_ptr<DisplayObject> w = e->target;
-        completions.push_back([w, fn = e->to.onComplete] {
-          if (alive(w)) fn();
+        // Completion runs only while the target is still there and no
+        // earlier completion of this frame has cancelled the tween.
+        completions.push_back([e] {
+          if (!e->cancelled && alive(e->target)) e->to.onComplete();
         });
       }
     }
@@ -229,7 +230,7 @@ void Tweens::advance(double nowMs) {
   // Completions after every tween of the frame has moved, in start order.
   for (auto& fn : completions) fn();
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const auto& e) { return e->cancelled || !alive(e->target); }),
+                                [](const auto& e) { return e->cancelled || e->finished || !alive(e->target); }),
                  entries_.end());
 }
 

@@ -136,6 +136,34 @@ TEST_F(TimersTest, TweenCancelAndCancelAllStopWhereTheyAre) {
   EXPECT_FALSE(completed);
 }
 
+// Two tweens end in the same frame and the first one's completion stops the
+// second (a dialog closing tears down the other half's work): the second
+// completion must not run, whichever way it was stopped.
+TEST_F(TimersTest, CompletionStoppedByAnEarlierCompletionOfTheSameFrameDoesNotRun) {
+  enum class Stop { CancelById, CancelAllOfTarget, RemoveTarget };
+  for (Stop stop : {Stop::CancelById, Stop::CancelAllOfTarget, Stop::RemoveTarget}) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    auto first = rt->stage().emplace<Rect>(10, 10);
+    auto second = rt->stage().emplace<Rect>(10, 10);
+    auto ran = std::make_shared<std::vector<std::string>>();
+    auto secondId = std::make_shared<TweenId>(0);
+    Tweens* tweens = &rt->tweens();
+    Ref<Rect> secondRef = second;
+    rt->tweens().to(first, {.x = 50, .time = 100, .onComplete = [ran, secondId, tweens, secondRef, stop] {
+                              ran->push_back("first");
+                              if (stop == Stop::CancelById) tweens->cancel(*secondId);
+                              if (stop == Stop::CancelAllOfTarget) tweens->cancelAll(secondRef);
+                              if (stop == Stop::RemoveTarget && secondRef) secondRef->removeSelf();
+                            }});
+    *secondId = rt->tweens().to(second, {.x = 50, .time = 100, .onComplete = [ran] { ran->push_back("second"); }});
+    frames(4);
+    EXPECT_EQ(*ran, std::vector<std::string>{"first"});
+    EXPECT_EQ(rt->tweens().running(), 0u);
+    first->removeSelf();
+    if (second) second->removeSelf();
+  }
+}
+
 TEST_F(TimersTest, FrameListenersGetTheFrameClock) {
   std::vector<double> stamps;
   ListenerId id = 0;
