@@ -191,15 +191,19 @@ std::string Parse::url(const std::string& path) const {
   return config_.rootUrl + std::to_string(apiVersion) + "/" + path;
 }
 
-void Parse::failFast(const std::string& what, Listener listener) {
+void Parse::failFast(const std::string& what, Listener listener, engine::http::Owner::Token owner) {
   engine::log::printParts("backend: ", what, " not sent (", configured() ? "bad request" : "no backend configured", ")");
-  failed_.push_back(std::move(listener));
+  // A default token shares no control block with anything; a caller's does,
+  // even after the caller is gone.
+  const engine::http::Owner::Token none;
+  const bool owned = owner.owner_before(none) || none.owner_before(owner);
+  failed_.push_back({std::move(listener), std::move(owner), owned});
 }
 
 void Parse::send(engine::http::Request request, const std::string& what, Listener listener,
                  engine::http::Owner::Token owner, bool withBackendHeaders) {
   if (!configured() || (!client_ && !transport_)) {
-    failFast(what, std::move(listener));
+    failFast(what, std::move(listener), std::move(owner));
     return;
   }
   if (withBackendHeaders) {
@@ -292,7 +296,7 @@ void Parse::uploadfile(const std::string& fileName, const std::string& directory
                        Listener listener) {
   const std::string local = engine::paths::join(directory, fileName);
   if (local.empty() || remoteName.empty()) {
-    failed_.push_back(std::move(listener));
+    failed_.push_back({std::move(listener), {}, false});
     engine::log::print("backend: file upload refused (bad file name)");
     return;
   }
@@ -308,7 +312,7 @@ void Parse::downloadFile(const std::string& address, const std::string& fileName
                          const std::string& directory, Listener listener) {
   const std::string local = engine::paths::join(directory, fileName);
   if (local.empty()) {
-    failed_.push_back(std::move(listener));
+    failed_.push_back({std::move(listener), {}, false});
     engine::log::print("backend: file download refused (bad file name)");
     return;
   }
@@ -324,12 +328,13 @@ std::size_t Parse::pump() {
   std::size_t ran = 0;
   // Fast failures first: they were asked for before anything now finishing
   // could have been answered. Listeners may make new calls meanwhile.
-  std::vector<Listener> failed;
+  std::vector<FastFailure> failed;
   failed.swap(failed_);
-  for (auto& listener : failed) {
+  for (auto& f : failed) {
+    if (f.owned && f.owner.expired()) continue;  // the caller is gone
     CloudCallResult r;
     r.isError = true;
-    if (listener) listener(r);
+    if (f.listener) f.listener(r);
     ++ran;
   }
   if (client_) ran += client_->pump();

@@ -182,14 +182,19 @@ class Parse {
  private:
   void send(engine::http::Request request, const std::string& what, Listener listener,
             engine::http::Owner::Token owner, bool withBackendHeaders = true);
-  void failFast(const std::string& what, Listener listener);
+  void failFast(const std::string& what, Listener listener, engine::http::Owner::Token owner);
   std::string url(const std::string& path) const;
 
   Config config_;
   std::string sessionToken_;
   std::unique_ptr<engine::http::Client> client_;  // null with a test transport
   Transport transport_;
-  std::vector<Listener> failed_;  // fast failures waiting for pump()
+  struct FastFailure {
+    Listener listener;
+    engine::http::Owner::Token owner;
+    bool owned = false;  // dropped unseen once that owner is gone
+  };
+  std::vector<FastFailure> failed_;  // fast failures waiting for pump()
   std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
 };
 

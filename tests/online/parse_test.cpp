@@ -175,6 +175,37 @@ TEST(ParseOffline, EveryCallFailsOnceFromPumpNeverInsideTheCall) {
   EXPECT_EQ(client.pump(), 0u) << "once only";
 }
 
+// A screen that asked while offline and went away before the next frame
+// must not hear the failure: its listener may point into the screen.
+TEST(ParseOffline, FastFailureToAnOwnerThatIsGoneIsDropped) {
+  enum class OwnerState { None, Alive, GoneBeforePump, ResetBeforePump };
+  struct Case {
+    const char* what;
+    OwnerState owner;
+    int calls;
+  };
+  const Case cases[] = {
+      {"no owner", OwnerState::None, 1},
+      {"owner still there", OwnerState::Alive, 1},
+      {"owner gone before the pump", OwnerState::GoneBeforePump, 0},
+      {"owner reset before the pump", OwnerState::ResetBeforePump, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parse client(Parse::Config{}, onlinetest::shortTimeouts());
+    auto owner = std::make_unique<engine::http::Owner>();
+    auto calls = std::make_shared<int>(0);
+    client.callCloudCode("downloadHighscore", {{"level", 2}}, [calls](const CloudCallResult&) { ++*calls; },
+                         c.owner == OwnerState::None ? engine::http::Owner::Token{} : owner->token());
+    if (c.owner == OwnerState::GoneBeforePump) owner.reset();
+    if (c.owner == OwnerState::ResetBeforePump) owner->reset();
+    client.pump();
+    client.pump();
+    EXPECT_EQ(*calls, c.calls);
+    EXPECT_EQ(client.pending(), 0u);
+  }
+}
+
 TEST(ParseOffline, TheProgramClientWithoutSettingsPlaysOffline) {
   onlinetest::ProgramState state;
   for (const char* key : {"backend.rootUrl", "backend.host", "backend.applicationId", "backend.restApiKey"}) {
