@@ -29,6 +29,17 @@ bool passesSuccessTest(const engine::Json& body) {
   return !body.contains("error");
 }
 
+// A token goes into a header of every later call: one with a line break or
+// another control character could never be sent, and a stored one is never
+// replaced, so such a reply makes no account.
+bool usableAsHeader(const std::string& token) {
+  for (const char ch : token) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CreateOutcome evaluateCreateReply(const CloudCallResult& reply) {
@@ -43,7 +54,7 @@ CreateOutcome evaluateCreateReply(const CloudCallResult& reply) {
   const auto token = result->find("sessionToken");
   if (token == result->end() || !token->is_string()) return out;
   std::string text = token->get<std::string>();
-  if (text.empty()) return out;
+  if (text.empty() || !usableAsHeader(text)) return out;
   out.sessionToken = std::move(text);
   return out;
 }

@@ -12,7 +12,7 @@
 // A reply counts as an account only when it is an HTTP 200 whose body is a
 // JSON object that passes the backend's success test (no `error` and no
 // `isError` member, or `isError` false) and whose `result` holds a non-empty
-// text `sessionToken`. Anything else stores nothing, so the next launch asks
+// text `sessionToken` free of control characters (it must fit in a header). Anything else stores nothing, so the next launch asks
 // again.
 //
 // Depends on game/scripts/parse (the backend client), localStorage,

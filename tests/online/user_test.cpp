@@ -59,6 +59,12 @@ TEST_F(CreateAccount, OutcomeTable) {
       {"empty token", ok(R"({"result":{"sessionToken":""}})"), false, Answer::Body},
       {"token a number", ok(R"({"result":{"sessionToken":42}})"), false, Answer::Body},
       {"token null", ok(R"({"result":{"sessionToken":null}})"), false, Answer::Body},
+      // A token that no header can carry would fail every later call for
+      // good, since the device never asks for another one.
+      {"token with a line break", ok(R"({"result":{"sessionToken":"r:a\r\nX-Evil: 1"}})"), false, Answer::Body},
+      {"token with a control character", ok(R"({"result":{"sessionToken":"r:a\u0001b"}})"), false,
+       Answer::Body},
+      {"token with a NUL", ok(R"({"result":{"sessionToken":"r:a\u0000b"}})"), false, Answer::Body},
       {"status 400 with a token", FakeTransport::answer(400, R"({"result":{"sessionToken":"r:t7"}})"), false,
        Answer::Body},
       {"status 201 with a token", FakeTransport::answer(201, R"({"result":{"sessionToken":"r:t8"}})"), false,
