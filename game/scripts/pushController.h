@@ -44,9 +44,9 @@ class PushController {
   PushController& operator=(const PushController&) = delete;
 
   // "remote": stores {title, message, effect <- fx} of the event's custom
-  // data under `pendingNotification` (absent fields stay absent); effect 1
-  // also stores false under `tutorialShown`; badge to 0; cancels every
-  // scheduled local notification. "remoteRegistration": stores the token
+  // data under `pendingNotification` (absent fields stay absent; the
+  // tutorial flag is left alone whatever the effect); badge to 0; cancels
+  // every scheduled local notification. "remoteRegistration": stores the token
   // (custom field "token") under `deviceToken`, then tryRegister. "local"
   // and anything else: nothing.
   void notificationListener(const engine::device::NotificationEvent& event);
