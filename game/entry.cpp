@@ -20,8 +20,10 @@
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
+#include "game/global.h"
 #include "game/main.h"
 #include "game/scripts/audioController.h"
+#include "game/scripts/parse.h"
 #include "game/scripts/pushController.h"
 #include "game/scripts/spriteSheetController.h"
 
@@ -93,6 +95,10 @@ int main(int, char**) {
   // Scenes first (they use the services), then the shared services, then
   // the platform they sit on.
   runtime->scenes().removeAll();
+  // The backend client's network thread is joined here, while the program
+  // is still whole, rather than among the static objects after main.
+  game::installParse(nullptr);
+  game::installUiInput(nullptr);
   game::installPushController(nullptr);
   game::installAudioController(nullptr);
   game::installSpriteSheetController(nullptr);
