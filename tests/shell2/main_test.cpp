@@ -14,6 +14,7 @@
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
 #include "game/config.h"
+#include "game/configuration.h"
 #include "game/global.h"
 #include "game/main.h"
 #include "game/scripts/audioController.h"
@@ -48,6 +49,7 @@ class StartUpTest : public ::testing::Test {
     game::resetApp();
     runtime_.reset();
     game::resetGlobals();
+    game::resetConfiguration();
     game::resetLocalStorage();
     engine::log::setEnabled(true);
   }
@@ -129,6 +131,23 @@ TEST_F(StartUpTest, DisplayGlobalsComeFromTheDevice) {
     EXPECT_DOUBLE_EQ(g.G_displayWidth, 768);
     EXPECT_EQ(g.G_isDebug, 0);
     EXPECT_EQ(g.fonts.defaultFont, "Roboto-Black");
+    runtime_->scenes().removeAll();
+    runtime_.reset();
+  }
+}
+
+// The tuning table takes the robot's start from the visible band, so nothing
+// of start-up may build it before the display globals are set.
+TEST_F(StartUpTest, TuningTableIsFirstBuiltFromThisDevicesBand) {
+  struct Case {
+    int w, h;
+    double playerStartY;
+  };
+  for (const Case& c : {Case{1536, 2048, 1113}, Case{1080, 1920, 1283.6666666666667}}) {
+    game::resetConfiguration();
+    start(c.w, c.h);
+    frames(2);  // into the splash, whose modules are the table's first users
+    EXPECT_NEAR(game::configuration().playerStartY, c.playerStartY, 1e-9) << c.w << "x" << c.h;
     runtime_->scenes().removeAll();
     runtime_.reset();
   }
