@@ -19,6 +19,7 @@
 #include "game/main.h"
 #include "game/scripts/audioController.h"
 #include "game/scripts/localStorage.h"
+#include "game/scripts/parse.h"
 #include "game/scripts/pushController.h"
 #include "game/scripts/readcsv.h"
 #include "game/scripts/spriteSheetController.h"
@@ -42,6 +43,9 @@ class StartUpTest : public ::testing::Test {
   }
   ~StartUpTest() override {
     if (runtime_) runtime_->scenes().removeAll();
+    // Start-up makes the backend client from this test's store; the next
+    // test gets its own.
+    game::installParse(nullptr);
     game::installPushController(nullptr);
     game::installAudioController(nullptr);
     game::installSpriteSheetController(nullptr);
