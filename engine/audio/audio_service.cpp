@@ -85,15 +85,22 @@ void AudioService::endOnChannel(Channel channel, bool cutOff) {
 }
 
 Channel AudioService::play(const Sound& sound, PlayOptions options) {
-  if (!open_ || sound.empty() || sound.service_ != serviceId_) return kNoChannel;
-  if (options.channel != kAnyChannel && !valid(options.channel)) return kNoChannel;
+  if (!open_) return kNoChannel;
+  // A sound that cannot play still "ends" (not completed) at the next
+  // update, so a chain waiting for it moves on instead of waiting forever.
+  auto refuse = [this, &options] {
+    if (options.onComplete) ended_.push_back({PlayEnded{kNoChannel, false}, std::move(options.onComplete)});
+    return kNoChannel;
+  };
+  if (sound.empty() || sound.service_ != serviceId_) return refuse();
+  if (options.channel != kAnyChannel && !valid(options.channel)) return refuse();
   // Whether the sound now on the asked-for channel is still sounding: if
   // so, the new one cuts it off.
   const bool cutsOff = options.channel != kAnyChannel && backend_->isPlaying(options.channel);
   const Channel got = backend_->play(options.channel, sound.id_, options.loops);
-  if (got == kNoChannel) return kNoChannel;
+  if (got == kNoChannel) return refuse();
   sizeChannels();
-  if (!valid(got)) return kNoChannel;
+  if (!valid(got)) return refuse();
   Playing& p = playing_[static_cast<size_t>(got - 1)];
   if (p.active) {
     // A free channel picked by the backend can still hold a sound that

@@ -12,7 +12,8 @@
 // Ended sounds: `update()` (once a frame, main thread) finds the sounds
 // that have ended and calls their `onComplete` with `completed` true when
 // the sound played to its end, false when it was stopped or cut off by
-// another sound on its channel. Callbacks run only inside `update()`,
+// another sound on its channel, or could not play at all (no such sound, no
+// free channel; the event's channel is then kNoChannel). Callbacks run only inside `update()`,
 // never from a play or stop call and never on the audio thread, so they may
 // play or stop sounds themselves; whatever they start is looked at in the
 // next `update()`. A callback must check that whatever it touches still

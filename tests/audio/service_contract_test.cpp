@@ -71,6 +71,29 @@ TEST_F(AudioServiceTest, PlayPassesChannelAndLoopsAndRefusesWhatCannotPlay) {
   EXPECT_TRUE(fake_->calls().empty()) << "nothing reached the device";
 }
 
+TEST_F(AudioServiceTest, ASoundThatCannotPlayStillEndsNotCompleted) {
+  // A chain that waits for a sound (a voice clip, say) must move on when the
+  // sound's file is missing or no channel is free.
+  service_->reserveChannels(16);
+  struct Case {
+    const char* why;
+    Sound sound;
+    Channel channel;
+  };
+  for (const Case& c : {Case{"empty sound", Sound{}, 2}, Case{"no such channel", click_, 17},
+                        Case{"no free channel", click_, kAnyChannel}}) {
+    events_->clear();
+    EXPECT_EQ(playNoting(c.sound, c.channel), kNoChannel) << c.why;
+    EXPECT_TRUE(events_->empty()) << c.why << ": reported inside play";
+    service_->update();
+    ASSERT_EQ(events_->size(), 1u) << c.why;
+    EXPECT_FALSE((*events_)[0].completed) << c.why;
+    EXPECT_EQ((*events_)[0].channel, kNoChannel) << c.why;
+    service_->update();
+    EXPECT_EQ(events_->size(), 1u) << c.why << ": reported twice";
+  }
+}
+
 TEST_F(AudioServiceTest, VolumesAreClampedAndKeptPerChannel) {
   struct Case {
     float asked;
