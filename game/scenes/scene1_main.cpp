@@ -265,12 +265,15 @@ void Scene1Main::frame(double stampMs) {
   store.setLevelTime(levelClock_);
 
   if (!gamepaused_) {
-    const bool frozen = store.isTutPaused();
-    if (!frozen) player.preUpdate(dt, platforms.y);
+    // The tutorial is asked afresh at each step: the store's update in the
+    // middle of the frame may stop or free the world for the steps after it.
+    if (!store.isTutPaused()) player.preUpdate(dt, platforms.y);
 
     const LevelSettings* level = store.levelSettings ? &*store.levelSettings : nullptr;
     if (level && level->hasWater && !player.scubaUped) {
       const auto y = robotY();
+      // A robot already dead (blown up, its body gone) does not drown again,
+      // so it gets no drowning sound over its explosion.
       if (y && *y > water.getWaterLevel() - kDrowningMargin && !player.isPlayerDead()) {
         audioController().play(audioController().sounds.FX_Robot_DrowningPowerDown);
         player.die(true);
@@ -283,14 +286,14 @@ void Scene1Main::frame(double stampMs) {
       return movementY_ * s;
     }();
 
-    if (!frozen) {
+    if (!store.isTutPaused()) {
       backgroundControl().update(dy, dt);
       platforms.update(dy, dt, levelClock_, player.poweredUp);
     }
     store.update(dy, dt);
     if (!store.isTutInputPaused()) inputControl().update(dy, dt);
     gui.update(dy, dt);
-    if (!frozen) {
+    if (!store.isTutPaused()) {
       player.update(dy, dt, false);
       water.update(dy, dt, false, player.isPlayerDead());
     }
