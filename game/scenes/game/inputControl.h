@@ -2,9 +2,10 @@
 // commands - turn left, turn right, jump - and reports each command to the
 // progress store, whose first-play tutorial advances on them.
 //
-// Touches: each run gets an invisible surface over the whole canvas, under
-// everything else in the view, that hears every touch no control above it
-// takes (it never claims one). A horizontal swipe turns the robot, an
+// Touches: each run gets an invisible surface over the whole canvas, below
+// the HUD, the gates and the overlays (the frame's layering raises them over
+// it), that hears every touch no control above it takes (it never claims
+// one). A horizontal swipe turns the robot, an
 // upward swipe or a tap makes it jump, a downward swipe does nothing;
 // while the tutorial holds input back touches are ignored. Keys: "left",
 // "right" and "space" give the same commands, on press and on release
@@ -50,8 +51,9 @@ class InputControl {
   InputControl& operator=(const InputControl&) = delete;
 
   // Makes the run's touch surface with a fresh touch state in `view` (on
-  // top of what is there now; the HUD and overlays come later and stay
-  // above it) and listens to `keys` - the runtime's input - from now on.
+  // top of what is there now; the frame's layering puts the HUD back above
+  // it, and overlays come later) and listens to `keys` - the runtime's
+  // input - from now on.
   // The listener of an earlier call is dropped, so keys are heard once.
   void resetInputController(engine::Group& view, engine::Input& keys);
   void update(double dy, double dt) {}
