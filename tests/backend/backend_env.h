@@ -6,6 +6,7 @@
 // The keys are test-only values drawn per run; never print them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,17 +31,20 @@ struct Connection {
 };
 
 // The settings file named by VANTOREL_BACKEND_SETTINGS, else the one that
-// start.sh writes into this build's "backend" folder; nothing when neither
-// is readable (the backend was not started).
-inline std::optional<Connection> connection() {
-  std::string path;
-  if (const char* env = std::getenv("VANTOREL_BACKEND_SETTINGS")) {
-    path = env;
-  } else {
+// start.sh writes into this build's "backend" folder.
+inline std::string settingsPath() {
+  if (const char* env = std::getenv("VANTOREL_BACKEND_SETTINGS")) return env;
 #ifdef VANTOREL_BINARY_DIR
-    path = std::string(VANTOREL_BINARY_DIR) + "/backend/backend.settings";
+  return std::string(VANTOREL_BINARY_DIR) + "/backend/backend.settings";
+#else
+  return {};
 #endif
-  }
+}
+
+// How to reach the backend; nothing when the settings file is not readable
+// (the backend was not started).
+inline std::optional<Connection> connection() {
+  const std::string path = settingsPath();
   if (path.empty()) return std::nullopt;
   Connection c;
   if (!c.settings.loadFile(path)) return std::nullopt;
@@ -55,14 +59,7 @@ inline std::optional<Connection> connection() {
 // Why the backend could not be had on this machine (start.sh wrote it
 // beside the settings file), or nothing when it should be up.
 inline std::optional<std::string> unavailableReason() {
-  std::string path;
-  if (const char* env = std::getenv("VANTOREL_BACKEND_SETTINGS")) {
-    path = env;
-  } else {
-#ifdef VANTOREL_BINARY_DIR
-    path = std::string(VANTOREL_BINARY_DIR) + "/backend/backend.settings";
-#endif
-  }
+  const std::string path = settingsPath();
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return std::nullopt;
   std::ifstream in(path.substr(0, slash) + "/backend.unavailable");
@@ -74,6 +71,19 @@ inline std::optional<std::string> unavailableReason() {
 inline const char* kNotStarted =
     "no test backend: run this test through ctest (fixture vantorel_backend) "
     "or run tests/backend/start.sh <build>/backend first (stop.sh <build>/backend afterwards)";
+
+// Base of the tests that talk to the backend: skipped with the reason where
+// the machine cannot run it, failed when it should be up and is not.
+class BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = unavailableReason()) GTEST_SKIP() << *why;
+    auto c = connection();
+    if (!c) GTEST_FAIL() << kNotStarted;
+    conn_ = std::move(*c);
+  }
+  Connection conn_;
+};
 
 // A text unlikely to be used by another test process on the same server.
 inline std::string uniqueSuffix() {

@@ -19,14 +19,8 @@ namespace {
 using engine::Json;
 using testbackend::callCloud;
 
-class Backend : public ::testing::Test {
+class Backend : public testbackend::BackendTest {
  protected:
-  void SetUp() override {
-    if (auto why = testbackend::unavailableReason()) GTEST_SKIP() << *why;
-    auto c = testbackend::connection();
-    if (!c) GTEST_FAIL() << testbackend::kNotStarted;
-    conn_ = std::move(*c);
-  }
 
   // A new account; returns its session token (empty on failure).
   std::string createUser(const std::string& username) {
@@ -41,7 +35,6 @@ class Backend : public ::testing::Test {
   int ownLevel(int offset) const { return 100 + (static_cast<int>(::getpid()) * 7 + offset) % 800; }
 
   engine::http::Client client_;
-  testbackend::Connection conn_;
 };
 
 TEST_F(Backend, CreateUserReturnsASessionToken) {

@@ -33,13 +33,11 @@ using game::LocalStorage;
 using onlinetest::Launch;
 using onlinetest::RecordingTransport;
 
-class RealBackend : public ::testing::Test {
+class RealBackend : public testbackend::BackendTest {
  protected:
   void SetUp() override {
-    if (auto why = testbackend::unavailableReason()) GTEST_SKIP() << *why;
-    auto c = testbackend::connection();
-    if (!c) GTEST_FAIL() << testbackend::kNotStarted;
-    conn_ = std::move(*c);
+    testbackend::BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Start-up seeds the name generator from the clock; here every test
     // process must draw names of its own on the shared server.
     game::gameRandom().seed(static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
@@ -108,7 +106,6 @@ class RealBackend : public ::testing::Test {
   }
 
   onlinetest::ProgramState state_;
-  testbackend::Connection conn_;
 };
 
 TEST_F(RealBackend, FirstLaunchMakesTheAccountAndLaterCallsAreMadeAsIt) {
