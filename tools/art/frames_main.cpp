@@ -17,7 +17,6 @@ using namespace kit;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // ------------------------------------------------------------ map section
 

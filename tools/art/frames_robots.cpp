@@ -15,7 +15,6 @@ using namespace kit;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Look {
   Rgb body;

@@ -19,7 +19,6 @@ using namespace kit;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Machine origin inside the 768 x 1226 front.
 constexpr double kOx = 384, kOy = 613;

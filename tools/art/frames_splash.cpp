@@ -11,7 +11,6 @@ using namespace kit;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void cover(cairo_t* cr) {
   const double W = 768, H = 1024;

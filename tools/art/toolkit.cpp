@@ -7,7 +7,6 @@
 namespace art::kit {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 void addStops(cairo_pattern_t* p, std::initializer_list<Stop> stops) {
   for (const Stop& s : stops) cairo_pattern_add_color_stop_rgba(p, s.at, s.c.r, s.c.g, s.c.b, s.a);

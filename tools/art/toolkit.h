@@ -17,6 +17,8 @@
 
 namespace art::kit {
 
+inline constexpr double kPi = 3.14159265358979323846;
+
 struct Rgb {
   double r = 0, g = 0, b = 0;
 };
