@@ -1,4 +1,4 @@
-#include "game/config.h"
+#include "config.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "game/configuration.h"
+#include "configuration.h"
 
 #include <memory>
 
-#include "game/global.h"
+#include "global.h"
 
 namespace game {
 namespace {

@@ -20,12 +20,12 @@
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
-#include "game/global.h"
-#include "game/main.h"
-#include "game/scripts/audioController.h"
-#include "game/scripts/parse.h"
-#include "game/scripts/pushController.h"
-#include "game/scripts/spriteSheetController.h"
+#include "global.h"
+#include "main.h"
+#include "scripts/audioController.h"
+#include "scripts/parse.h"
+#include "scripts/pushController.h"
+#include "scripts/spriteSheetController.h"
 
 namespace {
 

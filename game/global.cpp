@@ -1,9 +1,9 @@
-#include "game/global.h"
+#include "global.h"
 
 #include <cmath>
 
 #include "engine/base/log.h"
-#include "game/scripts/audioController.h"
+#include "scripts/audioController.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/main.h"
+#include "main.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,16 +11,16 @@
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
-#include "game/config.h"
-#include "game/global.h"
-#include "game/scenes/scene0_splash.h"
-#include "game/scenes/scene1_main.h"
-#include "game/scripts/audioController.h"
-#include "game/scripts/localStorage.h"
-#include "game/scripts/parse.h"
-#include "game/scripts/pushController.h"
-#include "game/scripts/readcsv.h"
-#include "game/scripts/spriteSheetController.h"
+#include "config.h"
+#include "global.h"
+#include "scenes/scene0_splash.h"
+#include "scenes/scene1_main.h"
+#include "scripts/audioController.h"
+#include "scripts/localStorage.h"
+#include "scripts/parse.h"
+#include "scripts/pushController.h"
+#include "scripts/readcsv.h"
+#include "scripts/spriteSheetController.h"
 
 namespace game {
 namespace {

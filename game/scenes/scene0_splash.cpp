@@ -1,16 +1,16 @@
 // scene0_splash: the boot splash. See scene0_splash.h.
-#include "game/scenes/scene0_splash.h"
+#include "scenes/scene0_splash.h"
 
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
-#include "game/global.h"
-#include "game/scripts/audioController.h"
-#include "game/scripts/localStorage.h"
-#include "game/scripts/readcsv.h"
-#include "game/scripts/spriteSheetController.h"
-#include "game/scripts/user.h"
+#include "global.h"
+#include "scripts/audioController.h"
+#include "scripts/localStorage.h"
+#include "scripts/readcsv.h"
+#include "scripts/spriteSheetController.h"
+#include "scripts/user.h"
 
 namespace game {
 namespace {

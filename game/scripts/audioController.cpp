@@ -1,11 +1,11 @@
-#include "game/scripts/audioController.h"
+#include "scripts/audioController.h"
 
 #include <array>
 
 #include "engine/audio/null_backend.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
-#include "game/scripts/localStorage.h"
+#include "scripts/localStorage.h"
 
 namespace game {
 namespace {

@@ -34,7 +34,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/timers.h"
-#include "game/main.h"
+#include "main.h"
 
 namespace game {
 

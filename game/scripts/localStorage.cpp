@@ -1,4 +1,4 @@
-#include "game/scripts/localStorage.h"
+#include "scripts/localStorage.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // parse: the backend client. See parse.h.
-#include "game/scripts/parse.h"
+#include "scripts/parse.h"
 
 #include <cmath>
 #include <limits>
@@ -10,8 +10,8 @@
 #include "engine/base/settings.h"
 #include "engine/device/device_info.h"
 #include "engine/scene/runtime.h"
-#include "game/main.h"
-#include "game/scripts/localStorage.h"
+#include "main.h"
+#include "scripts/localStorage.h"
 
 namespace game {
 

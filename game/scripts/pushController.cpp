@@ -1,7 +1,7 @@
-#include "game/scripts/pushController.h"
+#include "scripts/pushController.h"
 
 #include "engine/base/log.h"
-#include "game/scripts/localStorage.h"
+#include "scripts/localStorage.h"
 
 namespace game {
 namespace {

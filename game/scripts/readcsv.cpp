@@ -1,4 +1,4 @@
-#include "game/scripts/readcsv.h"
+#include "scripts/readcsv.h"
 
 #include <fstream>
 #include <sstream>

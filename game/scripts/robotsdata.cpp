@@ -1,4 +1,4 @@
-#include "game/scripts/robotsdata.h"
+#include "scripts/robotsdata.h"
 
 #include <memory>
 

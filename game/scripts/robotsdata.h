@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "game/scripts/readcsv.h"
+#include "scripts/readcsv.h"
 
 namespace game {
 

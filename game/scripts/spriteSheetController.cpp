@@ -1,4 +1,4 @@
-#include "game/scripts/spriteSheetController.h"
+#include "scripts/spriteSheetController.h"
 
 #include <array>
 

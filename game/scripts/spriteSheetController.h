@@ -7,7 +7,7 @@
 // (opaque, ".jpg") and "RGBA8888" (with transparency, ".png"). Page i of
 // family F in format FMT is "spritesheets/F/F_FMT_i_.jpg|png" with its
 // descriptor "spritesheets/F/F_FMT_i_.json" beside it (the packer's format,
-// tools/packer/descriptor.h).
+// engine/render/atlas_descriptor.h).
 //
 // Load rules: screens load the families they need and unload them when they
 // close; "Main" and "Game" are never unloaded by the game. A request for a
@@ -23,7 +23,7 @@
 // loaded page's size to the base content size.
 //
 // Depends on engine/render (textures, image variants), engine/scene
-// (Image, ImageSheet), tools/packer/descriptor.h. Main thread only.
+// (Image, ImageSheet), engine/render/atlas_descriptor.h. Main thread only.
 #pragma once
 
 #include <functional>
@@ -34,7 +34,7 @@
 #include <string_view>
 
 #include "engine/scene/display_object.h"
-#include "tools/packer/descriptor.h"
+#include "engine/render/atlas_descriptor.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 // user: the anonymous account. See user.h.
-#include "game/scripts/user.h"
+#include "scripts/user.h"
 
 #include <array>
 #include <cctype>
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "engine/base/log.h"
-#include "game/scripts/localStorage.h"
-#include "game/scripts/parse.h"
+#include "scripts/localStorage.h"
+#include "scripts/parse.h"
 
 namespace game::user {
 

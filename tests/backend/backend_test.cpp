@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend_env.h"
+#include "support/backend_env.h"
 #include "engine/http/client.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // frames in frame-index order. The packer renders what it lists; nothing
 // else decides where a frame lies.
 //
-// Layout rules checked here (and again on the written files by tests/atlas):
+// Layout rules checked here (and again on the written files by tests/tools/packer):
 //   "RGBA8888": every frame >= 1 px from the left and top edges and >= 2 px
 //     from every other frame; the page ends 1 px past its right-most and
 //     lowest frames, except "Forge" page 0: 5 px below its lowest frame.
@@ -12,7 +12,7 @@
 //   unique within a family and format.
 #pragma once
 
-#include "tools/packer/descriptor.h"
+#include "engine/render/atlas_descriptor.h"
 
 #include <filesystem>
 #include <optional>

@@ -9,7 +9,7 @@
 // nothing else. The catalogue is checked before anything is drawn; a broken
 // rule fails the run with a message and a non-zero exit status. A frame the
 // art library cannot draw yet becomes a loud placeholder with a warning (so
-// the game still builds while the art is being made; tests/atlas insists on
+// the game still builds while the art is being made; tests/tools/packer insists on
 // every drawing), or fails the run with --strict.
 #include "tools/packer/catalogue.h"
 #include "tools/packer/image_writer.h"

@@ -1,11 +1,11 @@
-#include "game/scenes/anims/robotAnimation.h"
+#include "scenes/anims/robotAnimation.h"
 
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "game/scenes/game/runWorld.h"
-#include "game/scenes/scenarios/runImage.h"
+#include "scenes/game/runWorld.h"
+#include "scenes/scenarios/runImage.h"
 
 namespace game {
 

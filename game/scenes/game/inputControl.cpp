@@ -1,15 +1,15 @@
-#include "game/scenes/game/inputControl.h"
+#include "scenes/game/inputControl.h"
 
 #include <cmath>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/scene/input.h"
-#include "game/configuration.h"
-#include "game/global.h"
-#include "game/scenes/game/dataControl.h"
-#include "game/scenes/game/platformControl.h"
-#include "game/scenes/game/playerControl.h"
+#include "configuration.h"
+#include "global.h"
+#include "scenes/game/dataControl.h"
+#include "scenes/game/platformControl.h"
+#include "scenes/game/playerControl.h"
 
 namespace game {
 

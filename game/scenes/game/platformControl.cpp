@@ -1,8 +1,8 @@
-#include "game/scenes/game/platformControl.h"
+#include "scenes/game/platformControl.h"
 
-#include "game/configuration.h"
-#include "game/global.h"
-#include "game/scenes/game/playerControl.h"
+#include "configuration.h"
+#include "global.h"
+#include "scenes/game/playerControl.h"
 
 namespace game {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/scene/display_object.h"
-#include "game/scenes/levels/levelSettings.h"
-#include "game/scenes/scenarios/floor.h"
+#include "scenes/levels/levelSettings.h"
+#include "scenes/scenarios/floor.h"
 
 namespace game {
 

@@ -1,19 +1,19 @@
-#include "game/scenes/game/playerControl.h"
+#include "scenes/game/playerControl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/scene/runtime.h"
-#include "game/configuration.h"
-#include "game/global.h"
-#include "game/scenes/game/dataControl.h"
-#include "game/scenes/game/runWorld.h"
-#include "game/scenes/scenarios/floor.h"
-#include "game/scenes/scenarios/floorObject.h"
-#include "game/scenes/scenarios/runImage.h"
-#include "game/scripts/audioController.h"
-#include "game/scripts/localStorage.h"
+#include "configuration.h"
+#include "global.h"
+#include "scenes/game/dataControl.h"
+#include "scenes/game/runWorld.h"
+#include "scenes/scenarios/floor.h"
+#include "scenes/scenarios/floorObject.h"
+#include "scenes/scenarios/runImage.h"
+#include "scripts/audioController.h"
+#include "scripts/localStorage.h"
 
 namespace game {
 

@@ -34,8 +34,8 @@
 
 #include "engine/physics/contact.h"
 #include "engine/scene/display_object.h"
-#include "game/scenes/anims/robotAnimation.h"
-#include "game/scenes/levels/levelSettings.h"
+#include "scenes/anims/robotAnimation.h"
+#include "scenes/levels/levelSettings.h"
 
 namespace engine {
 class Runtime;

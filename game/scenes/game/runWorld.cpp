@@ -1,4 +1,4 @@
-#include "game/scenes/game/runWorld.h"
+#include "scenes/game/runWorld.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "game/scenes/scenarios/floor.h"
+#include "scenes/scenarios/floor.h"
 
 #include <algorithm>
 
 #include "engine/base/log.h"
-#include "game/configuration.h"
-#include "game/scenes/game/runWorld.h"
-#include "game/scenes/scenarios/floor_static.h"
-#include "game/scenes/scenarios/runImage.h"
+#include "configuration.h"
+#include "scenes/game/runWorld.h"
+#include "scenes/scenarios/floor_static.h"
+#include "scenes/scenarios/runImage.h"
 
 namespace game {
 

@@ -23,8 +23,8 @@
 #include "engine/physics/body.h"
 #include "engine/physics/contact.h"
 #include "engine/scene/display_object.h"
-#include "game/scenes/levels/levelSettings.h"
-#include "game/scenes/scenarios/floorObject.h"
+#include "scenes/levels/levelSettings.h"
+#include "scenes/scenarios/floorObject.h"
 
 namespace game {
 

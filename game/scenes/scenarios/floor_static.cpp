@@ -1,11 +1,11 @@
-#include "game/scenes/scenarios/floor_static.h"
+#include "scenes/scenarios/floor_static.h"
 
 #include <cmath>
 
-#include "game/configuration.h"
-#include "game/scenes/game/runWorld.h"
-#include "game/scenes/scenarios/object_door.h"
-#include "game/scenes/scenarios/runImage.h"
+#include "configuration.h"
+#include "scenes/game/runWorld.h"
+#include "scenes/scenarios/object_door.h"
+#include "scenes/scenarios/runImage.h"
 
 namespace game {
 

@@ -16,7 +16,7 @@
 
 #include "engine/physics/body.h"
 #include "engine/scene/display_object.h"
-#include "game/scenes/scenarios/floor.h"
+#include "scenes/scenarios/floor.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
-#include "game/scenes/scenarios/object_door.h"
+#include "scenes/scenarios/object_door.h"
 
-#include "game/global.h"
-#include "game/scenes/game/playerControl.h"
-#include "game/scenes/game/runWorld.h"
-#include "game/scenes/scenarios/floor.h"
-#include "game/scenes/scenarios/runImage.h"
+#include "global.h"
+#include "scenes/game/playerControl.h"
+#include "scenes/game/runWorld.h"
+#include "scenes/scenarios/floor.h"
+#include "scenes/scenarios/runImage.h"
 
 namespace game {
 

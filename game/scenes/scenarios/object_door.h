@@ -18,7 +18,7 @@
 
 #include "engine/physics/body.h"
 #include "engine/scene/display_object.h"
-#include "game/scenes/scenarios/floorObject.h"
+#include "scenes/scenarios/floorObject.h"
 
 namespace game {
 

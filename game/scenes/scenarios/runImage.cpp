@@ -1,11 +1,11 @@
-#include "game/scenes/scenarios/runImage.h"
+#include "scenes/scenarios/runImage.h"
 
 #include <set>
 #include <string>
 
 #include "engine/base/log.h"
-#include "game/scenes/game/runWorld.h"
-#include "game/scripts/spriteSheetController.h"
+#include "scenes/game/runWorld.h"
+#include "scripts/spriteSheetController.h"
 
 namespace game {
 

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/device/analytics.h"
+#include "engine/device/device_info.h"
+#include "engine/device/notifications.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using engine::device::LocalNotification;
+using engine::device::LocalNotifications;
+using engine::device::NotificationEvent;
+
+class NotificationsTest : public ::testing::Test {
+ protected:
+  NotificationsTest() {
+    notifications.setListener([this](const NotificationEvent& e) { delivered.push_back(e); });
+  }
+  engine::ManualClock clock;
+  LocalNotifications notifications{clock};
+  std::vector<NotificationEvent> delivered;
+};
+
+TEST_F(NotificationsTest, DeliveredWhenDueNotBefore) {
+  struct Case {
+    double advanceMs;
+    std::size_t deliveredSoFar;
+  } steps[] = {{0, 0}, {629'999, 0}, {1, 1}, {100'000, 1}};
+  const auto handle = notifications.schedule(630, {"Lives are full", 1, "", {{"kind", "lives"}}});
+  ASSERT_TRUE(handle);
+  for (const auto& step : steps) {
+    clock.advance(step.advanceMs);
+    notifications.update();
+    EXPECT_EQ(delivered.size(), step.deliveredSoFar) << "after +" << step.advanceMs << " ms";
+  }
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].type, "local");
+  EXPECT_EQ(delivered[0].alert, "Lives are full");
+  EXPECT_EQ(delivered[0].badge, 1);
+  EXPECT_EQ(delivered[0].custom["kind"], "lives");
+  EXPECT_EQ(delivered[0].handle, handle);
+  EXPECT_FALSE(notifications.isPending(handle));
+  EXPECT_FALSE(notifications.cancel(handle));  // fired: nothing left to cancel
+}
+
+TEST_F(NotificationsTest, CancelOneOrAll) {
+  const auto lives = notifications.schedule(10, {"lives"});
+  const auto spin = notifications.schedule(20, {"spin"});
+  const auto other = notifications.schedule(30, {"other"});
+  EXPECT_TRUE(notifications.cancel(lives));
+  EXPECT_FALSE(notifications.cancel(lives));
+  clock.advance(25'000);
+  notifications.update();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].alert, "spin");
+  notifications.cancelAll();
+  EXPECT_FALSE(notifications.isPending(other));
+  clock.advance(100'000);
+  notifications.update();
+  EXPECT_EQ(delivered.size(), 1u);
+  EXPECT_FALSE(notifications.cancel(engine::device::NotificationHandle{}));
+}
+
+TEST_F(NotificationsTest, SeveralDueInOneUpdateComeInTimeOrder) {
+  notifications.schedule(3, {"third"});
+  notifications.schedule(1, {"first"});
+  notifications.schedule(2, {"second"});
+  notifications.schedule(-5, {"now"});
+  clock.advance(5'000);
+  notifications.update();
+  ASSERT_EQ(delivered.size(), 4u);
+  EXPECT_EQ(delivered[0].alert, "now");
+  EXPECT_EQ(delivered[1].alert, "first");
+  EXPECT_EQ(delivered[2].alert, "second");
+  EXPECT_EQ(delivered[3].alert, "third");
+  EXPECT_EQ(notifications.pendingCount(), 0u);
+}
+
+TEST_F(NotificationsTest, ListenerMayScheduleAndCancel) {
+  engine::device::NotificationHandle later;
+  notifications.setListener([this, &later](const NotificationEvent& e) {
+    delivered.push_back(e);
+    notifications.cancelAll();
+    later = notifications.schedule(10, {"again"});
+  });
+  notifications.schedule(1, {"a"});
+  notifications.schedule(1, {"b"});
+  clock.advance(1'000);
+  notifications.update();
+  // Both were due and taken out before the listener ran.
+  EXPECT_EQ(delivered.size(), 2u);
+  EXPECT_TRUE(notifications.isPending(later));
+  EXPECT_EQ(notifications.pendingCount(), 1u);
+}
+
+TEST(Analytics, JournalAndLogKeepEventsButNeverTheKeys) {
+  engine::log::Capture log;
+  shelltest::TempDir dir;
+  engine::ManualClock clock(500);
+  engine::device::Analytics analytics(clock, dir.file("analytics.jsonl"));
+  analytics.configure({.systemInfo = true, .averageFpsIntervalS = 30, .criticalFps = 20});
+  EXPECT_DOUBLE_EQ(analytics.options().criticalFps, 20);
+
+  EXPECT_FALSE(analytics.start("1.4", "", ""));
+  EXPECT_FALSE(analytics.started());
+  const std::string gameKey = "0123456789abcdef0123456789abcdef";
+  const std::string secretKey = "fedcba9876543210fedcba9876543210fedcba98";
+  EXPECT_TRUE(analytics.start("1.4", gameKey, secretKey));
+  clock.advance(100);
+  analytics.designEvent("StartedApp", 1);
+  analytics.designEvent("vantorel:pressedRATEIT");
+
+  const auto& journal = analytics.journal();
+  ASSERT_EQ(journal.size(), 3u);
+  EXPECT_EQ(journal[0].kind, "start");
+  EXPECT_EQ(journal[0].id, "1.4");
+  EXPECT_EQ(journal[1].kind, "design");
+  EXPECT_EQ(journal[1].id, "StartedApp");
+  EXPECT_EQ(journal[1].value, std::optional<double>(1));
+  EXPECT_DOUBLE_EQ(journal[1].timeMs, 600);
+  EXPECT_FALSE(journal[2].value.has_value());
+
+  const std::string file = dir.readFile("analytics.jsonl");
+  std::vector<engine::Json> lines;
+  std::size_t start = 0, end;
+  while ((end = file.find('\n', start)) != std::string::npos) {
+    lines.push_back(engine::Json::parse(file.substr(start, end - start)));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]["id"], "StartedApp");
+  EXPECT_EQ(lines[1]["value"], 1);
+  EXPECT_FALSE(lines[2].contains("value"));
+  EXPECT_EQ(file.find(gameKey), std::string::npos);
+  EXPECT_EQ(file.find(secretKey), std::string::npos);
+  for (const auto& line : log.lines()) {
+    EXPECT_EQ(line.find(gameKey), std::string::npos);
+    EXPECT_EQ(line.find(secretKey), std::string::npos);
+  }
+}
+
+TEST(Analytics, UnwritableLogKeepsTheJournal) {
+  engine::log::Capture log;
+  shelltest::TempDir dir;
+  engine::ManualClock clock;
+  engine::device::Analytics analytics(clock, dir.file("missing/folder/analytics.jsonl"));
+  analytics.designEvent("a", 1);
+  analytics.designEvent("b", 1);
+  EXPECT_EQ(analytics.journal().size(), 2u);
+  EXPECT_TRUE(log.contains("cannot append"));
+}
+
+TEST(DeviceInfo, RealPlatformAndOverrides) {
+  engine::device::DeviceInfo real;
+  EXPECT_EQ(real.platformName(), "Linux");
+  EXPECT_EQ(real.environment(), "device");
+  EXPECT_FALSE(real.language().empty());
+
+  for (const char* platform : {"Android", "iPhone OS"}) {
+    engine::device::DeviceInfo other({.platformName = platform, .language = "sv"});
+    EXPECT_EQ(other.platformName(), platform);
+    EXPECT_EQ(other.language(), "sv");
+  }
+}
+
+TEST(DeviceInfo, OpenURLAndBadge) {
+  engine::log::Capture log;
+  engine::device::DeviceInfo device;
+  EXPECT_TRUE(device.openURL("https://store.example/app?id=42"));
+  EXPECT_FALSE(device.openURL("file:///etc/passwd"));
+  EXPECT_FALSE(device.openURL("javascript:alert(1)"));
+  ASSERT_EQ(device.openedURLs().size(), 1u);
+  EXPECT_TRUE(log.contains("open URL: https://store.example/app"));
+  EXPECT_FALSE(log.contains("id=42"));
+  device.setBadgeNumber(3);
+  EXPECT_EQ(device.badgeNumber(), 3);
+  device.setBadgeNumber(-1);
+  EXPECT_EQ(device.badgeNumber(), 0);
+}
+
+}  // namespace

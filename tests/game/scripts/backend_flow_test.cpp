@@ -1,0 +1,225 @@
+// The game's online road against the real local backend (the CTest fixture):
+// a first launch's splash makes the account and later calls are made as it;
+// a second launch asks for no account; a best time goes up and the level's
+// list comes back keyed "0", "1", ... fastest first.
+//
+// The server is shared with other test processes: levels here are 900 to
+// 999 (the backend's own tests keep below), user names are drawn fresh.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "support/backend_env.h"
+#include "engine/device/device_info.h"
+#include "global.h"
+#include "scripts/localStorage.h"
+#include "scripts/parse.h"
+#include "scripts/user.h"
+#include "support/launch.h"
+#include "support/online_env.h"
+
+namespace {
+
+using engine::Json;
+using game::CloudCallResult;
+using game::LocalStorage;
+using onlinetest::Launch;
+using onlinetest::RecordingTransport;
+
+class RealBackend : public testbackend::BackendTest {
+ protected:
+  void SetUp() override {
+    testbackend::BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Start-up seeds the name generator from the clock; here every test
+    // process must draw names of its own on the shared server.
+    game::gameRandom().seed(static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+                            static_cast<std::uint32_t>(std::time(nullptr)));
+  }
+
+  // A client made from the settings file, as start-up makes one, sending
+  // through `transport`.
+  std::shared_ptr<game::Parse> clientOver(const RecordingTransport& transport) {
+    auto client = std::make_shared<game::Parse>(game::Parse::Config::fromSettings(conn_.settings), transport.fn());
+    EXPECT_TRUE(client->configured());
+    return client;
+  }
+
+  // Runs frames (waiting for the network between them) until `done`.
+  static bool runUntil(Launch& launch, RecordingTransport& transport, const std::function<bool()>& done,
+                       std::chrono::seconds bound = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      transport.client->waitForResults(std::chrono::milliseconds(50));
+      transport.client->pump();
+      launch.step();
+    }
+    return true;
+  }
+
+  // One call made outside the frame loop; its result.
+  static CloudCallResult call(game::Parse& client, RecordingTransport& transport, const std::string& name,
+                              const Json& params) {
+    std::optional<CloudCallResult> got;
+    client.callCloudCode(name, params, [&got](const CloudCallResult& r) { got = r; });
+    EXPECT_TRUE(onlinetest::pumpUntil(client, [&got] { return got.has_value(); }, transport.client.get()));
+    return got.value_or(CloudCallResult{std::nullopt, 0, true});
+  }
+
+  // A first launch up to the stored token; the token.
+  std::string firstLaunch() {
+    RecordingTransport transport(onlinetest::shortTimeouts());
+    Launch launch(768, 1382, clientOver(transport));
+    launch.step();
+    EXPECT_EQ(transport.calls("CreateUser").size(), 1u);
+    EXPECT_TRUE(runUntil(launch, transport, [] {
+      return game::localStorage().read(LocalStorage::Keys::parseToken).has_value();
+    })) << "no account within the bound";
+    return game::localStorage().read(LocalStorage::Keys::parseToken).value_or(Json("")).get<std::string>();
+  }
+
+  // Tests that only upload share one level; a test that reads a list takes
+  // a level whose list is still empty.
+  static constexpr int kSharedLevel = 900;
+  int freshLevel(game::Parse& client, RecordingTransport& transport) {
+    const int start = static_cast<int>(::getpid()) % 99;
+    for (int i = 0; i < 99; ++i) {
+      const int level = 901 + (start + i) % 99;
+      const auto r = call(client, transport, "downloadHighscore", {{"level", level}});
+      if (r.status != 200 || !r.response) continue;
+      const auto list = game::readLeaderboard(Json::parse(*r.response, nullptr, false).value("result", Json()));
+      if (list && list->empty()) return level;
+    }
+    ADD_FAILURE() << "no unplayed level left";
+    return 901;
+  }
+  std::string storedName() {
+    return game::localStorage().read(LocalStorage::Keys::username).value_or(Json("")).get<std::string>();
+  }
+
+  onlinetest::ProgramState state_;
+};
+
+TEST_F(RealBackend, FirstLaunchMakesTheAccountAndLaterCallsAreMadeAsIt) {
+  RecordingTransport transport(onlinetest::shortTimeouts());
+  auto client = clientOver(transport);
+  Launch launch(768, 1382, client);
+  launch.step();
+
+  const auto creates = transport.calls("CreateUser");
+  ASSERT_EQ(creates.size(), 1u);
+  EXPECT_FALSE(creates[0].hasHeader("X-Parse-Session-Token")) << "a new install has none";
+  EXPECT_TRUE(creates[0].hasHeader("X-Parse-Application-Id", conn_.applicationId));
+  EXPECT_TRUE(creates[0].hasHeader("X-Parse-REST-API-Key", conn_.restApiKey));
+  const std::string name = storedName();
+  EXPECT_TRUE(std::regex_match(name, std::regex("Robot [A-Za-z]{2}[0-9]{4}"))) << name;
+
+  ASSERT_TRUE(runUntil(launch, transport, [] {
+    return game::localStorage().read(LocalStorage::Keys::parseToken).has_value();
+  }));
+  const Json token = *game::localStorage().read(LocalStorage::Keys::parseToken);
+  ASSERT_TRUE(token.is_string());
+  ASSERT_FALSE(token.get<std::string>().empty());
+  EXPECT_TRUE(client->hasSessionToken());
+  ASSERT_TRUE(runUntil(launch, transport, [&launch] { return launch.onMap(); }));
+  EXPECT_EQ(transport.calls("CreateUser").size(), 1u) << "one request per launch";
+
+  // An upload is accepted only from a signed-in account: the header works.
+  const auto up = call(*client, transport, "uploadHighscore",
+                       {{"level", kSharedLevel}, {"levelTime", 12.34}, {"username", name}});
+  EXPECT_FALSE(up.isError);
+  EXPECT_EQ(up.status, 200) << up.response.value_or("");
+  const auto uploads = transport.calls("uploadHighscore");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_TRUE(uploads[0].hasHeader("X-Parse-Session-Token", token.get<std::string>()));
+}
+
+TEST_F(RealBackend, SecondLaunchWithAStoredTokenAsksForNoAccount) {
+  const std::string token = firstLaunch();
+  ASSERT_FALSE(token.empty());
+  const std::string name = storedName();
+
+  RecordingTransport transport(onlinetest::shortTimeouts());
+  auto client = clientOver(transport);
+  Launch launch(768, 1382, client);
+  ASSERT_TRUE(runUntil(launch, transport, [&launch] { return launch.onMap(); }));
+  EXPECT_TRUE(transport.calls("CreateUser").empty());
+  EXPECT_EQ(storedName(), name);
+  EXPECT_TRUE(client->hasSessionToken());
+
+  // The stored token is good with the server, for the device registration
+  // as for best times.
+  game::localStorage().write(LocalStorage::Keys::deviceToken, "device-" + testbackend::uniqueSuffix());
+  engine::device::DeviceInfo device;
+  game::sendDeviceRegistration("Android", device);
+  ASSERT_TRUE(runUntil(launch, transport, [&client] { return client->pending() == 0; }));
+  const auto registrations = transport.calls("registerAndroidDevice");
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_TRUE(registrations[0].hasHeader("X-Parse-Session-Token", token));
+  const Json sent = Json::parse(registrations[0].body);
+  for (const char* field : {"deviceToken", "timezone", "HighScore", "NumSessions", "TotalScore",
+                            "NumberPurchases", "Language"}) {
+    EXPECT_TRUE(sent.contains(field)) << field;
+  }
+  game::sendDeviceRegistration("Linux", device);
+  EXPECT_EQ(client->pending(), 0u) << "nothing is registered on other platforms";
+
+  const auto up = call(*client, transport, "uploadHighscore",
+                       {{"level", kSharedLevel}, {"levelTime", 40.5}, {"username", name}});
+  EXPECT_EQ(up.status, 200) << up.response.value_or("");
+}
+
+TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
+  const std::string token = firstLaunch();
+  ASSERT_FALSE(token.empty());
+  const std::string name = storedName();
+  RecordingTransport transport(onlinetest::shortTimeouts());
+  auto client = clientOver(transport);
+  game::loadStoredSessionToken(*client, game::localStorage());
+  const int level = freshLevel(*client, transport);
+
+  // Two other players on the same level, one faster and one slower.
+  engine::http::Client other;
+  for (double time : {10.5, 15.0}) {
+    const std::string otherName = "Robot Zq" + testbackend::uniqueSuffix();
+    const auto made = testbackend::callCloud(other, conn_, "CreateUser",
+                                             {{"username", otherName}, {"password", game::user::drawSecureCode()}});
+    const std::string otherToken = testbackend::body(made)["result"].value("sessionToken", "");
+    ASSERT_FALSE(otherToken.empty());
+    const auto r = testbackend::callCloud(other, conn_, "uploadHighscore",
+                                          {{"level", level}, {"levelTime", time}, {"username", otherName}}, otherToken);
+    ASSERT_EQ(r.status, 200) << r.body;
+  }
+
+  const auto up = call(*client, transport, "uploadHighscore", {{"level", level}, {"levelTime", 12.349}, {"username", name}});
+  ASSERT_EQ(up.status, 200) << up.response.value_or("");
+  const auto down = call(*client, transport, "downloadHighscore", {{"level", level}, {"levelTime", 12.34}});
+  ASSERT_EQ(down.status, 200);
+  ASSERT_TRUE(down.response);
+  const Json reply = Json::parse(*down.response, nullptr, false);
+  ASSERT_TRUE(reply.is_object());
+  const Json& result = reply["result"];
+  ASSERT_TRUE(result.is_object()) << "the list is an object, never an array";
+  EXPECT_EQ(result.size(), 3u);
+  for (const char* key : {"0", "1", "2"}) EXPECT_TRUE(result.contains(key)) << key;
+
+  const auto list = game::readLeaderboard(result);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_DOUBLE_EQ((*list)[0].levelTime, 10.5);
+  EXPECT_DOUBLE_EQ((*list)[1].levelTime, 12.34);
+  EXPECT_DOUBLE_EQ((*list)[2].levelTime, 15);
+  EXPECT_EQ((*list)[1].username, name);
+
+  // (freshLevel has already read an empty object as an empty list.)
+}
+
+}  // namespace
