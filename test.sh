@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bash "$root/scripts/setup.sh" --tests
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-jobs="$(nproc 2>/dev/null || echo 4)"
+jobs="${VANTOREL_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 status=0
 for variant in release asan; do
   echo "== $variant build"

@@ -8,6 +8,6 @@ case "$variant" in
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON) ;;
   *) echo "build.sh: unknown variant '$variant' (release or asan)" >&2; exit 2 ;;
 esac
-jobs="$(nproc 2>/dev/null || echo 4)"
+jobs="${VANTOREL_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 cmake -S "$root" -B "$root/build/$variant" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$root/build/$variant" -j "$jobs"
