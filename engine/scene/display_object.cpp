@@ -203,6 +203,13 @@ void Group::drawSelf(Renderer& renderer, const Affine& transform, float alpha) c
   if (clip) renderer.popClip();
 }
 
+Runtime* runtimeOf(const DisplayObject& object) {
+  const DisplayObject* o = &object;
+  while (o->parent()) o = o->parent();
+  const auto* stage = dynamic_cast<const Stage*>(o);
+  return stage ? stage->runtime() : nullptr;
+}
+
 void Stage::keepUntilReleased(std::shared_ptr<DisplayObject> removed) {
   graveyard_.push_back(std::move(removed));
 }

@@ -39,6 +39,7 @@ namespace engine {
 
 class Group;
 class Renderer;
+class Runtime;
 class Texture;
 class Stage;
 
@@ -176,10 +177,21 @@ class Stage final : public Group {
   void keepUntilReleased(std::shared_ptr<DisplayObject> removed);
   void releaseRemoved();
   std::size_t pendingReleases() const { return graveyard_.size(); }
+  // The runtime that owns this stage; nullptr for a stage of its own (tests)
+  // and once the runtime is going down.
+  Runtime* runtime() const { return runtime_; }
 
  private:
+  friend class Runtime;
   std::vector<std::shared_ptr<DisplayObject>> graveyard_;
+  Runtime* runtime_ = nullptr;
 };
+
+// The runtime whose stage holds the object, found through its parents;
+// nullptr for a detached object or one in a group that is not on a stage.
+// Lets a widget that is handed only a group reach the timers, tweens and
+// input of the runtime showing it. Valid until the current callback returns.
+Runtime* runtimeOf(const DisplayObject& object);
 
 // One frame of an image sheet (atlas page): its pixel rectangle and, when the
 // packer trimmed transparent borders, where that rectangle sat in the

@@ -34,6 +34,7 @@ void dropDead(Hooks& hooks) {
 Runtime::Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock)
     : renderer_(std::move(renderer)), clock_(clock), stage_(std::make_shared<Stage>()) {
   stage_->name = "stage";
+  stage_->runtime_ = this;
   sceneLayer_ = stage_->insert(std::make_unique<Group>());
   sceneLayer_->name = "scenes";
   scenes_ = std::make_unique<SceneManager>(*this, *sceneLayer_.get());
@@ -41,6 +42,7 @@ Runtime::Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock)
 
 Runtime::~Runtime() {
   scenes_->removeAll();
+  stage_->runtime_ = nullptr;
   stage_->removeAllChildren();
   stage_->releaseRemoved();
   scenes_.reset();

@@ -77,6 +77,20 @@ TEST_F(DisplayTest, RemovingAGroupEmptiesEveryHandleInside) {
   EXPECT_EQ(rt->stage().pendingReleases(), 0u);
 }
 
+TEST_F(DisplayTest, AnObjectOnTheStageKnowsItsRuntime) {
+  auto g = rt->stage().emplace<Group>();
+  auto deep = g->emplace<Group>()->emplace<Rect>(5, 5);
+  EXPECT_EQ(runtimeOf(*deep), rt.get());
+  EXPECT_EQ(runtimeOf(rt->sceneLayer()), rt.get());
+  Rect detached(5, 5);
+  EXPECT_EQ(runtimeOf(detached), nullptr);
+  Group* inner = deep->parent();
+  g->removeSelf();
+  EXPECT_EQ(runtimeOf(*inner), nullptr) << "a removed group is on no stage";
+  Stage own;
+  EXPECT_EQ(runtimeOf(own), nullptr);
+}
+
 TEST_F(DisplayTest, LocalAndContentCoordinatesRoundTrip) {
   auto g = rt->stage().emplace<Group>();
   g->x = 100;
