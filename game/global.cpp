@@ -1,9 +1,12 @@
 #include "global.h"
 
+#include <charconv>  // Required for: std::to_chars (shortest round-trip form)
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/scene/runtime.h"
 #include "scripts/audioController.h"
+#include "scripts/readcsv.h"
 
 namespace game {
 namespace {
@@ -42,6 +45,22 @@ const Globals& globals() { return programGlobals(); }
 void setGlobals(const Globals& values) { programGlobals() = values; }
 
 void resetGlobals() { programGlobals() = Globals(); }
+
+std::string numberText(double value) {
+  if (!std::isfinite(value)) return "0";
+  if (value == 0) return "0";  // also -0
+  char buf[400];  // the longest fixed form of a double
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec != std::errc()) return "0";
+  return std::string(buf, end);
+}
+
+std::string textOf(const engine::DisplayObject& onStage, std::string_view key) {
+  if (engine::Runtime* runtime = engine::runtimeOf(onStage)) {
+    if (auto texts = runtime->scenes().shared().get<Texts>("texts")) return texts->get(key);
+  }
+  return std::string(key);
+}
 
 engine::Random& gameRandom() {
   static engine::Random generator;

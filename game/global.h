@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/random.h"
 #include "engine/scene/display_object.h"
@@ -60,6 +61,16 @@ const Globals& globals();
 void setGlobals(const Globals& values);
 // Back to the defaults (tests).
 void resetGlobals();
+
+// A number as the screens write it: its shortest decimal form, whole
+// numbers without a decimal point, fractions without trailing zeros (31,
+// 31.2, 31.25). Not finite: "0".
+std::string numberText(double value);
+
+// The text of `key` from the shared text table ("texts") of the runtime that
+// shows `onStage`; the key itself when the object is on no stage or the
+// table lacks the key, so a missing text shows rather than a blank.
+std::string textOf(const engine::DisplayObject& onStage, std::string_view key);
 
 // The one random generator that every gameplay draw uses. Start-up seeds it
 // from the clock in whole seconds (and the water reset seeds it again);

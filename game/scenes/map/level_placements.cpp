@@ -1,11 +1,7 @@
 #include "scenes/map/level_placements.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/base/json.h"
-#include "engine/base/log.h"
-#include "engine/base/paths.h"
+#include "scenes/map/mapTable.h"
 
 namespace game {
 
@@ -19,17 +15,12 @@ std::optional<std::vector<LevelPlacement>>& tableSlot() {
 }
 
 std::vector<LevelPlacement> loadTable() {
-  const std::string path = engine::paths::join(engine::paths::resourceDir(), kFileName);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    engine::log::printParts("level_placements: cannot read ", path);
-    return {};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto table = parseLevelPlacements(text.str(), kFileName, &error);
-  if (!error.empty()) engine::log::print(error);
+  const engine::Json root = readMapTable(kFileName, &error);
+  std::vector<LevelPlacement> table;
+  if (error.empty()) table = placementsFromJson(root, kFileName, &error);
+  if (error.empty()) error = levelPlacementsFault(table, kLevelCount);
+  if (!error.empty()) reportTableFault(error);
   return table;
 }
 
@@ -45,13 +36,31 @@ int starsForTime(const LevelPlacement& placement, double seconds) {
 
 std::vector<LevelPlacement> parseLevelPlacements(const std::string& text, const std::string& name,
                                                  std::string* error) {
+  std::string fault;
+  const engine::Json root = parseMapTable(text, name, &fault);
+  if (!fault.empty()) {
+    if (error) *error = fault;
+    return {};
+  }
+  return placementsFromJson(root, name, error);
+}
+
+std::string levelPlacementsFault(const std::vector<LevelPlacement>& table, int levelCount) {
+  const int have = static_cast<int>(table.size());
+  if (have >= levelCount) return {};
+  std::string missing = have + 1 == levelCount
+                            ? "level " + std::to_string(have)
+                            : "levels " + std::to_string(have) + " to " + std::to_string(levelCount - 1);
+  return std::string(kFileName) + ": no door for " + missing + " (" + std::to_string(levelCount) +
+         " levels need one door each)";
+}
+
+std::vector<LevelPlacement> placementsFromJson(const engine::Json& root, const std::string& name,
+                                               std::string* error) {
   auto fail = [&](const std::string& what) {
     if (error) *error = name + ": " + what;
     return std::vector<LevelPlacement>{};
   };
-  engine::Json root = engine::Json::parse(text, nullptr, false);
-  if (root.is_discarded()) return fail("not JSON");
-  if (!root.is_array()) return fail("must be an array of entries");
   std::vector<LevelPlacement> out;
   out.reserve(root.size());
   for (std::size_t i = 0; i < root.size(); ++i) {

@@ -5,8 +5,10 @@
 // The table is the data file "scenes/map/level_placements.json" in the
 // resource folder: a JSON array whose entry i belongs to level i. It is read
 // once, on first use, and kept for the program's run; nobody changes it.
-// A missing or damaged file gives an empty table (logged), so a lookup then
-// answers nothing rather than crashing.
+// A missing or damaged file gives an empty table, and a table with fewer
+// entries than there are levels is used as far as it goes; both are
+// reported at once as an installation fault (reportTableFault), so a lookup
+// then answers nothing rather than crashing.
 //
 // Depends on engine/base (paths, JSON, log). Main thread only.
 #pragma once
@@ -14,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/base/json.h"
 
 namespace game {
 
@@ -30,6 +34,9 @@ struct LevelPlacement {
   int sectionId = 0;
 };
 
+// Levels 0 to 90 have a definition, so the table needs 91 entries.
+inline constexpr int kLevelCount = 91;
+
 // Stars (0 to 3) that a level time earns against an entry's limits.
 int starsForTime(const LevelPlacement& placement, double seconds);
 
@@ -43,6 +50,11 @@ std::optional<LevelPlacement> levelPlacement(int levelId);
 // (empty result, message in `error`).
 std::vector<LevelPlacement> parseLevelPlacements(const std::string& text, const std::string& name,
                                                  std::string* error = nullptr);
+std::vector<LevelPlacement> placementsFromJson(const engine::Json& root, const std::string& name,
+                                               std::string* error = nullptr);
+// What is wrong with a table that must hold one entry per level id 0 to
+// levelCount - 1 (the missing ids named); empty when nothing is.
+std::string levelPlacementsFault(const std::vector<LevelPlacement>& table, int levelCount);
 // Forgets the loaded table (tests that move the resource folder).
 void resetLevelPlacements();
 

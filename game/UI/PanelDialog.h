@@ -1,0 +1,116 @@
+// PanelDialog: the frame that the panel dialogs (power-up shop, out of
+// lives, pause, settings) share - a top and a bottom plate, each on an arm,
+// that slide in from above and below, meet in the middle with a flash along
+// the seam and only then show the dialog's content; closing hides the
+// content and pulls the halves back out.
+//
+// Each dialog module holds one PanelDialog, so at most one dialog per module
+// is open at a time. `group` is the one-instance flag: set from the start of
+// open() until the close has finished (or until the parent that holds it is
+// removed, which ends the dialog with it).
+//
+// Layers of `group`, bottom to top: the dim blocker (`backRect`, for the
+// dialogs that dim), `alphaLayer` (swallows every tap for the dialog's whole
+// life), the top half, the bottom half, the light line and the content
+// layer `coinGuiGroup` (alpha 0 until the opening has finished; it holds a
+// full-screen rectangle that swallows taps and touches, the close X with its
+// enlarged hit area, then the dialog's own content).
+//
+// Timing (ms): the halves slide 1000 (sound a03 at the start); the light
+// rises 200 and falls 200; the content then shows (sound a05), 1400 after
+// open(). Closing: content hidden, halves out in 1000 (sound a04), then
+// DestroySettings and the dialog's follow-up.
+//
+// Controls act only while the content is shown: `whenShown` wraps an action
+// so that it runs only in the open state. A hit-testable control under an
+// alpha-0 layer would still take touches, so the state is what guards.
+//
+// Lifetimes: tweens are keyed to the frame's own objects, and their
+// completions hold a token of the opening they belong to, so a completion
+// never reaches a dialog that is gone or a later opening. The tweens, sounds
+// and the close X's press come from the runtime that shows the parent.
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/display_object.h"
+#include "engine/scene/handle.h"
+
+namespace game {
+
+class PanelDialog {
+ public:
+  enum class State { Closed, Opening, Open, Closing };
+
+  // Geometry (canvas units) and timing (ms).
+  static constexpr float kCentreX = 384;
+  static constexpr float kCentreY = 691;
+  static constexpr float kHalfOutOffset = 1382;
+  static constexpr float kHalfOpenOffset = 190;
+  static constexpr double kSlideMs = 1000;
+  static constexpr double kFlashMs = 200;
+  static constexpr double kOpeningMs = kSlideMs + 2 * kFlashMs;
+  static constexpr float kCloseXX = 554;
+  static constexpr float kCloseXY = 379;
+  static constexpr float kCloseXSize = 56;
+
+  // What a dialog module gives the frame when it opens.
+  struct Spec {
+    bool dimBlocker = false;
+    // Fills the content layer, above the close X.
+    std::function<void(engine::Group& content)> buildContent;
+    // Run after a close by the X has finished.
+    std::function<void()> afterCloseX;
+  };
+
+  PanelDialog() = default;
+  PanelDialog(const PanelDialog&) = delete;
+  PanelDialog& operator=(const PanelDialog&) = delete;
+
+  // Opening. While a dialog of this frame exists: returns true and changes
+  // nothing. Otherwise builds the dialog on top of `parent`, starts the
+  // opening and returns false. A parent on no runtime's stage opens nothing
+  // (logged; returns false).
+  bool open(engine::Group& parent, Spec spec);
+  // Starts the closing, then runs `followUp` once the dialog is gone. Only
+  // from the open state; otherwise ignored.
+  void close(std::function<void()> followUp = {});
+  // Puts `group` into `target` (no screen calls it).
+  void GetSettings(engine::Group& target);
+  // Removes the dialog with everything in it at once; nothing when closed.
+  void DestroySettings();
+
+  State state() const;
+  bool exists() const { return static_cast<bool>(group); }
+  // `action` wrapped to run only while the content is shown.
+  std::function<void()> whenShown(std::function<void()> action);
+
+  // The frame's objects while a dialog exists (empty handles otherwise).
+  engine::Ref<engine::Group> group;
+  engine::Ref<engine::Rect> backRect;
+  engine::Ref<engine::Rect> alphaLayer;
+  engine::Ref<engine::Group> coinBackGroupTop;
+  engine::Ref<engine::Group> coinBackGroupBottom;
+  engine::Ref<engine::DisplayObject> coinBackmiddleLine;
+  engine::Ref<engine::Group> coinGuiGroup;
+  engine::Ref<engine::DisplayObject> closeX;
+  // Last frame time seen (ms); 0 at every opening. Read by the settings
+  // panel's frame step.
+  double lastTime = 0;
+
+ private:
+  // A tween completion that runs `next` only while this opening is current.
+  std::function<void()> step(void (PanelDialog::*next)());
+  void lightUp();
+  void lightDown();
+  void contentShown();
+  void closed();
+  State state_ = State::Closed;
+  std::function<void()> followUp_;  // of the close under way
+  // One per opening; replaced by the next and dropped at the end, which
+  // cancels every completion still pending for it.
+  engine::Lifetime opening_;
+};
+
+}  // namespace game
