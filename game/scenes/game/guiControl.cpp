@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "UI/widget_pause.h"
+#include "engine/scene/runtime.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
+#include "scripts/spriteSheetController.h"
 
 namespace game {
 
@@ -16,6 +19,14 @@ constexpr float kTextTopOffset = 60;  // below the band's top edge
 constexpr float kTimeRightMargin = 40;
 constexpr const char* kHudFont = "Roboto-BoldItalic";
 constexpr float kHudFontSize = 40;
+// The pause button: centre from the right and bottom edges of the band, and
+// its bounce on a tap (units, ms).
+constexpr float kPauseWidth = 154;
+constexpr float kPauseHeight = 228;
+constexpr float kPauseRightOffset = 60;
+constexpr float kPauseBottomOffset = 50;
+constexpr float kPauseDropOffset = 40;
+constexpr double kPauseBounceMs = 500;
 
 // The clock as the HUD shows it: whole seconds, four digits.
 std::string clockText(double seconds) {
@@ -31,8 +42,10 @@ void GuiControl::resetGUI(const engine::Ref<engine::Group>& view, std::function<
                           const LevelSettings& /*levelSettings*/) {
   if (coinText) coinText->removeSelf();
   if (timeText) timeText->removeSelf();
+  if (settingsButton) settingsButton->removeSelf();
   coinText = {};
   timeText = {};
+  settingsButton = {};
   goToMap_ = std::move(goToMap);
   setPaused_ = std::move(setPaused);
   if (!view) return;
@@ -54,7 +67,34 @@ void GuiControl::resetGUI(const engine::Ref<engine::Group>& view, std::function<
   time->name = "timeText";
   timeText = view->insert(std::move(time));
 
+  std::unique_ptr<engine::DisplayObject> pause = spriteSheetController().getImageFromSpriteSheet(
+      "Main", "RGBA8888", "Button_SETTINGS", kPauseWidth, kPauseHeight);
+  if (!pause) pause = std::make_unique<engine::Rect>(kPauseWidth, kPauseHeight);
+  pause->x = static_cast<float>(g.G_screenWidth - kPauseRightOffset);
+  pause->y = static_cast<float>(g.G_displayBottom - kPauseBottomOffset);
+  pause->name = "settingsButton";
+  // Consumed, so neither reaches the run's input surface below.
+  pause->onTouch = [](const engine::TouchEvent&) { return true; };
+  pause->onTap = [view](const engine::TapEvent&) {
+    if (view) guiControl().pauseTapped(view);
+    return true;
+  };
+  settingsButton = view->insert(std::move(pause));
+
   update(0, 0);
+}
+
+void GuiControl::pauseTapped(const engine::Ref<engine::Group>& view) {
+  if (!view) return;
+  widget_pause().CreateSettings(*view, goToMap_, setPaused_);
+  if (auto* button = settingsButton.get()) {
+    const float rest = static_cast<float>(globals().G_displayBottom - kPauseBottomOffset);
+    button->y = static_cast<float>(globals().G_displayBottom - kPauseDropOffset);
+    if (engine::Runtime* runtime = engine::runtimeOf(*button)) {
+      runtime->tweens().to(settingsButton, {.y = rest, .time = kPauseBounceMs});
+    }
+  }
+  if (setPaused_) setPaused_(true);
 }
 
 void GuiControl::update(double /*dy*/, double dt) {
@@ -73,6 +113,7 @@ void GuiControl::update(double /*dy*/, double dt) {
 void GuiControl::toFront() {
   if (auto* t = coinText.get()) t->toFront();
   if (auto* t = timeText.get()) t->toFront();
+  if (auto* b = settingsButton.get()) b->toFront();
 }
 
 GuiControl& guiControl() {

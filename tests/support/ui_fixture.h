@@ -1,0 +1,95 @@
+// Shared set-up of the screen and dialog tests: the store fixture's fresh
+// module state, a headless runtime on a manual clock, the silent audio
+// controller on its timers, a fresh atlas loader on the built resources, the
+// shipped text table hung on the scene manager and the helpers' touch focus
+// on the runtime's input. Nothing of one test survives into the next.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_service.h"
+#include "engine/audio/null_backend.h"
+#include "engine/scene/runtime.h"
+#include "global.h"
+#include "scripts/audioController.h"
+#include "scripts/readcsv.h"
+#include "scripts/spriteSheetController.h"
+#include "support/scene_fixture.h"
+
+namespace uitest {
+
+class UiFixture : public runtest::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    runtime_ = engine::Runtime::headless(clock_);
+    game::installUiInput(&runtime_->input());
+    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
+    backend->acceptMissingFiles = true;
+    service_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
+    service_->open();
+    audio_ = std::make_shared<game::AudioController>(*service_, runtime_->timers());
+    game::installAudioController(audio_);
+    game::installSpriteSheetController(std::make_shared<game::SpriteSheetController>());
+    runtime_->scenes().shared().set("texts",
+                                    std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
+  }
+  void TearDown() override {
+    runtime_->scenes().removeAll();
+    runtime_->stage().removeAllChildren();
+    runtime_->step();
+    game::installAudioController(nullptr);
+    audio_.reset();
+    runtime_.reset();
+    service_.reset();
+    game::installSpriteSheetController(nullptr);
+    game::installUiInput(nullptr);
+    StoreFixture::TearDown();
+  }
+
+  engine::Runtime& rt() { return *runtime_; }
+  void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) runtime_->step();
+  }
+  // Steps whole frames until the frame clock has advanced by `ms`.
+  void stepFor(double ms) {
+    const double until = runtime_->timeMs() + ms - 1e-6;
+    while (runtime_->timeMs() < until) runtime_->step();
+  }
+  void tap(float x, float y) {
+    runtime_->input().injectTap(x, y);
+    runtime_->step();
+  }
+
+  // The first object named `name` under `root`, depth first; empty if none.
+  static engine::Ref<engine::DisplayObject> find(engine::Group& root, const std::string& name) {
+    for (int i = 0; i < root.numChildren(); ++i) {
+      engine::Ref<engine::DisplayObject> c = root.child(i);
+      if (c && c->name == name) return c;
+      if (auto g = c.as<engine::Group>()) {
+        if (auto hit = find(*g, name)) return hit;
+      }
+    }
+    return {};
+  }
+  // How many objects under `root` (depth first) satisfy `pred`.
+  static int count(engine::Group& root, const std::function<bool(engine::DisplayObject&)>& pred) {
+    int n = 0;
+    for (int i = 0; i < root.numChildren(); ++i) {
+      engine::Ref<engine::DisplayObject> c = root.child(i);
+      if (!c) continue;
+      if (pred(*c)) ++n;
+      if (auto g = c.as<engine::Group>()) n += count(*g, pred);
+    }
+    return n;
+  }
+
+  engine::ManualClock clock_;
+  std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<engine::audio::AudioService> service_;
+  std::shared_ptr<game::AudioController> audio_;
+};
+
+}  // namespace uitest
