@@ -118,6 +118,8 @@ class Runtime {
   static std::unique_ptr<Runtime> windowed(const Clock& clock, const std::string& title);
 
   Renderer& renderer() { return *renderer_; }
+  // The clock the runtime was made with (frame pacing and wall-clock time).
+  const Clock& clock() const { return clock_; }
   DisplayMetrics metrics() const { return renderer_->metrics(); }
   // The root of the display list. Scenes live in sceneLayer() at its
   // bottom; objects put on the stage itself are drawn over every scene.

@@ -22,6 +22,7 @@
 #include "scenes/game/waterControl.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
+#include "scenes/scene2_map.h"
 #include "scenes/scene3_restart.h"
 #include "scripts/audioController.h"
 #include "scripts/localStorage.h"
@@ -416,7 +417,7 @@ void registerRunScenes(engine::SceneManager& scenes) {
   scenes.registerScene(kOverlay0StartName, makeOverlay0Start);
   scenes.registerScene(kOverlay1DeathName, makeOverlay1Death);
   if (!scenes.isRegistered(kScene2MapName)) {
-    scenes.registerScene(kScene2MapName, makeScene2MapPlaceholder);
+    scenes.registerScene(kScene2MapName, makeScene2Map);
   }
 }
 

@@ -140,11 +140,9 @@ class Scene1Main final : public engine::Scene {
 };
 
 std::unique_ptr<engine::Scene> makeScene1Main();
-// The stand-in level map (scenes.scene2_map) until the map hub exists.
-std::unique_ptr<engine::Scene> makeScene2MapPlaceholder();
 
 // Registers the game scene, the restart hop, both run overlays and - when no
-// map is registered yet - the stand-in map.
+// map is registered yet - the level map, the run's way back.
 void registerRunScenes(engine::SceneManager& scenes);
 
 }  // namespace game

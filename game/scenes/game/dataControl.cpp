@@ -163,6 +163,24 @@ int DataControl::getNumberOfLives() {
   return *numberOfLives_;
 }
 
+std::optional<double> DataControl::getLifeTime() {
+  if (!lifeTime_) {
+    const auto stored = localStorage().read(Keys::LifeTime);
+    if (stored && stored->is_number() && std::isfinite(stored->get<double>())) {
+      lifeTime_ = stored->get<double>();
+    } else {
+      lifeTime_ = std::optional<double>{};
+    }
+  }
+  return *lifeTime_;
+}
+
+void DataControl::setLifeTime(double wallSeconds) {
+  if (!std::isfinite(wallSeconds)) return;
+  lifeTime_ = wallSeconds;
+  localStorage().write(Keys::LifeTime, wallSeconds);
+}
+
 void DataControl::increaseLives(int n) {
   const int stored = loadOrWriteInt(Keys::NumberOfLives, kMaxLives);
   numberOfLives_ = std::clamp(stored + n, 0, kMaxLives);

@@ -103,6 +103,10 @@ class DataControl {
   // Lives 0 to 5.
   int getNumberOfLives();
   void increaseLives(int n);
+  // The wall-clock second at which the current life period began (stored
+  // under LifeTime); nothing when never set or not a number.
+  std::optional<double> getLifeTime();
+  void setLifeTime(double wallSeconds);
 
   // Pill stocks; increments are saved at once.
   int getPowerPill() const { return powerpill_; }
@@ -135,6 +139,7 @@ class DataControl {
   int powerpill_ = 0, shieldpill_ = 0, scubapill_ = 0, keypill_ = 0;
   int selectedRobot_ = 1;
   std::optional<int> numberOfLives_;
+  std::optional<std::optional<double>> lifeTime_;  // outer: read yet
 };
 
 // The program's store, created on first use.

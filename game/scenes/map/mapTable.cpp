@@ -12,7 +12,7 @@ namespace game {
 engine::Json parseMapTable(const std::string& text, const std::string& name, std::string* error) {
   engine::Json root = engine::Json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_array()) {
-    if (error) *error = name + ": must be a JSON array of entries";
+    if (error) *error = name + (root.is_discarded() ? ": not JSON" : ": must be a JSON array of entries");
     return engine::Json::array();
   }
   if (error) error->clear();
