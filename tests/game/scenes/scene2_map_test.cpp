@@ -1,0 +1,358 @@
+// The level map hub on the headless runtime: the doors and stars that the
+// stored results give, the frontier scroll, the door road on the frame
+// clock (lives, story pages, gates, the game scene), and the out-of-lives
+// dialog's refill.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "UI/widget_outoflives.h"
+#include "engine/base/log.h"
+#include "engine/base/paths.h"
+#include "scenes/game/dataControl.h"
+#include "scenes/map/level_placements.h"
+#include "scenes/map/text_interscenes.h"
+#include "scenes/scene1_main.h"
+#include "scenes/scene2_map.h"
+#include "scripts/localStorage.h"
+#include "support/ui_fixture.h"
+
+namespace {
+
+using game::dataControl;
+
+class MapHub : public uitest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    // A 16:9 screen: the band is 1365 units high.
+    game::setGlobals(game::computeDisplayGlobals(1080, 1920));
+    game::registerRunScenes(rt().scenes());
+  }
+  void TearDown() override {
+    game::widget_outoflives().DestroySettings();
+    UiFixture::TearDown();
+  }
+  // Wins levels 0 to n - 1 (no best times).
+  void complete(int n) {
+    for (int i = 0; i < n; ++i) dataControl().setLevelCompleted(i);
+  }
+  void enterMap() {
+    rt().scenes().gotoScene(game::kScene2MapName);
+    step(2);
+    ASSERT_NE(map(), nullptr);
+  }
+  game::Scene2Map* map() {
+    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
+  }
+  std::string current() { return rt().scenes().getSceneName("current"); }
+  engine::Ref<engine::Image> door(int id) {
+    return find(map()->scrollView()->content(), "door" + std::to_string(id)).as<engine::Image>();
+  }
+  // Taps the middle of a door where it shows now.
+  void tapDoor(int id) {
+    auto d = door(id);
+    ASSERT_TRUE(d);
+    const engine::RectF b = d->contentBounds();
+    tap(b.x + b.w / 2, b.y + b.h / 2);
+  }
+  // Scrolls the tower so that the door stands mid-screen.
+  void bringIntoView(int id) {
+    const double y = game::levelPlacements()[id].y;
+    map()->scrollView()->scrollToPosition(
+        std::nullopt, static_cast<float>(-(game::kTowerHeight - y) + 691));
+  }
+};
+
+TEST_F(MapHub, OpenDoorsAndStarsFromTheStoredResults) {
+  complete(5);
+  // Times against the limits 50, 40, 30: below each earns that star.
+  const double best[] = {29.99, 30, 40, 50, 49.99};
+  for (int i = 0; i < 5; ++i) dataControl().setLevelHighscore(i, best[i]);
+  dataControl().setLevelHighscore(7, 10);  // a best time without the win earns nothing
+  enterMap();
+  for (int id = 0; id < game::kLevelCount; ++id) {
+    auto d = door(id);
+    ASSERT_TRUE(d) << id;
+    EXPECT_EQ(d->frame.name, id <= 5 ? "vantorel_Door_1_Open" : "vantorel_Door_1_Close") << id;
+    EXPECT_EQ(static_cast<bool>(d->onTap), id <= 5) << "locked doors take no taps: " << id;
+  }
+  EXPECT_EQ(map()->highestOpenDoor(), 6);
+  EXPECT_EQ(map()->totalStars(), 3 + 2 + 1 + 0 + 1);
+  engine::Group& content = map()->scrollView()->content();
+  const int expected[][3] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+  for (int id = 0; id < 5; ++id) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(static_cast<bool>(find(content, "star" + std::to_string(id) + "_" + std::to_string(k + 1))),
+                expected[id][k] == 1)
+          << "door " << id << " star " << k + 1;
+    }
+  }
+  EXPECT_FALSE(find(content, "star7_1"));
+  // Door 2 is mirrored, its number is not.
+  EXPECT_FLOAT_EQ(door(2)->xScale, -1);
+  auto label = find(content, "doorLabel2").as<engine::Text>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "3");
+  EXPECT_FLOAT_EQ(label->xScale, 1);
+  EXPECT_FLOAT_EQ(label->y, static_cast<float>(game::kTowerHeight - 540 - 20));
+  EXPECT_FLOAT_EQ(door(0)->xScale, 1);
+}
+
+struct FrontierCase {
+  const char* what;
+  int completed;
+  double expected;  // content offset; NaN: door `completed`'s row mid-screen
+};
+
+void PrintTo(const FrontierCase& c, std::ostream* os) { *os << c.what; }
+
+class MapFrontier : public MapHub, public ::testing::WithParamInterface<FrontierCase> {};
+
+TEST_P(MapFrontier, TheLastOpenDoorsRowComesToTheMiddle) {
+  const FrontierCase& c = GetParam();
+  complete(c.completed);
+  enterMap();
+  // Levels 0 to n - 1 won: doors 0 to n open, door n the last open one.
+  const double expected = std::isnan(c.expected)
+                              ? -(11500 - game::levelPlacements()[c.completed].y) + 691
+                              : c.expected;
+  EXPECT_FLOAT_EQ(map()->scrollView()->getContentPosition().y, static_cast<float>(expected));
+  EXPECT_FLOAT_EQ(map()->scrollView()->minOffset().y,
+                  static_cast<float>(-(11500 + 1366 - 1365 - 1382)));
+}
+
+// With a band of 1365: the bottom of the tower bounds the view at -10119.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapFrontier,
+    ::testing::Values(FrontierCase{"a new player: held at the tower's bottom", 0, -10119},
+                      FrontierCase{"doors 0 to 14 open: door 14's row mid-screen", 14,
+                                   -(11500 - 1978.0) + 691},
+                      FrontierCase{"doors 0 to 40 open", 40, std::nan("")},
+                      FrontierCase{"doors 0 to 89 open: the top row is held at the top", 89, 0},
+                      FrontierCase{"every door open: the top of the tower", 90, 0}));
+
+TEST_F(MapHub, WithoutLivesTheDoorOpensTheOutOfLivesDialogAndSpendsNothing) {
+  dataControl().increaseLives(-5);
+  enterMap();
+  tapDoor(0);
+  EXPECT_TRUE(game::widget_outoflives().frame().exists());
+  EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+  EXPECT_FALSE(map()->busy());
+  EXPECT_FALSE(map()->storyGroup()) << "no story either";
+  stepFor(3000);
+  EXPECT_EQ(current(), game::kScene2MapName);
+  EXPECT_FALSE(game::widget_outoflives().frame().backRect) << "the map is not dimmed";
+}
+
+TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
+  complete(1);
+  enterMap();
+  stepFor(1500);  // the gates are open
+  const auto& gates = map()->gates();
+  EXPECT_FLOAT_EQ(gates.top->y, static_cast<float>(game::gateTopOpenY()));
+  bringIntoView(1);
+  step();
+  tapDoor(1);
+  EXPECT_EQ(dataControl().getNumberOfLives(), 4) << "the life is taken at the tap";
+  EXPECT_TRUE(map()->busy());
+  tapDoor(1);
+  tapDoor(0);
+  EXPECT_EQ(dataControl().getNumberOfLives(), 4) << "a second tap starts nothing";
+  stepFor(400);
+  EXPECT_FLOAT_EQ(gates.top->y, static_cast<float>(game::gateTopClosedY()));
+  EXPECT_FLOAT_EQ(gates.bottom->y, static_cast<float>(game::gateBottomClosedY()));
+  EXPECT_EQ(current(), game::kScene2MapName);
+  stepFor(240);
+  EXPECT_EQ(current(), game::kScene1MainName);
+  EXPECT_EQ(dataControl().levelId, 1);
+}
+
+TEST_F(MapHub, DoorOneReadsItsStoryPageByPageThenEntersTheLevel) {
+  enterMap();
+  tapDoor(0);
+  EXPECT_EQ(dataControl().getNumberOfLives(), 4);
+  ASSERT_TRUE(map()->storyGroup());
+  EXPECT_EQ(map()->storyPage(), 1);
+  const game::InterScene& story = *game::storyBeforeLevel(game::textInterscenes(), 0);
+  ASSERT_EQ(story.pageCount(), 7u);
+  auto text = find(*map()->storyGroup(), "storyText").as<engine::Text>();
+  auto name = find(*map()->storyGroup(), "storyName").as<engine::Text>();
+  ASSERT_TRUE(text && name);
+  EXPECT_EQ(name->text(), "Dr. von Zauser");
+  EXPECT_FLOAT_EQ(name->x, 150);
+  // Two bytes a frame of 33 ms.
+  const std::size_t typed = text->text().size();
+  EXPECT_LE(typed, 2u);
+  step();
+  EXPECT_EQ(text->text().size(), typed + 2);
+  step(4);
+  EXPECT_EQ(text->text(), std::string("Ah, you are awake!").substr(0, typed + 10));
+
+  // The tower takes no drag and no tap beneath the pages.
+  const float before = map()->scrollView()->getContentPosition().y;
+  rt().input().injectTouch(engine::TouchPhase::Began, 384, 600);
+  rt().input().injectTouch(engine::TouchPhase::Moved, 384, 900);
+  rt().input().injectTouch(engine::TouchPhase::Ended, 384, 900);
+  step();
+  EXPECT_FLOAT_EQ(map()->scrollView()->getContentPosition().y, before);
+
+  // A tap while typing moves on at once; page 3 is the robot's, on the right.
+  tap(384, 600);
+  EXPECT_EQ(map()->storyPage(), 2);
+  EXPECT_LE(text->text().size(), 2u);
+  tap(384, 600);
+  EXPECT_EQ(map()->storyPage(), 3);
+  EXPECT_EQ(name->text(), "2QT-BOB");
+  EXPECT_FLOAT_EQ(name->x, 768 - 150);
+  auto picture = find(*map()->storyGroup(), "storyPicture").as<engine::Image>();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->frame.name, "FULL_robot1");
+  EXPECT_FLOAT_EQ(picture->x, 768 - 180);
+  EXPECT_EQ(map()->storyGroup()->child(map()->storyGroup()->numChildren() - 1)->name, "storyName")
+      << "frame, band, text and name come back in front of the new picture";
+  stepFor(3000);
+  EXPECT_EQ(text->text(), "Climb? Me? I only just got out of the box!");
+
+  for (int page = 4; page <= 7; ++page) tap(384, 600);
+  EXPECT_EQ(map()->storyPage(), 7);
+  EXPECT_EQ(current(), game::kScene2MapName);
+  tap(384, 600);  // the seventh tap closes the pages and the road goes on at once
+  EXPECT_LT(map()->storyGroup()->alpha, 1);
+  tap(384, 600);  // on the fading pages: nothing
+  EXPECT_EQ(map()->storyPage(), 8);
+  stepFor(620);
+  EXPECT_EQ(current(), game::kScene1MainName);
+  EXPECT_EQ(dataControl().levelId, 0);
+  EXPECT_EQ(dataControl().getNumberOfLives(), 4);
+}
+
+TEST_F(MapHub, LeavingStopsTheFrameTaskAndDropsTheSplashPages) {
+  enterMap();
+  EXPECT_TRUE(map()->frameTaskRunning());
+  EXPECT_TRUE(game::spriteSheetController().isLoaded("Splash", "RGB888"));
+  tapDoor(0);
+  for (int i = 0; i < 8; ++i) tap(384, 600);
+  stepFor(700);
+  ASSERT_EQ(current(), game::kScene1MainName);
+  EXPECT_FALSE(game::spriteSheetController().isLoaded("Splash", "RGB888"));
+  EXPECT_TRUE(game::spriteSheetController().isLoaded("Main", "RGBA8888"));
+}
+
+TEST(MapStory, StoriesAreFoundInTableOrder) {
+  std::vector<game::InterScene> table(3);
+  table[0].beforeLevel = 4;
+  table[1].beforeLevel = 9;
+  table[2].beforeLevel = 4;
+  EXPECT_EQ(game::storyBeforeLevel(table, 4), &table[0]) << "the lower index wins";
+  EXPECT_EQ(game::storyBeforeLevel(table, 9), &table[1]);
+  EXPECT_EQ(game::storyBeforeLevel(table, 5), nullptr);
+}
+
+TEST(MapStory, TheTypewriterNeverCutsACharacter) {
+  struct Case {
+    const char* text;
+    std::size_t from, to;
+  };
+  const Case cases[] = {
+      {"abcdef", 0, 2},
+      {"abcdef", 4, 6},
+      {"abcde", 4, 5},
+      {"a\xC3\xA9z", 0, 3},           // "aé": the step ends inside é, so é comes whole
+      {"\xC3\xA9\xC3\xA9", 0, 2},     // one two-byte character
+      {"a\xE2\x80\xA6z", 0, 4},       // "a…": three-byte character
+      {"\xF0\x9F\x98\x80!", 0, 4},    // a four-byte character
+      {"ab", 2, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::typewriterStep(c.text, c.from), c.to) << c.text << " from " << c.from;
+  }
+}
+
+TEST(MapFrontierOffset, HeldAtTheBottomOfTheTower) {
+  EXPECT_DOUBLE_EQ(game::frontierOffset(5200, 1365), -(11500 - 5200.0) + 691);
+  EXPECT_DOUBLE_EQ(game::frontierOffset(180, 1365), -11500 + 1365.0);
+  EXPECT_DOUBLE_EQ(game::frontierOffset(540, 1024), -(11500 - 540.0) + 691);
+  EXPECT_DOUBLE_EQ(game::frontierOffset(180, 1024), -11500 + 1024.0);
+}
+
+class OutOfLives : public MapHub {
+ protected:
+  void openWith(int nuts) {
+    dataControl().increaseLives(-5);
+    dataControl().coinPrizeCollected(nuts);
+    enterMap();
+    tapDoor(0);
+    ASSERT_TRUE(game::widget_outoflives().frame().exists());
+    stepFor(1440);
+    ASSERT_EQ(game::widget_outoflives().frame().state(), game::PanelDialog::State::Open);
+  }
+  engine::Ref<engine::DisplayObject> dialogPart(const std::string& name) {
+    return find(*game::widget_outoflives().frame().group, name);
+  }
+};
+
+TEST_F(OutOfLives, FortyNutsOfferTheNutShopFortyOneTheRefill) {
+  openWith(40);
+  EXPECT_TRUE(dialogPart("button_buycoins"));
+  EXPECT_FALSE(dialogPart("button_buylives"));
+  auto text = dialogPart("outOfLivesText").as<engine::Text>();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "Out of lives!\nWait for new ones or refill them now.");
+  tap(384, 800);  // opens the (not yet built) nut shop and closes at once
+  EXPECT_EQ(game::widget_outoflives().frame().state(), game::PanelDialog::State::Closing);
+  stepFor(1040);
+  EXPECT_FALSE(game::widget_outoflives().frame().exists());
+  EXPECT_EQ(dataControl().totalCoins, 40);
+  EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+}
+
+TEST_F(OutOfLives, TheRefillSetsTheLifeClockBackAndLeavesOneNut) {
+  openWith(41);
+  ASSERT_TRUE(dialogPart("button_buylives"));
+  const double now = static_cast<double>(clock_.wallSeconds());
+  tap(384, 800);
+  EXPECT_EQ(dataControl().totalCoins, 1);
+  ASSERT_TRUE(dataControl().getLifeTime());
+  EXPECT_DOUBLE_EQ(*dataControl().getLifeTime(), now - 500000);
+  EXPECT_EQ(game::localStorage().read("LifeTime"), engine::Json(now - 500000));
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(1));
+  tap(384, 800);  // once only: the dialog is closing
+  EXPECT_EQ(dataControl().totalCoins, 1);
+}
+
+TEST_F(OutOfLives, TheCloseXChangesNothingAndTheDoorsWorkAgainAfter) {
+  openWith(100);
+  tap(554, 379);
+  stepFor(1040);
+  EXPECT_FALSE(game::widget_outoflives().frame().exists());
+  EXPECT_EQ(dataControl().totalCoins, 100);
+  EXPECT_FALSE(dataControl().getLifeTime());
+  EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+  tapDoor(0);
+  EXPECT_TRUE(game::widget_outoflives().frame().exists()) << "the door opens it afresh";
+}
+
+TEST_F(MapHub, AShortDoorTableIsReportedAndTheMapStillBuilds) {
+  runtest::TempDir resources;
+  const std::filesystem::path dir = std::filesystem::path(resources.str()) / "scenes" / "map";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "level_placements.json")
+      << R"([{"x": 400, "y": 180, "star1Time": 50, "star2Time": 40, "star3Time": 30},
+             {"x": 600, "y": 180, "star1Time": 50, "star2Time": 40, "star3Time": 30}])";
+  engine::paths::setResourceDir(resources.str());
+  game::resetLevelPlacements();
+  engine::log::Capture log;
+  enterMap();
+  engine::paths::setResourceDir("");
+  EXPECT_TRUE(log.contains("no door for levels 2 to 90"));
+  engine::Group& content = map()->scrollView()->content();
+  EXPECT_TRUE(find(content, "doorLabel1"));
+  EXPECT_FALSE(find(content, "doorLabel2"));
+  game::resetLevelPlacements();
+}
+
+}  // namespace
