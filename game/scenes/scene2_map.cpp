@@ -351,8 +351,12 @@ void Scene2Map::openStory(const InterScene& pages, std::function<void()> complet
   text->name = "storyText";
   story_.text = text;
 
+  // The name starts at its box's left edge and stays on one line: a name
+  // wider than the box (the doctor's) runs on rather than wrapping down
+  // into the page text.
   auto name = group->emplace<engine::Text>(
-      "", engine::TextStyle{kLabelFont, kStoryFontSize, engine::TextAlign::Left, kStoryNameWidth});
+      "", engine::TextStyle{kLabelFont, kStoryFontSize, engine::TextAlign::Left});
+  name->anchorX = 0;
   name->anchorY = 0;
   name->y = bottom - kStoryNameTopRise;
   name->name = "storyName";
@@ -396,7 +400,7 @@ void Scene2Map::showPage() {
     if (front) front->toFront();
   }
   const bool nameLeft = left || story_.page == 1;
-  story_.name->x = nameLeft ? kStoryNameSideX : width - kStoryNameSideX;
+  story_.name->x = (nameLeft ? kStoryNameSideX : width - kStoryNameSideX) - kStoryNameWidth / 2;
   story_.name->setText(textOf(group, pages.robotNames[p]));
   story_.full = textOf(group, pages.texts[p]);
   story_.shown = 0;

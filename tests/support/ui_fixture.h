@@ -24,7 +24,8 @@ class UiFixture : public runtest::StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    runtime_ = engine::Runtime::headless(clock_);
+    runtime_ = makeRuntime();
+    ASSERT_NE(runtime_, nullptr);
     game::installUiInput(&runtime_->input());
     auto backend = std::make_unique<engine::audio::NullAudioBackend>();
     backend->acceptMissingFiles = true;
@@ -48,6 +49,9 @@ class UiFixture : public runtest::StoreFixture {
     game::installUiInput(nullptr);
     StoreFixture::TearDown();
   }
+
+  // The null renderer; picture tests draw real pixels offscreen instead.
+  virtual std::unique_ptr<engine::Runtime> makeRuntime() { return engine::Runtime::headless(clock_); }
 
   engine::Runtime& rt() { return *runtime_; }
   void step(int frames = 1) {

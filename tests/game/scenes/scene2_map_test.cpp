@@ -183,7 +183,7 @@ TEST_F(MapHub, DoorOneReadsItsStoryPageByPageThenEntersTheLevel) {
   auto name = find(*map()->storyGroup(), "storyName").as<engine::Text>();
   ASSERT_TRUE(text && name);
   EXPECT_EQ(name->text(), "Dr. von Zauser");
-  EXPECT_FLOAT_EQ(name->x, 150);
+  EXPECT_FLOAT_EQ(name->x, 150 - 100) << "the name box (200 wide) centred at 150";
   // Two bytes a frame of 33 ms.
   const std::size_t typed = text->text().size();
   EXPECT_LE(typed, 2u);
@@ -207,7 +207,7 @@ TEST_F(MapHub, DoorOneReadsItsStoryPageByPageThenEntersTheLevel) {
   tap(384, 600);
   EXPECT_EQ(map()->storyPage(), 3);
   EXPECT_EQ(name->text(), "2QT-BOB");
-  EXPECT_FLOAT_EQ(name->x, 768 - 150);
+  EXPECT_FLOAT_EQ(name->x, 768 - 150 - 100);
   auto picture = find(*map()->storyGroup(), "storyPicture").as<engine::Image>();
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->frame.name, "FULL_robot1");
