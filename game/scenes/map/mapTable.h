@@ -4,7 +4,9 @@
 // Depends on engine/base (paths, JSON). Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/json.h"
 
@@ -21,5 +23,23 @@ engine::Json parseMapTable(const std::string& text, const std::string& name, std
 // A clear message about a table that cannot be used, seen whether or not
 // logging is switched on: a broken shipped table is an installation fault.
 void reportTableFault(const std::string& message);
+
+// The table kept in `slot`, read from `fileName` and converted by
+// `fromJson(root, name, &error)` on first use. A table that cannot be read
+// or converted is reported (reportTableFault) and kept empty.
+template <class T, class FromJson>
+const std::vector<T>& loadMapTableOnce(std::optional<std::vector<T>>& slot, const std::string& fileName,
+                                       FromJson fromJson) {
+  if (!slot) {
+    std::string error;
+    const engine::Json root = readMapTable(fileName, &error);
+    if (error.empty()) slot = fromJson(root, fileName, &error);
+    if (!error.empty()) {
+      reportTableFault(error);
+      slot = std::vector<T>{};
+    }
+  }
+  return *slot;
+}
 
 }  // namespace game

@@ -50,17 +50,10 @@ std::vector<MapBackground> mapBackgroundsFromJson(const engine::Json& root, cons
 }
 
 const std::vector<MapBackground>& mapBackgrounds() {
-  auto& slot = tableSlot();
-  if (!slot) {
-    std::string error;
-    const engine::Json root = readMapTable(kFileName, &error);
-    if (error.empty()) slot = mapBackgroundsFromJson(root, kFileName, &error);
-    if (!error.empty()) {
-      reportTableFault(error);
-      slot = std::vector<MapBackground>{};
-    }
-  }
-  return *slot;
+  return loadMapTableOnce(tableSlot(), kFileName,
+                          [](const engine::Json& root, const std::string& name, std::string* error) {
+                            return mapBackgroundsFromJson(root, name, error);
+                          });
 }
 
 void resetMapBackgrounds() { tableSlot().reset(); }

@@ -68,17 +68,10 @@ std::vector<InterScene> interScenesFromJson(const engine::Json& root, const std:
 }
 
 const std::vector<InterScene>& textInterscenes() {
-  auto& slot = tableSlot();
-  if (!slot) {
-    std::string error;
-    const engine::Json root = readMapTable(kFileName, &error);
-    if (error.empty()) slot = interScenesFromJson(root, kFileName, &error);
-    if (!error.empty()) {
-      reportTableFault(error);
-      slot = std::vector<InterScene>{};
-    }
-  }
-  return *slot;
+  return loadMapTableOnce(tableSlot(), kFileName,
+                          [](const engine::Json& root, const std::string& name, std::string* error) {
+                            return interScenesFromJson(root, name, error);
+                          });
 }
 
 void resetTextInterscenes() { tableSlot().reset(); }
