@@ -50,7 +50,9 @@ TEST(LevelPlacements, FirstThirteenEntriesAsGiven) {
     EXPECT_EQ(p.x, d.x) << d.id;
     EXPECT_EQ(p.y, d.y) << d.id;
     EXPECT_EQ(p.scaleX.has_value(), d.mirrored) << d.id;
-    if (d.mirrored) EXPECT_EQ(*p.scaleX, -1) << d.id;
+    if (d.mirrored) {
+      EXPECT_EQ(*p.scaleX, -1) << d.id;
+    }
     EXPECT_EQ(p.sectionId, d.sectionId) << d.id;
   }
   EXPECT_EQ(table[12].levelNameCode, "level12");
@@ -71,11 +73,15 @@ TEST(LevelPlacements, EveryDoorStandsInsideTheTowerClearOfTheOthers) {
     EXPECT_GE(p.x, 0) << i;
     EXPECT_LE(p.x, 768) << i;
     EXPECT_LT(p.y + kStarsTop, kTowerHeight) << i << ": under the top of the tower";
-    if (p.scaleX) EXPECT_EQ(*p.scaleX, -1) << i;
+    if (p.scaleX) {
+      EXPECT_EQ(*p.scaleX, -1) << i;
+    }
     EXPECT_GT(p.star1Time, p.star2Time) << i;
     EXPECT_GT(p.star2Time, p.star3Time) << i;
     EXPECT_GT(p.star3Time, 0) << i;
-    if (i > 0) EXPECT_GE(p.y, table[i - 1].y) << i << ": doors climb with the level id";
+    if (i > 0) {
+      EXPECT_GE(p.y, table[i - 1].y) << i << ": doors climb with the level id";
+    }
     boxes.push_back({p.x - kDoorWidth / 2, p.x + kDoorWidth / 2, p.y - kDoorHeight / 2, p.y + kStarsTop});
   }
   for (std::size_t i = 0; i < boxes.size(); ++i) {
