@@ -129,3 +129,14 @@ TEST(ContentSettings, ServiceKeysComeFromSettingsByPlatform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberText, ShortestDecimalForm) {
+  const std::pair<double, const char*> cases[] = {
+      {31.25, "31.25"}, {31.2, "31.2"}, {31, "31"},        {0, "0"},         {-0.0, "0"},
+      {0.1, "0.1"},     {1000000, "1000000"}, {-7.5, "-7.5"}, {1.0 / 0.0, "0"}, {0.0 / 0.0, "0"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(game::numberText(value), text) << value;
+}
+
+}  // namespace
