@@ -403,8 +403,11 @@ TEST_F(RobotTest, ExplosionRemovesTheBodyAndPlaysSevenFramesIn630ms) {
   EXPECT_TRUE(robot_.blownup);
   EXPECT_FALSE(world_->world().isAlive(robot_.playerBody));
   ASSERT_TRUE(robot_.runAnimation->isThrownApart());
-  ASSERT_EQ(robot_.runAnimation->partBodies().size(), 1u);
-  EXPECT_TRUE(world_->world().isAlive(robot_.runAnimation->partBodies()[0]));
+  // The robot flies apart in its pieces, each a body of its own.
+  const auto& parts = robot_.runAnimation->partBodies();
+  ASSERT_EQ(parts.size(), robot_.runAnimation->images().size());
+  ASSERT_GT(parts.size(), 1u);
+  for (const auto body : parts) EXPECT_TRUE(world_->world().isAlive(body));
   // The frames then run by themselves, one after another.
   EXPECT_FLOAT_EQ(robot_.explosionImages[0]->alpha, 1);
   EXPECT_NEAR(robot_.explosionImages[0]->x, x, 1e-3);
