@@ -1,7 +1,9 @@
 // Level 0 played headless for 1,800 frames (60 s of game time) after Play:
 // the game scene's whole frame - robot, floors, store, HUD, water, physics,
-// scene requests - on the null renderer, steered by taps under the holes so
-// that the robot climbs to the door. Reports the cost of one frame.
+// scene requests - on the null renderer (argument 0) or drawn into a
+// software target of the logical size (argument 1), steered by taps under
+// the holes so that the robot climbs to the door. Reports the cost of one
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -39,7 +41,11 @@ void BM_RunLevel0(benchmark::State& state) {
     game::resetDataControlModule();
     game::gameRandom().seed(1);
     engine::ManualClock clock;
-    auto runtime = engine::Runtime::headless(clock);
+    auto runtime = state.range(0) ? engine::Runtime::offscreen(clock, 768, 1382) : engine::Runtime::headless(clock);
+    if (!runtime) {
+      state.SkipWithError("no offscreen target");
+      break;
+    }
     game::registerRunScenes(runtime->scenes());
     runtime->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{0}});
     for (int i = 0; i < 20; ++i) runtime->step();
@@ -74,6 +80,6 @@ void BM_RunLevel0(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(docs, ec);
 }
-BENCHMARK(BM_RunLevel0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLevel0)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -131,7 +131,9 @@ struct FigurePiece {
 
 // What tells the robots apart in their animations.
 struct RobotMotion {
-  std::vector<FigurePiece> pieces;  // back to front, the shadow first
+  // Back to front. The figure's ground shadow is left out: it would hang in
+  // the air under a jumping robot and fly with the parts of a broken one.
+  std::vector<FigurePiece> pieces;
   std::function<void(SkeletonDef&, double)> run;
   double runSeconds = 0.5;
   double raiseArmL = 120, raiseArmR = -120;  // degrees the arms go up when drowning
@@ -189,11 +191,7 @@ SkeletonDef robotRun(const std::map<std::string, std::pair<double, double>>& piv
   s.file = "run.json";
   s.bones = robotBones(pivots, m.pieces, false, m);
   s.slots.push_back({"FULL", "root", {kFullFigure}, kFullFigure});
-  for (const FigurePiece& p : m.pieces) {
-    SlotDef slot = figureSlot(p);
-    if (p.piece == "shadow") slot.bone = "ground";
-    s.slots.push_back(slot);
-  }
+  for (const FigurePiece& p : m.pieces) s.slots.push_back(figureSlot(p));
   s.duration = m.runSeconds;
   m.run(s, m.runSeconds);
   return s;
@@ -205,8 +203,8 @@ SkeletonDef robotDrowning(const std::map<std::string, std::pair<double, double>>
   const double d = kDrownSeconds, n = kDrownSamples;
   std::vector<FigurePiece> pieces;
   for (const FigurePiece& p : m.pieces) {
-    // In the water nothing casts a shadow and nothing leaves speed lines.
-    if (p.piece != "shadow" && p.piece != "speed") pieces.push_back(p);
+    // In the water nothing leaves speed lines.
+    if (p.piece != "speed") pieces.push_back(p);
   }
   s.bones = robotBones(pivots, pieces, true, m);
   s.slots.push_back({"FULL", "root", {kFullFigure}, kFullFigure});
@@ -285,7 +283,7 @@ CharacterRig robot(int number, const RobotMotion& m) {
 // Robot 1: legs and feet, arms swinging against them.
 RobotMotion bob() {
   RobotMotion m;
-  m.pieces = {{"shadow", "", "ground"}, {"legL", "bounce", ""}, {"legR", "bounce", ""},
+  m.pieces = {{"legL", "bounce", ""}, {"legR", "bounce", ""},
               {"footL", "legL", ""},    {"footR", "legR", ""},   {"armL", "body", ""},
               {"armR", "body", ""},     {"body", "bounce", ""},  {"head", "body", ""}};
   m.runSeconds = 0.5;
@@ -312,7 +310,7 @@ RobotMotion bob() {
 // pumping.
 RobotMotion jack() {
   RobotMotion m;
-  m.pieces = {{"shadow", "", "ground"}, {"tread", "ground", ""}, {"wheel1", "tread", ""},
+  m.pieces = {{"tread", "ground", ""}, {"wheel1", "tread", ""},
               {"wheel2", "tread", ""},  {"wheel3", "tread", ""}, {"wheel4", "tread", ""},
               {"armL", "body", ""},     {"armR", "body", ""},    {"body", "bounce", ""},
               {"padL", "", "body"},     {"padR", "", "body"},    {"head", "body", ""}};
@@ -340,7 +338,7 @@ RobotMotion jack() {
 // flickering behind.
 RobotMotion jill() {
   RobotMotion m;
-  m.pieces = {{"shadow", "", "ground"}, {"speed", "", "ground"}, {"wheel", "ground", ""},
+  m.pieces = {{"speed", "", "ground"}, {"wheel", "ground", ""},
               {"fork", "body", ""},     {"armL", "body", ""},    {"armR", "body", ""},
               {"body", "bounce", ""},   {"head", "body", ""}};
   m.runSeconds = 0.4;
@@ -366,7 +364,7 @@ RobotMotion jill() {
 // Robot 4: hovering on jets, the boots taking turns, flames flickering.
 RobotMotion lvs() {
   RobotMotion m;
-  m.pieces = {{"shadow", "", "ground"}, {"flameL", "legL", ""}, {"flameR", "legR", ""},
+  m.pieces = {{"flameL", "legL", ""}, {"flameR", "legR", ""},
               {"legL", "bounce", ""},   {"legR", "bounce", ""},  {"armL", "body", ""},
               {"armR", "body", ""},     {"body", "bounce", ""},  {"head", "body", ""}};
   m.runSeconds = 0.5;
@@ -394,7 +392,7 @@ RobotMotion lvs() {
 // Robot 5: the bin rocking on its wheels, the lid flapping on every bump.
 RobotMotion jim() {
   RobotMotion m;
-  m.pieces = {{"shadow", "", "ground"}, {"wheelL", "ground", ""}, {"wheelR", "ground", ""},
+  m.pieces = {{"wheelL", "ground", ""}, {"wheelR", "ground", ""},
               {"armL", "bin", ""},      {"armR", "bin", ""},      {"bin", "bounce", ""},
               {"face", "", "bin"},      {"lid", "bin", ""},       {"antenna", "lid", ""}};
   m.runSeconds = 0.5;

@@ -227,6 +227,11 @@ bool writeAll(const std::vector<CharacterRig>& rigs, const fs::path& resources, 
       *error = "cannot create " + (folder / "images").string() + ": " + ec.message();
       return false;
     }
+    // Pictures of pieces a rig no longer shows go, so that the folder holds
+    // exactly what the skeletons name.
+    for (const auto& entry : fs::directory_iterator(folder / "images", ec)) {
+      if (entry.path().extension() == ".png") fs::remove(entry.path(), ec);
+    }
     std::map<std::string, Picture> pictures;
     for (const SkeletonDef& s : rig.skeletons) {
       for (const SlotDef& slot : s.slots) {

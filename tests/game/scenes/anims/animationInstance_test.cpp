@@ -527,3 +527,56 @@ TEST_F(AnimsTest, ContactSheetOfAllTwelveAtThreeTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The death throw in a run world with a floor, drawn a third of a second
+// after it, for a person to look at.
+TEST_F(AnimsTest, DeathThrowPictureOfThePartsOnTheFloor) {
+  auto screen = engine::Runtime::offscreen(clock_, 768, 1382);
+  ASSERT_NE(screen, nullptr);
+  auto stageView = screen->sceneLayer().emplace<engine::Group>();
+  auto backdrop = stageView->emplace<engine::Rect>(768, 1382);
+  backdrop->x = 384;
+  backdrop->y = 691;
+  backdrop->fill = engine::Color::rgb255(92, 100, 110);
+  auto world = std::make_shared<game::RunWorld>();
+  game::RunWorld::setCurrent(world);
+  auto floor = stageView->emplace<engine::Rect>(768, 20);
+  floor->x = 384;
+  floor->y = 800;
+  floor->fill = engine::Color::rgb255(40, 44, 50);
+  engine::physics::BodyDef solid;
+  solid.type = engine::physics::BodyType::Static;
+  solid.shapes = {engine::physics::BoxShape{768, 20}};
+  world->addBody(floor, solid);
+  std::vector<std::unique_ptr<AnimationInstance>> robots;
+  std::vector<float> spreadBefore;
+  auto spread = [](const AnimationInstance& run) {
+    float left = 1e9f, right = -1e9f;
+    for (const auto& part : run.images()) {
+      const engine::RectF b = part->contentBounds();
+      left = std::min(left, b.x);
+      right = std::max(right, b.x + b.w);
+    }
+    return right - left;
+  };
+  for (int n = 1; n <= 5; ++n) {
+    auto run = RobotAnimationModule::load(n, RobotAnimationKind::Run).createAnimation(*stageView.get());
+    run->update(0.1, 140 * n - 36, 700);
+    spreadBefore.push_back(spread(*run));
+    run->activateDeath(*stageView.get());
+    robots.push_back(std::move(run));
+  }
+  for (int i = 0; i < 10; ++i) {
+    world->step();
+    for (auto& run : robots) run->updateDeath();
+  }
+  const std::string path = std::string(VANTOREL_BINARY_DIR) + "/anims_death_throw.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(screen->savePicture(stageView, path));
+  for (std::size_t i = 0; i < robots.size(); ++i) EXPECT_GT(spread(*robots[i]), spreadBefore[i]);  // flown apart
+  game::RunWorld::setCurrent(nullptr);
+}
+
+}  // namespace
