@@ -766,6 +766,15 @@ std::vector<Piece> doctorPieces() {
     cairo_line_to(cr, ex - 6, 110);
     stroke(cr, pal::white, 4, 0.8);
   };
+  // A coat sleeve along a curve: the outline, then the cloth.
+  using Point = std::pair<double, double>;
+  auto sleeve = [](cairo_t* cr, Point a, Point b, Point c, Point d) {
+    for (const auto& [colour, width] : {std::pair{pal::ink, 44.0}, std::pair{hex(0xeef3f6), 36.0}}) {
+      cairo_move_to(cr, a.first, a.second);
+      cairo_curve_to(cr, b.first, b.second, c.first, c.second, d.first, d.second);
+      stroke(cr, colour, width);
+    }
+  };
   // Open mouths: a dark opening under the moustache, with teeth and tongue
   // as it widens.
   auto openMouth = [](cairo_t* cr, double halfW, double top, double bottom, bool teeth) {
@@ -845,13 +854,8 @@ std::vector<Piece> doctorPieces() {
               }
             }),
       piece("armL", 92, 244,
-            [](cairo_t* cr) {
-              cairo_move_to(cr, 92, 240);
-              cairo_curve_to(cr, 60, 300, 60, 360, 80, 400);
-              stroke(cr, pal::ink, 44);
-              cairo_move_to(cr, 92, 240);
-              cairo_curve_to(cr, 60, 300, 60, 360, 80, 400);
-              stroke(cr, hex(0xeef3f6), 36);
+            [sleeve](cairo_t* cr) {
+              sleeve(cr, {92, 240}, {60, 300}, {60, 360}, {80, 400});
               circle(cr, 82, 410, 18);
               set(cr, hex(0xf3c9a4));
               cairo_fill_preserve(cr);
@@ -859,13 +863,8 @@ std::vector<Piece> doctorPieces() {
             }),
       // The other arm holds a big wrench up.
       piece("armR", 244, 244,
-            [](cairo_t* cr) {
-              cairo_move_to(cr, 244, 240);
-              cairo_curve_to(cr, 280, 230, 296, 200, 292, 160);
-              stroke(cr, pal::ink, 44);
-              cairo_move_to(cr, 244, 240);
-              cairo_curve_to(cr, 280, 230, 296, 200, 292, 160);
-              stroke(cr, hex(0xeef3f6), 36);
+            [sleeve](cairo_t* cr) {
+              sleeve(cr, {244, 240}, {280, 230}, {296, 200}, {292, 160});
               cairo_save(cr);
               cairo_translate(cr, 292, 120);
               cairo_rotate(cr, 0.25);

@@ -69,6 +69,16 @@ class AnimsTest : public ::testing::Test {
     return make(RobotAnimationModule::load(robot, kind));
   }
   engine::Group& view() { return *view_.get(); }
+  // A group on a plain backdrop over the whole screen of `screen`, for the
+  // pictures a person looks at.
+  static engine::Ref<engine::Group> picture(engine::Runtime& screen) {
+    auto group = screen.sceneLayer().emplace<engine::Group>();
+    auto backdrop = group->emplace<engine::Rect>(768, 1382);
+    backdrop->x = 384;
+    backdrop->y = 691;
+    backdrop->fill = engine::Color::rgb255(92, 100, 110);
+    return group;
+  }
 
   engine::ManualClock clock_;
   std::unique_ptr<engine::Runtime> runtime_ = engine::Runtime::headless(clock_);
@@ -482,11 +492,7 @@ TEST_F(AnimsTest, AllTwelveFilesLoadWithTheirParts) {
 TEST_F(AnimsTest, ContactSheetOfAllTwelveAtThreeTimes) {
   auto screen = engine::Runtime::offscreen(clock_, 768, 1382);
   ASSERT_NE(screen, nullptr);
-  auto sheet = screen->stage().emplace<engine::Group>();
-  auto backdrop = sheet->emplace<engine::Rect>(768, 1382);
-  backdrop->x = 384;
-  backdrop->y = 691;
-  backdrop->fill = engine::Color::rgb255(92, 100, 110);
+  auto sheet = picture(*screen);
   constexpr float kCell = 128, kRobotRow = 205;
   std::vector<std::unique_ptr<AnimationInstance>> keep;
   auto pose = [&](const AnimationModule& module, const std::string& name, float top, float labelBelowTop,
@@ -535,11 +541,7 @@ namespace {
 TEST_F(AnimsTest, DeathThrowPictureOfThePartsOnTheFloor) {
   auto screen = engine::Runtime::offscreen(clock_, 768, 1382);
   ASSERT_NE(screen, nullptr);
-  auto stageView = screen->sceneLayer().emplace<engine::Group>();
-  auto backdrop = stageView->emplace<engine::Rect>(768, 1382);
-  backdrop->x = 384;
-  backdrop->y = 691;
-  backdrop->fill = engine::Color::rgb255(92, 100, 110);
+  auto stageView = picture(*screen);
   auto world = std::make_shared<game::RunWorld>();
   game::RunWorld::setCurrent(world);
   auto floor = stageView->emplace<engine::Rect>(768, 20);
