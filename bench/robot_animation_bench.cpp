@@ -60,6 +60,26 @@ void BM_AnimatedRobotSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimatedRobotSoftware)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
+// What building the robot's two animations costs when a run is set up
+// (reading and checking both skeleton files, decoding their part images):
+// work done while the scene is built, behind the closed gates.
+void BM_CreateRobotAnimations(benchmark::State& state) {
+  engine::log::setEnabled(false);
+  engine::ManualClock clock;
+  auto rt = engine::Runtime::headless(clock);
+  const int robot = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto view = rt->sceneLayer().emplace<engine::Group>();
+    auto run = game::RobotAnimationModule::load(robot, game::RobotAnimationKind::Run).createAnimation(*view.get());
+    auto drowning =
+        game::RobotAnimationModule::load(robot, game::RobotAnimationKind::Drowning).createAnimation(*view.get());
+    benchmark::DoNotOptimize(run->loaded() && drowning->loaded());
+    view->removeSelf();
+    rt->stage().releaseRemoved();
+  }
+}
+BENCHMARK(BM_CreateRobotAnimations)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+
 // What a software frame costs with nothing in it (clearing and finishing
 // the target), to take from the figures above.
 void BM_EmptyFrameSoftware(benchmark::State& state) {

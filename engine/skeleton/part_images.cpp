@@ -7,6 +7,24 @@
 
 namespace engine::skeleton {
 
+namespace {
+
+// Pictures in use by any skeleton, by path: the run and the drowning of one
+// robot share their folder, and a picture is decoded once while either
+// holds it. Weak, so nothing is kept once the last image lets go.
+std::shared_ptr<Texture> sharedTexture(const std::string& path) {
+  static std::map<std::string, std::weak_ptr<Texture>, std::less<>> inUse;
+  if (auto it = inUse.find(path); it != inUse.end()) {
+    if (auto texture = it->second.lock()) return texture;
+  }
+  std::erase_if(inUse, [](const auto& entry) { return entry.second.expired(); });
+  auto texture = loadTexture(path);
+  if (texture) inUse[path] = texture;
+  return texture;
+}
+
+}  // namespace
+
 std::shared_ptr<const PartImages> PartImages::fromFolder(const SkeletonData& data, const std::string& folder,
                                                          std::vector<std::string>* missing) {
   auto images = std::make_shared<PartImages>();
@@ -18,7 +36,7 @@ std::shared_ptr<const PartImages> PartImages::fromFolder(const SkeletonData& dat
       std::shared_ptr<Texture> texture;
       std::error_code ec;
       // A name that climbs out of the folder gives no path, and no picture.
-      if (!path.empty() && std::filesystem::is_regular_file(path, ec)) texture = loadTexture(path);
+      if (!path.empty() && std::filesystem::is_regular_file(path, ec)) texture = sharedTexture(path);
       if (texture) {
         images->textures_.emplace(region.name, std::move(texture));
       } else if (missing) {

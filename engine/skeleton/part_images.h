@@ -4,7 +4,8 @@
 //
 // PartImages reads every picture a skeleton data can show when it is made,
 // so that decoding happens while a screen is built and the frame that first
-// shows a region only makes an image object.
+// shows a region only makes an image object. A picture file that some
+// PartImages (or an image made from it) still holds is not decoded again.
 //
 // Region names come from the skeleton file and are outside input: a name is
 // joined onto the folder only when it stays inside it (engine/base/paths.h);

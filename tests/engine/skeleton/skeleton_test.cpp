@@ -460,6 +460,21 @@ TEST(PartImagesTest, ReadsEachRegionsPictureFromTheFolderOnce) {
   EXPECT_EQ(fist->texture->width(), 2);
   EXPECT_FLOAT_EQ(fist->width, 6);
   EXPECT_EQ(images->make(data->slots[1].regions[1]), nullptr);
+
+  // A second reader of the folder shares the pictures while they are held;
+  // once nothing holds them they are read afresh.
+  auto again = PartImages::fromFolder(*data, dir.path());
+  const RegionData& fistRegion = data->slots[1].regions[0];
+  EXPECT_EQ(again->make(fistRegion)->texture, fist->texture);
+  const std::uint64_t firstId = fist->texture->id();
+  fist = nullptr;
+  skeleton.setImageFactory(nullptr);  // it held the pictures too
+  skeleton.group()->removeSelf();
+  rt->stage().releaseRemoved();
+  images.reset();
+  again.reset();
+  auto fresh = PartImages::fromFolder(*data, dir.path());
+  EXPECT_NE(fresh->make(fistRegion)->texture->id(), firstId);
 }
 
 TEST(PartImagesTest, ARegionNameCannotLeaveTheFolder) {
