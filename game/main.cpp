@@ -1,11 +1,13 @@
 #include "main.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/audio/audio_service.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/base/saturate.h"
 #include "engine/base/settings.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
@@ -68,11 +70,13 @@ void beginapp() {
 
 void onApplicationResume() {
   LocalStorage& store = localStorage();
-  double sessions = 0;
-  if (auto stored = store.read(LocalStorage::Keys::NumSessions); stored && stored->is_number()) {
-    sessions = stored->get<double>();
-  }
-  store.write(LocalStorage::Keys::NumSessions, sessions + 1);
+  // Counted on from what is stored; a count that cannot be read is left
+  // alone rather than restarted at 1.
+  const LocalStorage::Found stored = store.lookup(LocalStorage::Keys::NumSessions);
+  std::optional<int> sessions;
+  if (stored.absent()) sessions = 0;
+  if (stored.value) sessions = storedInt(*stored.value, 0, std::numeric_limits<int>::max());
+  if (sessions) store.write(LocalStorage::Keys::NumSessions, engine::saturatingAdd(*sessions, 1));
   if (engine::device::LocalNotifications* notifications = app().notifications) {
     notifications->cancelAll();
   }

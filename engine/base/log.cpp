@@ -20,6 +20,10 @@ void setSink(Sink sink) { currentSink() = std::move(sink); }
 
 void print(std::string_view line) {
   if (!gEnabled) return;
+  notice(line);
+}
+
+void notice(std::string_view line) {
   if (currentSink()) {
     currentSink()(line);
   } else {

@@ -1,8 +1,11 @@
 // Logging: one sink for the whole program.
 //
 // Everything the engine and the game print goes through `engine::log::print`.
-// While logging is disabled (the game's debug switch is off) nothing is
-// written at all. Tests swap the sink with `Capture` to read what was said.
+// While logging is disabled (the game's debug switch is off) nothing of it is
+// written. `notice` is not debug logging: it is for the few lines that whoever
+// runs the program must see (a save file moved aside, progress that cannot be
+// saved, a refused setting), written whatever the switch says. Tests swap the
+// sink with `Capture` to read what was said.
 // Main thread only: no locking.
 #pragma once
 
@@ -24,6 +27,9 @@ bool enabled();
 void setSink(Sink sink);
 
 void print(std::string_view line);
+// Written even while logging is disabled (see above). Keep these rare and
+// free of secrets; say each once.
+void notice(std::string_view line);
 
 // print(a, b, c) writes the pieces streamed one after another.
 template <class... Parts>
@@ -32,6 +38,13 @@ void printParts(const Parts&... parts) {
   std::ostringstream out;
   (out << ... << parts);
   print(out.str());
+}
+
+template <class... Parts>
+void noticeParts(const Parts&... parts) {
+  std::ostringstream out;
+  (out << ... << parts);
+  notice(out.str());
 }
 
 // Collects every line while alive and restores the previous sink and switch.

@@ -1,5 +1,9 @@
 #include "engine/base/paths.h"
 
+#include <sys/stat.h>  // Required for: mkdir() and chmod() with a mode
+#include <unistd.h>    // Required for: geteuid()
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +21,29 @@ std::string fromEnv(const char* name) {
   const char* v = std::getenv(name);
   return (v && *v) ? std::string(v) : std::string();
 }
+
+// Creates every missing folder of `dir` readable by the owner alone: the
+// documents folder holds the account's session token. Folders that already
+// exist keep their modes (a folder named by the environment may be shared on
+// purpose).
+void createPrivateFolders(const std::filesystem::path& dir) {
+  std::filesystem::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+}
+
+// The game's own default folder, made by an older version with the usual
+// 0755, is made owner-only too: it is ours alone.
+void makePrivate(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 077) != 0) {
+    ::chmod(dir.c_str(), st.st_mode & 0700);
+  }
+}
+
 }  // namespace
 
 std::string resourceDir() {
@@ -26,20 +53,23 @@ std::string resourceDir() {
 }
 
 std::string documentsDir() {
-  std::string dir = gDocumentsOverride;
+  std::filesystem::path dir = gDocumentsOverride;
   if (dir.empty()) dir = fromEnv("VANTOREL_DOCUMENTS_DIR");
+  bool ours = false;
   if (dir.empty()) {
     if (auto xdg = fromEnv("XDG_DATA_HOME"); !xdg.empty()) {
-      dir = xdg + "/vantorel";
+      dir = std::filesystem::path(xdg) / "vantorel";
+      ours = true;
     } else if (auto home = fromEnv("HOME"); !home.empty()) {
-      dir = home + "/.local/share/vantorel";
+      dir = std::filesystem::path(home) / ".local" / "share" / "vantorel";
+      ours = true;
     } else {
       dir = ".";
     }
   }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir;
+  createPrivateFolders(dir);
+  if (ours) makePrivate(dir);
+  return dir.string();
 }
 
 std::string join(const std::string& dir, const std::string& relative) {

@@ -14,7 +14,8 @@ namespace engine::paths {
 // Resource folder; without the variable, the one the build wrote.
 std::string resourceDir();
 // Documents folder: VANTOREL_DOCUMENTS_DIR, else $XDG_DATA_HOME/vantorel,
-// else ~/.local/share/vantorel. Created on first use.
+// else ~/.local/share/vantorel. Missing folders are created, owner-only
+// (0700), since the save file in it holds the account's session token.
 std::string documentsDir();
 
 // Joins a relative resource name ("data/texts.csv") onto a folder. Returns

@@ -1,7 +1,11 @@
 #include "engine/storage/database.h"
 
+#include <fcntl.h>   // Required for: open() with a creation mode
 #include <sqlite3.h>
+#include <unistd.h>  // Required for: close()
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace engine::storage {
@@ -143,6 +147,19 @@ int Database::open(const std::string& path, const OpenOptions& options) {
   // No URI names: the path is a plain file name whatever it holds.
   flags |= SQLITE_OPEN_NOMUTEX;
 
+  if (options.createMode != 0 && options.create && !options.readOnly) {
+    // An empty file is an empty database; making it here fixes its mode
+    // before anything is written into it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.createMode);
+    if (fd >= 0) {
+      ::close(fd);
+    } else if (errno != EEXIST) {
+      openCode_ = kCantOpen;
+      openError_ = std::string("cannot create the file: ") + std::strerror(errno);
+      return openCode_;
+    }
+  }
+
   auto connection = std::make_shared<detail::Connection>();
   const int code = sqlite3_open_v2(path.c_str(), &connection->db, flags, nullptr);
   if (code != SQLITE_OK) {
@@ -151,6 +168,9 @@ int Database::open(const std::string& path, const OpenOptions& options) {
     return code;  // the Connection's destructor closes the half-open handle
   }
   sqlite3_extended_result_codes(connection->db, 1);
+  if (!options.checkpointOnClose) {
+    sqlite3_db_config(connection->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
   sqlite3_busy_timeout(connection->db, options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0);
   openCode_ = kOk;
   openError_.clear();

@@ -32,7 +32,10 @@ struct Connection;  // the open sqlite3 handle with its last failure
 inline constexpr int kOk = 0;        // SQLITE_OK
 inline constexpr int kError = 1;     // SQLITE_ERROR
 inline constexpr int kBusy = 5;      // SQLITE_BUSY
+inline constexpr int kLocked = 6;    // SQLITE_LOCKED
 inline constexpr int kReadOnly = 8;  // SQLITE_READONLY
+inline constexpr int kIoErr = 10;    // SQLITE_IOERR
+inline constexpr int kCorrupt = 11;  // SQLITE_CORRUPT
 inline constexpr int kCantOpen = 14; // SQLITE_CANTOPEN
 inline constexpr int kNotADb = 26;   // SQLITE_NOTADB
 inline constexpr int kRow = 100;     // SQLITE_ROW
@@ -42,6 +45,11 @@ inline constexpr int kMisuse = 21;   // SQLITE_MISUSE
 // Failures come back as SQLite's extended codes (kReadOnly | 0x300, say);
 // compare the primary part.
 constexpr int primaryCode(int code) { return code & 0xff; }
+// A file SQLite cannot use as a database at all (not one, or malformed),
+// as opposed to one it cannot reach for now (locked, unreadable, full).
+constexpr bool isDamaged(int code) {
+  return primaryCode(code) == kNotADb || primaryCode(code) == kCorrupt;
+}
 
 // Statement text fixed at compile time. The consteval constructor refuses
 // any pointer that is not a constant expression, so text assembled at run
@@ -62,6 +70,15 @@ struct OpenOptions {
   // How long a statement waits for another connection's lock before it
   // reports kBusy. 0 gives up at once.
   int busyTimeoutMs = 0;
+  // A file that `open` creates gets these permission bits (before the
+  // umask); SQLite then gives its journal files the same bits. 0 leaves the
+  // choice to SQLite (0644).
+  unsigned createMode = 0;
+  // False: closing the last connection of a WAL database leaves the log for
+  // the next open instead of copying it into the database, which would sync
+  // the disk at every close. SQLite still copies it once it grows past its
+  // checkpoint size, or when a connection asks.
+  bool checkpointOnClose = true;
 };
 
 class Database;

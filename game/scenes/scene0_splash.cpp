@@ -84,7 +84,15 @@ class Scene0Splash final : public engine::Scene {
   // request.
   static void ensureAccount() {
     LocalStorage& store = localStorage();
-    if (hasText(store.read(LocalStorage::Keys::parseToken))) return;
+    // Only a token that is surely not there makes a new account: one that
+    // could not be read (the file held by another program) may be the
+    // player's, and a new account would take its place.
+    const LocalStorage::Found token = store.lookup(LocalStorage::Keys::parseToken);
+    if (hasText(token.value)) return;
+    if (token.state == LocalStorage::Found::State::Failed) {
+      engine::log::print("splash: the session token could not be read, no account this launch");
+      return;
+    }
     user::AccountRequest request;
     request.password = user::drawSecureCode();
     if (request.password.empty()) {
@@ -98,7 +106,8 @@ class Scene0Splash final : public engine::Scene {
 
   static void ensureInstallId() {
     LocalStorage& store = localStorage();
-    if (store.read(LocalStorage::Keys::installID)) return;
+    // An id that could not be read is kept, not replaced.
+    if (!store.lookup(LocalStorage::Keys::installID).absent()) return;
     const std::string id = user::drawSecureCode();
     if (id.empty()) {
       engine::log::print("splash: no secure random source, install id left for the next launch");

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "engine/base/json.h"
 #include "engine/base/log.h"
+#include "engine/base/saturate.h"
 #include "scripts/localStorage.h"
 
 namespace game {
@@ -16,26 +18,40 @@ namespace {
 using Keys = LocalStorage::Keys;
 
 constexpr int kMaxLives = 5;
+constexpr int kRobotCount = 5;
 constexpr const char* kLevelHighscorePrefix = "levelhighscore";
 
 std::string levelKey(const char* prefix, int id) { return prefix + std::to_string(id); }
 
-// A stored number, or `fallback` when the key holds none.
-std::optional<double> readNumber(std::string_view key) {
-  auto v = localStorage().read(key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->get<double>();
-}
+// Counts (nuts, pills, tallies) never go below 0; the top is int's.
+constexpr int kMaxCount = std::numeric_limits<int>::max();
 
-// Reads a number; when absent stores and answers `fallback`.
+// Reads a number; stores and answers `fallback` only when nothing is stored.
+// A value that could not be read or is not a number stays on disk as it is
+// (the player's progress may still be in it) and `fallback` is used.
 double loadOrWrite(std::string_view key, double fallback) {
-  if (auto v = readNumber(key)) return *v;
-  localStorage().write(key, fallback);
+  const LocalStorage::Found found = localStorage().lookup(key);
+  if (found.value && found.value->is_number() && std::isfinite(found.value->get<double>())) {
+    return found.value->get<double>();
+  }
+  if (found.absent()) localStorage().write(key, fallback);
   return fallback;
 }
 
-int loadOrWriteInt(std::string_view key, int fallback) {
-  return static_cast<int>(std::lround(loadOrWrite(key, fallback)));
+// The same for a count held to [lo, hi] (see storedInt).
+int loadOrWriteInt(std::string_view key, int fallback, int lo = 0, int hi = kMaxCount) {
+  const LocalStorage::Found found = localStorage().lookup(key);
+  if (found.value) {
+    if (auto n = storedInt(*found.value, lo, hi)) return *n;
+  }
+  if (found.absent()) localStorage().write(key, fallback);
+  return fallback;
+}
+
+// A stored count, 0 when there is none; nothing is written.
+int storedCount(std::string_view key) {
+  const auto v = localStorage().read(key);
+  return v ? storedInt(*v, 0, kMaxCount).value_or(0) : 0;
 }
 
 // Floored to hundredths. The small allowance keeps a clock such as 45.67,
@@ -45,14 +61,18 @@ double floorHundredths(double seconds) { return std::floor(seconds * 100.0 + 1e-
 }  // namespace
 
 DataControl::DataControl() {
-  auto robot = readNumber(Keys::selectedRobot);
-  if (robot) {
-    selectedRobot_ = static_cast<int>(*robot);
+  // A stored robot that is not one of the five is refused (robot 1 is
+  // played) and left as it is.
+  const LocalStorage::Found robot = localStorage().lookup(Keys::selectedRobot);
+  const std::optional<double> n =
+      robot.value && robot.value->is_number() ? std::optional(robot.value->get<double>()) : std::nullopt;
+  if (n && *n >= 1 && *n <= kRobotCount && *n == std::floor(*n)) {
+    selectedRobot_ = static_cast<int>(*n);
   } else {
     selectedRobot_ = 1;
-    localStorage().write(Keys::selectedRobot, 1);
+    if (robot.absent()) localStorage().write(Keys::selectedRobot, 1);
   }
-  enemiesDefeated = static_cast<int>(readNumber(Keys::enemiesDefeated).value_or(0));
+  enemiesDefeated = storedCount(Keys::enemiesDefeated);
 }
 
 void DataControl::clearRunContext() {
@@ -67,7 +87,7 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   displayGroup = view;
   totalTimePlayed = loadOrWrite(Keys::totalTimePlayed, 0);
   TotalScore = loadOrWrite(Keys::TotalScore, 0);
-  tutorialStage = static_cast<int>(readNumber(Keys::tutorialStage).value_or(0));
+  tutorialStage = storedCount(Keys::tutorialStage);
   totalCoins = loadOrWriteInt(Keys::gold, 0);
   powerpill_ = loadOrWriteInt(Keys::powerpill, 0);
   shieldpill_ = loadOrWriteInt(Keys::shieldpill, 0);
@@ -115,17 +135,17 @@ void DataControl::endLevel() {
 }
 
 void DataControl::coinCollected() {
-  totalCoins += multiplier;
-  collectedCoins += multiplier;
+  totalCoins = engine::saturatingAdd(totalCoins, multiplier);
+  collectedCoins = engine::saturatingAdd(collectedCoins, multiplier);
 }
 
 void DataControl::coinPrizeCollected(int n) {
-  totalCoins += n;
+  totalCoins = engine::saturatingAdd(totalCoins, n);
   localStorage().write(Keys::gold, totalCoins);
 }
 
 void DataControl::spendCoins(int n) {
-  totalCoins -= n;
+  totalCoins = n == std::numeric_limits<int>::min() ? totalCoins : engine::saturatingAdd(totalCoins, -n);
   localStorage().write(Keys::gold, totalCoins);
 }
 
@@ -159,7 +179,7 @@ void DataControl::setLevelHighscore(int id, double seconds) {
 }
 
 int DataControl::getNumberOfLives() {
-  if (!numberOfLives_) numberOfLives_ = loadOrWriteInt(Keys::NumberOfLives, kMaxLives);
+  if (!numberOfLives_) numberOfLives_ = loadOrWriteInt(Keys::NumberOfLives, kMaxLives, 0, kMaxLives);
   return *numberOfLives_;
 }
 
@@ -182,15 +202,15 @@ void DataControl::setLifeTime(double wallSeconds) {
 }
 
 void DataControl::increaseLives(int n) {
-  const int stored = loadOrWriteInt(Keys::NumberOfLives, kMaxLives);
-  numberOfLives_ = std::clamp(stored + n, 0, kMaxLives);
+  const int stored = loadOrWriteInt(Keys::NumberOfLives, kMaxLives, 0, kMaxLives);
+  numberOfLives_ = std::clamp(engine::saturatingAdd(stored, n), 0, kMaxLives);
   localStorage().write(Keys::NumberOfLives, *numberOfLives_);
   // The lives-full notification and the regeneration clock come with the
   // map's lives; only the count is kept here.
 }
 
 void DataControl::incrementPill(const char* key, int& stock, int n) {
-  stock += n;
+  stock = std::max(0, engine::saturatingAdd(stock, n));
   localStorage().write(key, stock);
 }
 
@@ -205,7 +225,7 @@ void DataControl::setSelectedRobot(int n) {
 }
 
 void DataControl::addEnemyDefeated() {
-  ++enemiesDefeated;
+  enemiesDefeated = engine::saturatingAdd(enemiesDefeated, 1);
   localStorage().write(Keys::enemiesDefeated, enemiesDefeated);
 }
 

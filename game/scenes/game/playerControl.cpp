@@ -24,15 +24,17 @@ constexpr int kDefaultRobot = 1;
 constexpr int kRobotCount = 5;
 
 // The stored robot choice; absent: robot 1, written back. A stored value
-// that is not a robot number is read as robot 1 and left as it is.
+// that cannot be read or is not a robot number is read as robot 1 and left
+// as it is.
 int selectedRobotFromStore() {
-  auto stored = localStorage().read(LocalStorage::Keys::selectedRobot);
-  if (!stored) {
+  const LocalStorage::Found found = localStorage().lookup(LocalStorage::Keys::selectedRobot);
+  if (found.absent()) {
     localStorage().write(LocalStorage::Keys::selectedRobot, kDefaultRobot);
     return kDefaultRobot;
   }
-  if (!stored->is_number()) return kDefaultRobot;
-  const double n = stored->get<double>();
+  // Not readable, or not a robot: robot 1 is played, the file is kept.
+  if (!found.value || !found.value->is_number()) return kDefaultRobot;
+  const double n = found.value->get<double>();
   if (!(n >= 1 && n <= kRobotCount)) return kDefaultRobot;
   return static_cast<int>(n);
 }

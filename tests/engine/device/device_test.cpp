@@ -55,6 +55,7 @@ TEST_F(NotificationsTest, CancelOneOrAll) {
   notifications.update();
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].alert, "spin");
+  EXPECT_FALSE(notifications.isPending(spin));
   notifications.cancelAll();
   EXPECT_FALSE(notifications.isPending(other));
   clock.advance(100'000);

@@ -190,7 +190,9 @@ TEST_P(SensorTest, SwitchingDecidesWhetherTheBodyStops) {
   }
   // A sensor reports the touch too, but is never offered for resolving.
   EXPECT_GE(floorOwner->count("began"), 1);
-  if (!c.solidBeforeArrival) EXPECT_EQ(floorOwner->count("post"), 0);
+  if (!c.solidBeforeArrival) {
+    EXPECT_EQ(floorOwner->count("post"), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,12 +1,28 @@
+// The key/value store: the on-disk form, failures told from absence (and
+// what the progress store keeps when it meets them), file modes, syncs.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/base/log.h"
+#include "engine/base/paths.h"
 #include "engine/storage/database.h"
+#include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
+#include "support/file_permissions.h"
+#include "support/sync_counter.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,61 +152,308 @@ TEST_F(LocalStorageTest, ValuesOutliveTheStoreObject) {
   EXPECT_EQ(later.read(LocalStorage::Keys::NumberOfLives), std::optional<Json>(4));
 }
 
-TEST_F(LocalStorageTest, CorruptFileReportsFailureAndIsKeptAsItIs) {
-  const std::string garbage(4096, '\x5a');
-  dir.writeFile(LocalStorage::kFileName, garbage);
-
-  EXPECT_FALSE(store.read("gold").has_value());
-  const int writeCode = store.write("gold", 1);
-  EXPECT_NE(writeCode, 0);
-  EXPECT_EQ(st::primaryCode(writeCode), st::kNotADb);
-  EXPECT_NE(store.deleteKey("gold"), 0);
-  EXPECT_FALSE(store.isOpen());
-  EXPECT_EQ(dir.readFile(LocalStorage::kFileName), garbage);
-}
-
-TEST_F(LocalStorageTest, ReadOnlyDatabaseStillReads) {
-  ASSERT_EQ(store.write("gold", 7), 0);
-  LocalStorage readOnly(dir.path(), {.readOnly = true});
-  EXPECT_EQ(readOnly.read("gold"), std::optional<Json>(7));
-  const int code = readOnly.write("gold", 8);
-  EXPECT_EQ(st::primaryCode(code), st::kReadOnly);
-  EXPECT_NE(readOnly.deleteKey("gold"), 0);
-  EXPECT_EQ(store.read("gold"), std::optional<Json>(7));
-}
-
-TEST_F(LocalStorageTest, ReadOnlyFileOnDisk) {
-  ASSERT_EQ(store.write("gold", 7), 0);
-  ASSERT_EQ(::chmod(store.databasePath().c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  if (::access(store.databasePath().c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "file permissions do not bind this user";
+// Another program holding the save file: its own connection on a thread of
+// its own, in exclusive locking mode so that even reads must wait. The
+// constructor returns once the lock is held; the lock goes after `hold`
+// (the scenario's length: a moment, or past the store's patience) or when
+// the object goes, whichever is first.
+class OtherProgram {
+ public:
+  OtherProgram(const std::string& path, std::chrono::milliseconds hold) {
+    std::promise<bool> locked;
+    auto taken = locked.get_future();
+    thread_ = std::thread([this, path, hold, locked = std::move(locked)]() mutable {
+      st::Database db;
+      bool ok = db.open(path) == st::kOk && db.exec("PRAGMA locking_mode=EXCLUSIVE") == st::kOk &&
+                db.exec("BEGIN EXCLUSIVE") == st::kOk;
+      locked.set_value(ok);
+      std::unique_lock lock(mutex_);
+      released_.wait_for(lock, hold, [this] { return done_; });
+      if (ok) db.exec("ROLLBACK");
+    });
+    held_ = taken.get();
   }
+  ~OtherProgram() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    released_.notify_all();
+    thread_.join();
+  }
+  bool held() const { return held_; }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool done_ = false;
+  bool held_ = false;
+};
+
+void setRaw(const std::string& dbPath, const std::string& key, const std::string& data) {
+  st::Database db;
+  ASSERT_EQ(db.open(dbPath), st::kOk);
+  ASSERT_EQ(db.exec("CREATE TABLE IF NOT EXISTS json (name PRIMARY KEY, data)"), st::kOk);
+  st::Statement insert = db.prepare("INSERT OR REPLACE INTO json (name, data) VALUES (?1, ?2)");
+  insert.bindText(1, key);
+  insert.bindText(2, data);
+  ASSERT_EQ(insert.run(), st::kOk);
+}
+
+// A real database whose table pages are then overwritten: the header and
+// the schema still read, the rows do not.
+void writeMalformedDatabase(const std::string& dbPath) {
+  {
+    st::Database db;
+    ASSERT_EQ(db.open(dbPath), st::kOk);
+    ASSERT_EQ(db.exec("CREATE TABLE json (name PRIMARY KEY, data)"), st::kOk);
+    st::Statement insert = db.prepare("INSERT INTO json (name, data) VALUES (?1, ?2)");
+    for (int i = 0; i < 200; ++i) {
+      insert.bindText(1, "key" + std::to_string(i));
+      insert.bindText(2, std::string(300, 'x'));
+      ASSERT_EQ(insert.run(), st::kOk);
+      insert.reset();
+    }
+  }
+  std::fstream file(dbPath, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(4096);
+  const std::string junk(4096 * 3, '\x5a');
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+constexpr std::chrono::milliseconds kMoment{150};
+constexpr std::chrono::milliseconds kLong{60'000};
+constexpr int kImpatientMs = 100;
+
+// What the progress store meets when it loads the pill stocks, and what is
+// left on disk and said afterwards.
+struct StoreFailure {
+  const char* name;
+  // Prepares the folder; may return another program's lock.
+  std::function<std::unique_ptr<OtherProgram>(shelltest::TempDir&)> setUp;
+  int lockWaitMs;  // the store's patience
+  LocalStorage::Found::State found;  // what lookup("powerpill") reports
+  int pillsInMemory;
+  std::optional<std::string> cellAfter;  // "powerpill" on disk once everything is let go
+  std::vector<std::string> said;          // notice fragments, each said exactly once
+  bool movedAside = false;
+};
+
+void PrintTo(const StoreFailure& c, std::ostream* os) { *os << c.name; }
+
+class StoreFailures : public ::testing::TestWithParam<StoreFailure> {};
+
+TEST_P(StoreFailures, KeepWhatCannotBeReadAndSayWhatHappened) {
+  const StoreFailure& c = GetParam();
+  shelltest::TempDir dir;
+  const std::string dbPath = dir.file(LocalStorage::kFileName);
+  engine::log::Capture log;
+  engine::log::setEnabled(false);  // notices must get through anyway
+  std::string original;
+  {
+    auto lock = c.setUp(dir);
+    if (lock) {
+      ASSERT_TRUE(lock->held());
+    }
+    original = dir.readFile(LocalStorage::kFileName);
+    game::resetLocalStorage(dir.path(), {.busyTimeoutMs = c.lockWaitMs});
+    EXPECT_EQ(game::localStorage().lookup("powerpill").state, c.found);
+    game::resetDataControlModule();
+    game::DataControl& progress = game::dataControl();
+    progress.resetDataControl({});
+    EXPECT_EQ(progress.getPowerPill(), c.pillsInMemory);
+    progress.incrementShieldPill(1);  // a second write: still said only once
+    game::resetDataControlModule();
+    game::resetLocalStorage();
+  }
+  EXPECT_EQ(rawData(dbPath, "powerpill"), c.cellAfter);
+  for (const std::string& fragment : c.said) {
+    int times = 0;
+    for (const std::string& line : log.lines()) times += line.find(fragment) != std::string::npos;
+    EXPECT_EQ(times, 1) << "\"" << fragment << "\" said " << times << " times";
+  }
+  if (c.said.empty()) {
+    EXPECT_FALSE(log.contains("vantorel:")) << "nothing to say, yet: " << log.lines().front();
+  }
+  const std::string aside = dbPath + LocalStorage::kDamagedSuffix;
+  EXPECT_EQ(std::filesystem::exists(aside), c.movedAside);
+  if (c.movedAside) {
+    // Kept for rescue: byte for byte past the 100-byte header, where SQLite
+    // may have marked the journal kind before it found the damage.
+    const std::string kept = dir.readFile(std::string(LocalStorage::kFileName) + LocalStorage::kDamagedSuffix);
+    EXPECT_EQ(kept.size(), original.size());
+    EXPECT_TRUE(kept.size() > 100 && kept.substr(100) == original.substr(100)) << "the moved file changed";
+  }
+}
+
+std::unique_ptr<OtherProgram> withPills(shelltest::TempDir& dir, std::chrono::milliseconds hold) {
+  const std::string path = dir.file(LocalStorage::kFileName);
+  setRaw(path, "powerpill", "4");
+  return std::make_unique<OtherProgram>(path, hold);
+}
+
+using State = LocalStorage::Found::State;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoreFailures,
+    ::testing::Values(
+        StoreFailure{"Absent", [](shelltest::TempDir&) { return nullptr; }, 2000, State::Absent, 0,
+                     "0", {}},
+        StoreFailure{"LockedForAMoment",
+                     [](shelltest::TempDir& d) { return withPills(d, kMoment); }, 2000,
+                     State::Value, 4, "4", {}},
+        StoreFailure{"LockedForLong", [](shelltest::TempDir& d) { return withPills(d, kLong); },
+                     kImpatientMs, State::Failed, 0, "4",
+                     {"is held by another program"}},
+        StoreFailure{"UnreadableCell",
+                     [](shelltest::TempDir& d) {
+                       setRaw(d.file(LocalStorage::kFileName), "powerpill", "{not json");
+                       return std::unique_ptr<OtherProgram>();
+                     },
+                     2000, State::Unreadable, 0, "{not json", {}},
+        StoreFailure{"NotADatabase",
+                     [](shelltest::TempDir& d) {
+                       d.writeFile(LocalStorage::kFileName, std::string(4096, '\x5a'));
+                       return std::unique_ptr<OtherProgram>();
+                     },
+                     2000, State::Absent, 0, "0",
+                     {"it was moved to ", "localStorage.db.corrupt and a new save file was started"},
+                     true},
+        StoreFailure{"MalformedDatabase",
+                     [](shelltest::TempDir& d) {
+                       writeMalformedDatabase(d.file(LocalStorage::kFileName));
+                       return std::unique_ptr<OtherProgram>();
+                     },
+                     2000, State::Absent, 0, "0",
+                     {"it was moved to ", "localStorage.db.corrupt and a new save file was started"},
+                     true}),
+    [](const ::testing::TestParamInfo<StoreFailure>& info) { return std::string(info.param.name); });
+
+TEST(StoreFailuresReadOnlyFolder, NothingIsStoredAndTheLossIsSaidOnceWithThePath) {
+  shelltest::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+  engine::log::Capture log;
+  engine::log::setEnabled(false);
+  {
+    testsupport::FilePermissionsBind bind;
+    ASSERT_FALSE(testsupport::FilePermissionsBind::canCreateIn(dir.path()))
+        << "permissions must bind for this test";
+    game::resetLocalStorage(dir.path());
+    EXPECT_EQ(game::localStorage().lookup("powerpill").state, State::Absent);
+    game::resetDataControlModule();
+    game::dataControl().resetDataControl({});
+    EXPECT_EQ(game::dataControl().getPowerPill(), 0);
+    game::dataControl().incrementPowerPill(2);
+    EXPECT_EQ(game::dataControl().getPowerPill(), 2) << "play goes on in memory";
+    game::resetDataControlModule();
+    game::resetLocalStorage();
+  }
+  int said = 0;
+  for (const std::string& line : log.lines()) {
+    if (line.find("progress will not be saved") != std::string::npos) {
+      ++said;
+      EXPECT_NE(line.find(dir.file(LocalStorage::kFileName)), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(said, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file(LocalStorage::kFileName)));
+}
+
+TEST_F(LocalStorageTest, ReadOnlyFileOnDiskStillReads) {
+  ASSERT_EQ(store.write("gold", 7), 0);
+  ASSERT_EQ(::chmod(store.databasePath().c_str(), 0400), 0);
+  for (const char* journal : {"-wal", "-shm"}) {
+    ::chmod((store.databasePath() + journal).c_str(), 0400);
+  }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+  testsupport::FilePermissionsBind bind;
+  ASSERT_FALSE(testsupport::FilePermissionsBind::canWrite(store.databasePath()));
   EXPECT_EQ(store.read("gold"), std::optional<Json>(7));
   EXPECT_NE(store.write("gold", 8), 0);
   EXPECT_EQ(store.read("gold"), std::optional<Json>(7));
 }
 
-TEST_F(LocalStorageTest, LockedDatabaseFailsWithoutWaiting) {
-  ASSERT_EQ(store.write("gold", 7), 0);
-  st::Database other;
-  ASSERT_EQ(other.open(store.databasePath()), st::kOk);
-  st::Transaction hold(other);
-  ASSERT_EQ(other.exec("INSERT OR REPLACE INTO json (name, data) VALUES ('gold', '9')"), st::kOk);
-  // The other connection now holds the write lock until it rolls back.
-  ASSERT_TRUE(hold.active());
+TEST(LocalStorageModes, SaveFileAndFolderAreTheOwnersAlone) {
+  shelltest::TempDir root;
+  const mode_t oldMask = ::umask(022);
+  const std::string docs = root.file("a/b/vantorel");
+  engine::paths::setDocumentsDir(docs);
+  const std::string made = engine::paths::documentsDir();
+  engine::paths::setDocumentsDir("");
+  LocalStorage store(made);
+  ASSERT_EQ(store.write("parseToken", "secret-token"), 0);
+  ::umask(oldMask);
 
-  EXPECT_EQ(st::primaryCode(store.write("gold", 8)), st::kBusy);
-  EXPECT_FALSE(store.isOpen());
-  ASSERT_EQ(hold.rollback(), st::kOk);
-  other.close();
-  EXPECT_EQ(store.read("gold"), std::optional<Json>(7));
+  auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  for (const std::string& folder : {root.file("a"), root.file("a/b"), docs}) {
+    EXPECT_EQ(modeOf(folder), 0700u) << folder;
+  }
+  EXPECT_EQ(modeOf(store.databasePath()), 0600u);
+  for (const char* journal : {"-wal", "-shm"}) {
+    const std::string path = store.databasePath() + journal;
+    if (std::filesystem::exists(path)) {
+      EXPECT_EQ(modeOf(path), 0600u) << path;
+    }
+  }
+  // An older, wider file is narrowed when the store first opens it.
+  ASSERT_EQ(::chmod(store.databasePath().c_str(), 0644), 0);
+  LocalStorage later(made);
+  EXPECT_TRUE(later.read("parseToken").has_value());
+  EXPECT_EQ(modeOf(store.databasePath()), 0600u);
 }
 
-TEST_F(LocalStorageTest, MissingFolderReportsCantOpen) {
-  LocalStorage nowhere(dir.file("no/such/folder"));
-  EXPECT_FALSE(nowhere.read("gold").has_value());
-  EXPECT_EQ(st::primaryCode(nowhere.write("gold", 1)), st::kCantOpen);
+TEST_F(LocalStorageTest, WritesNeedNoDiskSyncAndSurviveAKilledProgram) {
+  ASSERT_EQ(store.write("gold", 0), 0);  // the file is made and set up
+  {
+    testsupport::SyncCounter counter;
+    for (int i = 1; i <= 40; ++i) ASSERT_EQ(store.write("gold", i), 0);
+    EXPECT_EQ(counter.syncs(), 0) << "a commit in the log is safe from a killed program unsynced";
+  }
+  // A program killed right after its write returned: the value is there.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LocalStorage inChild(dir.path());
+    const int code = inChild.write("powerpill", 9);
+    if (code == 0) ::kill(::getpid(), SIGKILL);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child's write failed";
+  EXPECT_EQ(store.read("powerpill"), std::optional<Json>(9));
+  EXPECT_EQ(store.read("gold"), std::optional<Json>(40));
+}
+
+TEST(StoredNumbers, OutOfRangeIsHeldToTheRangeNeverCast) {
+  struct Case {
+    const char* stored;
+    int lo, hi;
+    std::optional<int> read;
+  };
+  const std::vector<Case> cases = {
+      {"4", 0, 100, 4},
+      {"2147483647", 0, 2147483647, 2147483647},
+      {"12345678901", 0, 2147483647, 2147483647},
+      {"-9007199254740993", 0, 2147483647, 0},
+      {"18446744073709551616", 0, 2147483647, 2147483647},  // past 64 bits: a double
+      {"1e300", 0, 2147483647, 2147483647},
+      {"-1e300", 0, 5, 0},
+      {"2.6", 0, 5, 3},
+      {"7", 1, 5, 5},
+      {"\"4\"", 0, 5, std::nullopt},
+      {"true", 0, 5, std::nullopt},
+      {"[1]", 0, 5, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(game::storedInt(Json::parse(c.stored), c.lo, c.hi), c.read);
+  }
 }
 
 TEST(LocalStorageKeys, EveryFixedKeyIsItsOwnNameAndUnique) {

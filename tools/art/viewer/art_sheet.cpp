@@ -52,7 +52,7 @@ int scene(const char* out, const std::string& which) {
       items.push_back({"Game", "02_pipe_end", 16, y, 32, 51});
       items.push_back({"Game", "03_conveyor_belt_top", 600, y - 10, 300, 21});
       items.push_back({"Game", "03_conveyor_belt_below_middle", 600, y + 8, 292, 29});
-      items.push_back({"Game", "01_gold_bolt", 150 + 60 * k, y - 60, 73, 73});
+      items.push_back({"Game", "01_gold_bolt", 150.0 + 60 * k, y - 60, 73, 73});
     }
     items.push_back({"Game", "vantorel_DoorWall_1_exit", 576, 1300 - 990 - 130, 530, 215});
     items.push_back({"Main", "vantorel_Door_1_Close", 576, 1300 - 990 - 120, 152, 200});

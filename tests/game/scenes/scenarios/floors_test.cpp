@@ -150,7 +150,9 @@ TEST(PipeLayoutTest, FullFloorHasSixSegmentsAndFiveJointsBetweenRunOnEnds) {
       EXPECT_NEAR(parts[i].width, 102.3333333, 1e-6);
       ++middleSegments;
     }
-    if (i > 4) EXPECT_GT(parts[i].x, parts[i - 1].x);  // left to right
+    if (i > 4) {
+      EXPECT_GT(parts[i].x, parts[i - 1].x);  // left to right
+    }
   }
   EXPECT_EQ(middleSegments, 6);
   EXPECT_EQ(countParts(parts, game::PipePart::Joint), 2 + 5);
