@@ -129,6 +129,20 @@ std::string escape(std::string_view text) {
   return out;
 }
 
+std::string hostOf(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return {};
+  std::string out;
+  char* host = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+    out = host;
+  }
+  curl_free(host);
+  curl_url_cleanup(u);
+  return out;
+}
+
 bool isLoopbackHost(std::string_view host) {
   if (host == "::1" || host == "[::1]") return true;
   if (host.size() == 9) {
@@ -163,6 +177,9 @@ struct Client::Shared {
     std::FILE* download = nullptr;
     std::string downloadPath;
     std::string partPath;
+    std::size_t limit = 0;     // reply bytes accepted, after decoding
+    std::size_t received = 0;
+    bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
   };
 
@@ -194,9 +211,26 @@ struct Client::Shared {
     return r;
   }
 
+  // curl hands over decoded bytes; a reply past its limit is stopped here
+  // (returning short makes curl fail the transfer) before it is stored.
+  static bool admit(Transfer& t, std::size_t bytes) {
+    if (bytes > t.limit - t.received) {
+      t.tooLarge = true;
+      return false;
+    }
+    t.received += bytes;
+    return true;
+  }
   static size_t writeToString(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto& t = *static_cast<Transfer*>(user);
+    if (!admit(t, size * count)) return 0;
+    t.response.append(data, size * count);
     return size * count;
+  }
+  static size_t writeToFile(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (!admit(t, size * count)) return 0;
+    return std::fwrite(data, 1, size * count, t.download);
   }
 
   void release(Transfer& t, bool keepDownload) {
@@ -286,12 +320,13 @@ struct Client::Shared {
     // Plain http is for this machine only: never through a proxy that the
     // environment may name, where it would leave the machine unencrypted.
     if (job.plain) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
-    if (t->download) {
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, t->download);  // curl's default fwrite
-    } else {
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Shared::writeToString);
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response);
-    }
+    t->limit = rq.maxReplyBytes != 0 ? rq.maxReplyBytes
+               : t->download        ? options.maxDownloadBytes
+                                    : options.maxReplyBytes;
+    // Refuses early a reply whose announced length is already too long.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, t->download ? &Shared::writeToFile : &Shared::writeToString);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
 
     switch (rq.method) {
       case Method::Get:
@@ -327,7 +362,11 @@ struct Client::Shared {
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     bool keep = false;
-    if (code != CURLE_OK) {
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      t.response.clear();
+      t.response.shrink_to_fit();
+      r = failure("reply larger than the limit of " + std::to_string(t.limit) + " bytes");
+    } else if (code != CURLE_OK) {
       r = failure(t.errorText[0] ? t.errorText : curl_easy_strerror(code));
     } else {
       r.status = static_cast<int>(status);

@@ -12,6 +12,10 @@
 // - Plain "http://" is sent only to loopback hosts (127.0.0.0/8, "localhost",
 //   "[::1]"); any other plain address fails without a byte being sent.
 // - No redirects are followed, and only http/https are ever spoken.
+// - A reply body is held to a size limit, counted after decoding (so a
+//   small compressed reply cannot unpack into gigabytes): a small one for
+//   replies kept in memory, a larger one for downloads to a file. A reply
+//   past its limit is cut off and fails; no partial body is handed on.
 // - Nothing about a request is logged except its method and host on failure:
 //   never headers, bodies, queries, passwords or tokens.
 //
@@ -56,6 +60,9 @@ struct Request {
   // to the target first, so a failed download never leaves a partial file
   // under the target's name.
   std::string downloadPath;
+  // Largest reply body accepted, in bytes after decoding; 0 takes the
+  // client's limit for this kind of request (Options).
+  std::size_t maxReplyBytes = 0;
 };
 
 struct Result {
@@ -97,6 +104,10 @@ class Owner {
 struct Options {
   long connectTimeoutMs = 10000;  // until the connection (and TLS) is up
   long totalTimeoutMs = 30000;    // the whole request, reply included
+  // Reply size limits (bytes, after decoding): replies kept in memory
+  // (cloud calls answer a few kilobytes), and downloads to a file.
+  std::size_t maxReplyBytes = std::size_t{1} << 20;
+  std::size_t maxDownloadBytes = std::size_t{64} << 20;
   // Reads "http.connectTimeoutMs" and "http.totalTimeoutMs"; missing or
   // non-positive values keep the defaults above.
   static Options fromSettings(const Settings& settings);
@@ -152,6 +163,10 @@ class Client {
 // Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~
 // (RFC 3986), byte by byte; safe for query values and path segments.
 std::string escape(std::string_view text);
+
+// The host of a URL as curl reads it ("[::1]" comes back as "::1"); empty
+// for a URL curl cannot read.
+std::string hostOf(const std::string& url);
 
 // True for 127.0.0.0/8 written as a dotted quad, "localhost" (any case) and
 // the IPv6 loopback "::1" with or without brackets.

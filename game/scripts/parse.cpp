@@ -159,6 +159,14 @@ Parse::Config Parse::Config::fromSettings(const engine::Settings& settings) {
   if (!startsWith(root, "https://") && !startsWith(root, "http://")) {
     if (!root.empty()) engine::log::print("backend: the backend root is not an http(s) address");
     root.clear();
+  } else if (startsWith(root, "http://") && !engine::http::isLoopbackHost(engine::http::hostOf(root))) {
+    // The application id, the REST key and the session token go with every
+    // call: over plain http to another machine anyone on the way reads them.
+    engine::log::noticeParts("vantorel: the backend root ", root,
+                             " is plain http to another machine; refused, since the backend's "
+                             "keys and the session token would travel in the clear. Use https "
+                             "(plain http is allowed to this machine only). Playing offline.");
+    root.clear();
   }
   c.rootUrl = root;
   c.applicationId = settings.getOr("backend.applicationId", "");

@@ -4,7 +4,8 @@
 // body to rootUrl + "1/functions/" + name.
 //
 // Where the backend is, and its keys, are settings, never source:
-//   backend.rootUrl        full root ("https://host/"); wins over backend.host
+//   backend.rootUrl        full root ("https://host/"); wins over backend.host.
+//                          Plain "http://" only to this machine (tests).
 //   backend.host           host[:port], reached as "https://" + host + "/"
 //   backend.applicationId  sent as "X-Parse-Application-Id"
 //   backend.restApiKey     sent as "X-Parse-REST-API-Key"
@@ -118,7 +119,8 @@ class Parse {
     std::string applicationId;
     std::string restApiKey;
     bool configured() const;
-    // From the keys listed at the top; an unusable root (not http or https)
+    // From the keys listed at the top; an unusable root (not http or https,
+    // or plain http to a host that is not this machine, said on stderr)
     // leaves the config unconfigured.
     static Config fromSettings(const engine::Settings& settings);
   };

@@ -39,7 +39,7 @@ fi
 # game: say so where the tests can read it, and they skip with that reason.
 rm -f "$state/backend.unavailable"
 unavailable() {
-  echo "start.sh: $1; the tests that need the backend are skipped" >&2
+  echo "start.sh: $1; the tests that need the backend are skipped (under CI=true they fail)" >&2
   echo "$1" >"$state/backend.unavailable"
   exit 0
 }

@@ -19,6 +19,7 @@
 #include "engine/base/json.h"
 #include "engine/base/settings.h"
 #include "engine/http/client.h"
+#include "support/prerequisite.h"
 
 namespace testbackend {
 
@@ -73,11 +74,12 @@ inline const char* kNotStarted =
     "or run tests/backend/start.sh <build>/backend first (stop.sh <build>/backend afterwards)";
 
 // Base of the tests that talk to the backend: skipped with the reason where
-// the machine cannot run it, failed when it should be up and is not.
+// the machine cannot run it (failed under CI, see prerequisite.h), failed
+// when it should be up and is not.
 class BackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto why = unavailableReason()) GTEST_SKIP() << *why;
+    if (auto why = unavailableReason()) VANTOREL_MISSING_PREREQUISITE(*why);
     auto c = connection();
     if (!c) GTEST_FAIL() << kNotStarted;
     conn_ = std::move(*c);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -32,6 +33,22 @@ bool waitReadable(int fd, int stopFd) {
     if (fds[1].revents) return false;
     if (fds[0].revents) return true;
   }
+}
+
+// `text` in gzip form (what a server sends with Content-Encoding: gzip).
+std::string gzip(const std::string& text) {
+  z_stream z{};
+  // 15 + 16: a gzip header and trailer around the deflate stream.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 std::string lower(std::string s) {
@@ -77,6 +94,11 @@ FaultServer::~FaultServer() {
   for (auto& t : threads) t.join();
   ::close(listenFd_);
   for (int fd : {stopPipe_[0], stopPipe_[1], gatePipe_[0], gatePipe_[1]}) ::close(fd);
+}
+
+bool FaultServer::stopping() const {
+  pollfd fd{stopPipe_[0], POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
 }
 
 std::string FaultServer::url(const std::string& path) const {
@@ -186,6 +208,27 @@ void FaultServer::serve(int fd) {
   } else if (path == "/cut") {
     sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n"
                 "{\"result\":{\"0\":");
+  } else if (path == "/long" || path == "/gzip") {
+    // /long?bytes=N: N bytes of JSON-looking text; /gzip?bytes=N: the same
+    // amount of text gzip-encoded, a few kilobytes on the wire.
+    std::size_t bytes = 8u << 20;
+    if (auto q = rq.path.find("bytes="); q != std::string::npos) {
+      bytes = std::strtoull(rq.path.c_str() + q + 6, nullptr, 10);
+    }
+    const std::string text(bytes, ' ');
+    if (path == "/long") {
+      sendAll(fd, reply(200, "OK", "application/json", text));
+    } else {
+      const std::string packed = gzip(text);
+      sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                  "Content-Length: " + std::to_string(packed.size()) + "\r\nConnection: close\r\n\r\n" + packed);
+    }
+  } else if (path == "/endless") {
+    // A chunked reply that never ends, until the client hangs up.
+    if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+    const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+    while (!stopping() && sendAll(fd, chunk)) {
+    }
   } else if (path == "/hang") {
     // Holds the connection until the client hangs up or the server stops.
     while (waitReadable(fd, stopPipe_[0])) {

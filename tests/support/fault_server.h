@@ -12,6 +12,9 @@
 //   /hang        reads the request and never answers (until the client
 //                gives up or the server stops)
 //   /gate        answers 200 "released" only once `openGate()` was called
+//   /long?bytes=N   200 with N bytes of body (default 8 MiB), Content-Length set
+//   /gzip?bytes=N   the same N bytes gzip-encoded: a few KiB on the wire
+//   /endless     a chunked 200 that never ends, until the client hangs up
 //
 // Every connection is closed after one reply. The destructor stops all
 // threads, hanging ones included. Requests seen are kept for assertions.
@@ -50,6 +53,7 @@ class FaultServer {
 
  private:
   void acceptLoop();
+  bool stopping() const;
   void serve(int fd);
 
   int listenFd_ = -1;

@@ -150,6 +150,60 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"ConnectionRefused", "", true, 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Replies past their limit fail whole, counted after decoding, and the
+// client stops reading there: memory stays near the limit whatever the
+// server sends. The limits here are small; the game's are in Options.
+struct LimitCase {
+  const char* name;
+  std::string path;
+  bool toFile;
+  bool fails;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplyLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ReplyLimits, PastTheLimitFailsWithNothingHandedOn) {
+  const LimitCase& c = GetParam();
+  FaultServer server;
+  TempDir dir;
+  Options options = shortTimeouts();
+  options.maxReplyBytes = 256 * 1024;
+  options.maxDownloadBytes = 1024 * 1024;
+  Client client(options);
+  Probe probe;
+  Request rq = get(server.url(c.path));
+  const fs::path target = dir.path() / "download.bin";
+  if (c.toFile) rq.downloadPath = target.string();
+  client.send(std::move(rq), probe.listener());
+  ASSERT_TRUE(pumpUntilIdle(client));
+  ASSERT_EQ(probe.calls, 1);
+  EXPECT_EQ(probe.last.isError, c.fails) << probe.last.errorMessage;
+  if (c.fails) {
+    EXPECT_EQ(probe.last.status, 0);
+    EXPECT_TRUE(probe.last.body.empty());
+    EXPECT_NE(probe.last.errorMessage.find("larger than the limit"), std::string::npos)
+        << probe.last.errorMessage;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no partial download is left behind";
+  } else {
+    EXPECT_EQ(probe.last.status, 200);
+    const std::size_t got = c.toFile ? fs::file_size(target) : probe.last.body.size();
+    EXPECT_GT(got, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, ReplyLimits,
+    ::testing::Values(LimitCase{"WithinTheLimit", "/long?bytes=200000", false, false},
+                      LimitCase{"LongReply", "/long?bytes=300000", false, true},
+                      LimitCase{"CompressedReply", "/gzip?bytes=8000000", false, true},
+                      LimitCase{"EndlessReply", "/endless", false, true},
+                      LimitCase{"DownloadWithinItsLargerLimit", "/long?bytes=900000", true, false},
+                      LimitCase{"DownloadPastItsLimit", "/long?bytes=2000000", true, true},
+                      LimitCase{"CompressedDownload", "/gzip?bytes=8000000", true, true}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
 TEST(HttpClient, MethodsCarryHeadersAndBody) {
   struct Case {
     Method method;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/prerequisite.h"
 #include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
 
@@ -67,7 +68,7 @@ TEST(RuntimeSdlTest, MouseIsOneFingerInCanvasUnits) {
 TEST(RuntimeSdlTest, WindowOnTheDummyDriverDrawsAndSaves) {
   ManualClock clock;
   auto rt = Runtime::windowed(clock, "test");
-  if (!rt) GTEST_SKIP() << "no video driver";
+  if (!rt) VANTOREL_MISSING_PREREQUISITE("no video driver (SDL's dummy driver)");
   auto r = rt->stage().emplace<Rect>(100, 100);
   r->x = 384;
   r->y = 691;

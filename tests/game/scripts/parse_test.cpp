@@ -150,6 +150,44 @@ TEST(ParseConfig, ComesFromSettingsAndNeedsRootAndBothKeys) {
   }
 }
 
+// The keys and the session token travel with every call: a plain http
+// root is taken only when it is this machine, and a refusal is said on
+// stderr whatever the debug switch says.
+TEST(ParseConfig, PlainHttpRootOnlyToThisMachine) {
+  struct Case {
+    const char* root;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"https://api.example.test/", true},
+      {"https://10.0.0.7:8443/parse/", true},
+      {"http://127.0.0.1:1337/parse/", true},
+      {"http://127.9.9.9/", true},
+      {"http://localhost:8080/", true},
+      {"http://[::1]:8080/", true},
+      {"http://api.example.test/", false},
+      {"http://10.0.0.7/", false},
+      {"http://127.0.0.1.example.test/", false},
+      {"http://localhost@api.example.test/", false},
+      {"http://localhost.example.test/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    engine::log::Capture log;
+    engine::log::setEnabled(false);
+    engine::Settings s;
+    s.set("backend.rootUrl", c.root);
+    s.set("backend.applicationId", "a");
+    s.set("backend.restApiKey", "k");
+    const Parse::Config config = Parse::Config::fromSettings(s);
+    EXPECT_EQ(config.configured(), c.taken);
+    EXPECT_EQ(log.contains("is plain http to another machine; refused"), !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(config.rootUrl, c.root);
+    }
+  }
+}
+
 TEST(ParseOffline, EveryCallFailsOnceFromPumpNeverInsideTheCall) {
   Parse client(Parse::Config{}, onlinetest::shortTimeouts());
   ASSERT_FALSE(client.configured());
