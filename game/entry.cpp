@@ -8,8 +8,10 @@
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -40,10 +42,42 @@ bool isRealDisplayDriver(const char* driver) {
          std::strcmp(driver, "evdev") != 0;
 }
 
-void sayNoDisplay() {
-  std::fprintf(stderr,
-               "vantorel: no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
-               "the game needs one to run.\n");
+std::string envOr(const char* name, const char* fallback = "") {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : std::string(fallback);
+}
+
+// Opens the video system on the display the environment names. Says what
+// is wrong (and nothing else first) when there is none: DISPLAY not set, or
+// set but not reachable.
+bool openDisplay() {
+  const std::string x11 = envOr("DISPLAY");
+  const bool chosen = !envOr("SDL_VIDEODRIVER").empty();
+  if (!chosen && envOr("WAYLAND_DISPLAY").empty()) {
+    if (x11.empty()) {
+      std::fprintf(stderr,
+                   "vantorel: DISPLAY is not set, so there is no display to open the game's window on. "
+                   "Start it on a desktop, or under a virtual display (xvfb-run).\n");
+      return false;
+    }
+    // Only X is tried: the other drivers' own complaints would come first.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && isRealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+    return true;
+  }
+  const std::string why = SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!x11.empty()) {
+    std::fprintf(stderr,
+                 "vantorel: DISPLAY=%s is set, but that display cannot be reached (%s). Is its X server "
+                 "running, and may this user use it?\n",
+                 x11.c_str(), why.empty() ? "no answer" : why.c_str());
+  } else {
+    std::fprintf(stderr, "vantorel: no display to open the game's window on (%s).\n",
+                 why.empty() ? "no video driver" : why.c_str());
+  }
+  return false;
 }
 
 }  // namespace
@@ -55,15 +89,12 @@ int main(int, char**) {
 
   // Held for the program's run so the window's video system is the one
   // checked here.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !isRealDisplayDriver(SDL_GetCurrentVideoDriver())) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    sayNoDisplay();
-    return kExitNoDisplay;
-  }
+  if (!openDisplay()) return kExitNoDisplay;
   std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, kWindowTitle);
   if (!runtime) {
+    std::fprintf(stderr, "vantorel: the display was found, but the game's window could not be opened (%s).\n",
+                 SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    sayNoDisplay();
     return kExitNoDisplay;
   }
 
