@@ -164,7 +164,9 @@ void runMain(const App& platform, const LaunchArgs& launch) {
 
   // 10.
   const engine::DisplayMetrics metrics = runtime.metrics();
-  Globals display = computeDisplayGlobals(metrics.pixelWidth, metrics.pixelHeight);
+  // The device size the shown band was computed from: a window keeps
+  // showing that band, whatever it is resized to later.
+  Globals display = computeDisplayGlobals(metrics.layoutWidth, metrics.layoutHeight);
   display.G_isDebug = values.G_isDebug;
   display.fonts = values.fonts;
   setGlobals(display);

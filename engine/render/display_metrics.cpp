@@ -14,13 +14,36 @@ DisplayMetrics DisplayMetrics::zoomEven(int pixelWidth, int pixelHeight) {
   m.contentScale = std::max(m.pixelWidth / kCanvasWidth, m.pixelHeight / kCanvasHeight);
   m.offsetX = (m.pixelWidth - kCanvasWidth * m.contentScale) / 2;
   m.offsetY = (m.pixelHeight - kCanvasHeight * m.contentScale) / 2;
+  m.layoutWidth = m.pixelWidth;
+  m.layoutHeight = m.pixelHeight;
+  const Vec2 tl = m.deviceToCanvas({0, 0});
+  const Vec2 br = m.deviceToCanvas({static_cast<float>(m.pixelWidth), static_cast<float>(m.pixelHeight)});
+  m.band = RectF{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
   return m;
 }
 
-RectF DisplayMetrics::visibleCanvas() const {
-  const Vec2 tl = deviceToCanvas({0, 0});
-  const Vec2 br = deviceToCanvas({static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)});
-  return RectF{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+RectF DisplayMetrics::layoutBand(int pixelWidth, int pixelHeight) {
+  const double aspect = static_cast<double>(std::max(1, pixelHeight)) / std::max(1, pixelWidth);
+  const double height = aspect * kCanvasWidth;
+  return RectF{0, static_cast<float>(kCanvasHeight / 2 - height / 2), kCanvasWidth, static_cast<float>(height)};
+}
+
+DisplayMetrics DisplayMetrics::fitted(int pixelWidth, int pixelHeight, int layoutWidth, int layoutHeight) {
+  DisplayMetrics m;
+  m.pixelWidth = std::max(1, pixelWidth);
+  m.pixelHeight = std::max(1, pixelHeight);
+  m.layoutWidth = std::max(1, layoutWidth);
+  m.layoutHeight = std::max(1, layoutHeight);
+  m.band = layoutBand(m.layoutWidth, m.layoutHeight);
+  m.contentScale = std::min(m.pixelWidth / m.band.w, m.pixelHeight / m.band.h);
+  m.offsetX = (m.pixelWidth - m.band.w * m.contentScale) / 2 - m.band.x * m.contentScale;
+  m.offsetY = (m.pixelHeight - m.band.h * m.contentScale) / 2 - m.band.y * m.contentScale;
+  return m;
+}
+
+RectF DisplayMetrics::bandInDevice() const {
+  const Vec2 tl = canvasToDevice({band.x, band.y});
+  return RectF{tl.x, tl.y, band.w * contentScale, band.h * contentScale};
 }
 
 std::string DisplayMetrics::imageSuffix() const {

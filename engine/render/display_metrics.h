@@ -1,8 +1,11 @@
 // The logical canvas and how it sits on the device.
 //
 // The canvas is 768 x 1382 units, scaled "zoomEven": one factor that makes
-// the canvas cover the whole window, centred, whatever overflows cut off
+// the canvas cover the whole device, centred, whatever overflows cut off
 // equally at both ends. Content scale = device pixels per canvas unit.
+// A desktop window is the device only for its first size: the band the
+// layout was computed for then stays, and a resized window shows all of it,
+// fitted inside with bars where the shapes differ (`fitted`).
 // Pictures come in a plain file and an "@4x" file; the "@4x" one is used from
 // content scale 1.5 up.
 #pragma once
@@ -24,8 +27,25 @@ struct DisplayMetrics {
   float contentScale = 1;  // device px per canvas unit
   float offsetX = 0;       // device px of canvas x = 0 (<= 0 when cut)
   float offsetY = 0;
+  // The part of the canvas that is shown (canvas units). Under zoomEven it
+  // is what the device's shape leaves of the canvas; in a window it stays
+  // the band the layout was computed for, whatever the window's shape.
+  RectF band{0, 0, kCanvasWidth, kCanvasHeight};
+  // The device size the band was computed from (the window's first size);
+  // the layout's display values come from it.
+  int layoutWidth = 768;
+  int layoutHeight = 1382;
 
   static DisplayMetrics zoomEven(int pixelWidth, int pixelHeight);
+  // The band a device of this shape shows under zoomEven when the whole
+  // canvas width fits: the full 768 units wide, centred on the canvas
+  // midline, as tall as the shape makes it (taller than the canvas on
+  // devices taller than 1382/768).
+  static RectF layoutBand(int pixelWidth, int pixelHeight);
+  // A window: `band` (computed for a layoutWidth x layoutHeight device)
+  // scaled by one factor to fit inside pixelWidth x pixelHeight whole,
+  // centred; where the shapes differ, bars are left at two sides.
+  static DisplayMetrics fitted(int pixelWidth, int pixelHeight, int layoutWidth, int layoutHeight);
 
   Vec2 canvasToDevice(Vec2 p) const {
     return Vec2{p.x * contentScale + offsetX, p.y * contentScale + offsetY};
@@ -33,8 +53,11 @@ struct DisplayMetrics {
   Vec2 deviceToCanvas(Vec2 p) const {
     return Vec2{(p.x - offsetX) / contentScale, (p.y - offsetY) / contentScale};
   }
-  // The part of the canvas the device shows, in canvas units.
-  RectF visibleCanvas() const;
+  // The part of the canvas the device shows, in canvas units (`band`).
+  RectF visibleCanvas() const { return band; }
+  // The band's rectangle in device pixels (inside it the picture, outside
+  // it the bars).
+  RectF bandInDevice() const;
   // "@4x" from content scale 1.5 up, else "".
   std::string imageSuffix() const;
 };

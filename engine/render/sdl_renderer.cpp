@@ -53,6 +53,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  // The first size is the device the layout is computed for; later sizes
+  // show that band fitted in (see display_metrics.h).
+  if (SDL_GetRendererOutputSize(r->renderer_, &r->layoutWidth_, &r->layoutHeight_) != 0) {
+    SDL_GetWindowSize(r->window_, &r->layoutWidth_, &r->layoutHeight_);
+  }
   r->metrics_ = r->metrics();
   return r;
 }
@@ -90,7 +95,7 @@ DisplayMetrics SdlRenderer::metrics() const {
   if (target_) return DisplayMetrics::zoomEven(target_->w, target_->h);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-  return DisplayMetrics::zoomEven(w, h);
+  return DisplayMetrics::fitted(w, h, layoutWidth_, layoutHeight_);
 }
 
 void SdlRenderer::beginFrame(Color clear) {
@@ -98,8 +103,20 @@ void SdlRenderer::beginFrame(Color clear) {
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
   const SDL_Color c = toSdl(clear);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderClear(renderer_);
+  if (window_) {
+    // Bars where the window's shape differs from the band's; the frame is
+    // drawn inside the band only.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    band_ = metrics_.bandInDevice();
+    const SDL_Rect inside = toPixels(band_);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, &inside);
+    SDL_RenderSetClipRect(renderer_, &inside);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+  }
   ++frame_;
 }
 
@@ -200,8 +217,12 @@ void SdlRenderer::drawText(const TextStyle& style, const std::string& text,
 }
 
 void SdlRenderer::applyClip() {
+  // A window's frame never leaves the band (the bars stay bare); a capture
+  // draws into a target of its own.
+  const bool inBand = window_ && !capturing_;
   if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Rect inside = toPixels(band_);
+    SDL_RenderSetClipRect(renderer_, inBand ? &inside : nullptr);
   } else {
     SDL_Rect r = toPixels(clips_.back());
     if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-10, -10, 1, 1};  // clips everything
@@ -213,7 +234,11 @@ void SdlRenderer::pushClip(const RectF& canvasRect) {
   const Vec2 a = metrics_.canvasToDevice({canvasRect.x, canvasRect.y});
   const Vec2 b = metrics_.canvasToDevice({canvasRect.x + canvasRect.w, canvasRect.y + canvasRect.h});
   RectF device{a.x, a.y, b.x - a.x, b.y - a.y};
-  if (!clips_.empty()) device = device.intersect(clips_.back());
+  if (!clips_.empty()) {
+    device = device.intersect(clips_.back());
+  } else if (window_ && !capturing_) {
+    device = device.intersect(band_);
+  }
   clips_.push_back(device);
   applyClip();
 }

@@ -5,7 +5,9 @@
 // Textures are uploaded on first draw and their GPU copies dropped once the
 // Texture itself is gone (checked every frame). Clips are axis-aligned in
 // device pixels. The window's metrics follow its drawable size, so a resize
-// or a high-DPI screen changes the content scale between frames.
+// or a high-DPI screen changes the content scale between frames; the band
+// of the canvas shown stays the one of the window's first size, fitted in
+// whole with black bars where the shapes differ (DisplayMetrics::fitted).
 #pragma once
 
 #include <cstdint>
@@ -76,6 +78,8 @@ class SdlRenderer final : public Renderer {
   std::unordered_map<std::uint64_t, GpuCopy> gpu_;
   std::unordered_map<std::string, CachedText> textCache_;
   std::vector<RectF> clips_;       // device pixels
+  int layoutWidth_ = 0, layoutHeight_ = 0;  // the window's first drawable size
+  RectF band_;                     // this frame's band in device pixels (window)
   bool hasLastFrame_ = false;
   bool capturing_ = false;
   int frame_ = 0;

@@ -210,6 +210,9 @@ void Runtime::handleSdlEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
         const Vec2 p = toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        // A press in the bars beside the band touches nothing: what is not
+        // shown cannot be pressed. A touch that began inside goes on there.
+        if (e.type == SDL_MOUSEBUTTONDOWN && !m.band.contains(p)) break;
         input_.injectTouch(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended, p.x,
                            p.y, kMouseTouchId);
       }
@@ -228,6 +231,7 @@ void Runtime::handleSdlEvent(const SDL_Event& e) {
       const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                         : TouchPhase::Moved;
+      if (phase == TouchPhase::Began && !m.band.contains(p)) break;
       // Finger ids start at 1 so they never meet the mouse's 0.
       input_.injectTouch(phase, p.x, p.y, static_cast<TouchId>(e.tfinger.fingerId) + 1);
       break;

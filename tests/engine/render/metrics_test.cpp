@@ -1,6 +1,7 @@
 // Canvas scaling, window size, picture variants and text measuring.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +49,69 @@ TEST(DisplayMetricsTest, VisibleBandMatchesTheDeviceAspect) {
   EXPECT_NEAR(v.y + v.h, 691 + 384 * 1920.0 / 1080, 1e-2);
   EXPECT_NEAR(v.w, 768, 1e-3);
 }
+
+// A window keeps the band of its first size, whole, whatever its shape:
+// one factor, centred, bars on two sides where the shapes differ.
+struct FitCase {
+  const char* name;
+  int layoutW, layoutH;  // the window's first size
+  int w, h;              // its size now
+  float bandTop, bandHeight;
+  bool barsLeftRight;    // else top and bottom (or none)
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class FittedWindow : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FittedWindow, ShowsTheWholeBandCentredWithBars) {
+  const FitCase& c = GetParam();
+  const DisplayMetrics m = DisplayMetrics::fitted(c.w, c.h, c.layoutW, c.layoutH);
+  EXPECT_NEAR(m.band.x, 0, 1e-3);
+  EXPECT_NEAR(m.band.w, 768, 1e-3);
+  EXPECT_NEAR(m.band.y, c.bandTop, 1e-2);
+  EXPECT_NEAR(m.band.h, c.bandHeight, 1e-2);
+  EXPECT_EQ(m.layoutWidth, c.layoutW);
+  EXPECT_EQ(m.layoutHeight, c.layoutH);
+  const RectF d = m.bandInDevice();
+  // Whole band inside the window, touching two opposite edges...
+  EXPECT_GE(d.x, -1e-2);
+  EXPECT_GE(d.y, -1e-2);
+  EXPECT_LE(d.x + d.w, c.w + 1e-2);
+  EXPECT_LE(d.y + d.h, c.h + 1e-2);
+  const bool fillsWidth = std::fabs(d.w - c.w) < 0.01f;
+  const bool fillsHeight = std::fabs(d.h - c.h) < 0.01f;
+  EXPECT_TRUE(fillsWidth || fillsHeight);
+  // ...centred, the bars equal on both sides.
+  EXPECT_NEAR(d.x, c.w - (d.x + d.w), 1e-2);
+  EXPECT_NEAR(d.y, c.h - (d.y + d.h), 1e-2);
+  EXPECT_EQ(c.barsLeftRight, !fillsWidth);
+  // The band's corners map to the device rectangle and back.
+  const Vec2 back = m.deviceToCanvas({d.x + d.w, d.y + d.h});
+  EXPECT_NEAR(back.x, 768, 1e-2);
+  EXPECT_NEAR(back.y, c.bandTop + c.bandHeight, 1e-2);
+  // The layout's band is what zoomEven shows at the first size whenever
+  // the whole canvas width fits there.
+  if (c.layoutH * 768 <= c.layoutW * 1382) {
+    const RectF z = DisplayMetrics::zoomEven(c.layoutW, c.layoutH).visibleCanvas();
+    EXPECT_NEAR(z.y, m.band.y, 1e-2);
+    EXPECT_NEAR(z.h, m.band.h, 1e-2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FittedWindow,
+    ::testing::Values(
+        // The window opened at 540 x 972: band 768 x 1382.4 from y -0.2.
+        FitCase{"Unchanged", 540, 972, 540, 972, 691 - 691.2f, 1382.4f, false},
+        FitCase{"Square", 540, 972, 700, 700, 691 - 691.2f, 1382.4f, true},
+        FitCase{"TallAndThin", 540, 972, 400, 1300, 691 - 691.2f, 1382.4f, false},
+        FitCase{"Wide", 540, 972, 1600, 600, 691 - 691.2f, 1382.4f, true},
+        // A 3:4 first window: band 768 x 1024 from y 179.
+        FitCase{"TabletShapeMadeTall", 768, 1024, 700, 1400, 179, 1024, false},
+        // Taller than the canvas: the band runs past it, still shown whole.
+        FitCase{"TallerThanTheCanvas", 1080, 2340, 1080, 2340, 691 - 1664.0f / 2, 1664, false},
+        FitCase{"TallerThanTheCanvasMadeSquare", 1080, 2340, 900, 900, 691 - 1664.0f / 2, 1664, true}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 struct SuffixCase {
   int w, h;
