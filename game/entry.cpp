@@ -5,11 +5,23 @@
 // Installation settings come from "settings.conf" in the documents folder
 // (and the environment, engine/base/settings.h). Without a display the
 // program says so and exits with a non-zero status instead of waiting.
+//
+// Two switches exist for the window tests (tests/support/window_harness.h)
+// and change nothing else:
+//   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
+//       one-line JSON status: frame count, window size and canvas mapping,
+//       the shown band, the current scene and overlay, whether a scene
+//       change is under way, and the native window id.
+//   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
+//       n instead of the clock, so that a run can be repeated.
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,7 +32,9 @@
 #include "engine/base/settings.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
+#include "engine/base/json.h"
 #include "engine/device/notifications.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "main.h"
@@ -28,6 +42,9 @@
 #include "scripts/parse.h"
 #include "scripts/pushController.h"
 #include "scripts/spriteSheetController.h"
+
+// Last: it brings the X11 headers and their macros (None, Status, ...).
+#include <SDL_syswm.h>  // Required for: SDL_GetWindowWMInfo (the test report's window id)
 
 namespace {
 
@@ -80,6 +97,45 @@ bool openDisplay() {
   return false;
 }
 
+// The frame's status for the window tests, written whole (to a side file,
+// then renamed) so that a reader never sees half of it.
+void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned long windowId) {
+  const engine::DisplayMetrics m = runtime.metrics();
+  engine::SceneManager& scenes = runtime.scenes();
+  const engine::Json report = {
+      {"frame", runtime.frameCount()},
+      {"pixelWidth", m.pixelWidth},
+      {"pixelHeight", m.pixelHeight},
+      {"contentScale", m.contentScale},
+      {"offsetX", m.offsetX},
+      {"offsetY", m.offsetY},
+      {"band", {m.band.x, m.band.y, m.band.w, m.band.h}},
+      {"scene", scenes.getSceneName("current")},
+      {"overlay", scenes.getSceneName("overlay")},
+      {"transitioning", scenes.isTransitioning()},
+      {"window", windowId}};
+  const std::string side = path + ".part";
+  {
+    std::ofstream out(side, std::ios::trunc);
+    out << report.dump() << '\n';
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(side, path, ec);
+}
+
+unsigned long nativeWindowId(engine::Runtime& runtime) {
+  auto* sdl = dynamic_cast<engine::SdlRenderer*>(&runtime.renderer());
+  if (!sdl || !sdl->window()) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl->window(), &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return static_cast<unsigned long>(info.info.x11.window);
+#endif
+  return 0;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -109,6 +165,12 @@ int main(int, char**) {
   runtime->addSystem([&audio](double) { audio.update(); });
   runtime->addSystem([&notifications](double) { notifications.update(); });
 
+  if (const std::string report = envOr("VANTOREL_TEST_REPORT"); !report.empty()) {
+    engine::Runtime* rt = runtime.get();
+    const unsigned long windowId = nativeWindowId(*rt);
+    runtime->addPostStep([rt, report, windowId](double) { writeTestReport(*rt, report, windowId); });
+  }
+
   game::registerGameScenes(*runtime);
   game::App platform;
   platform.runtime = runtime.get();
@@ -118,6 +180,9 @@ int main(int, char**) {
   platform.device = &device;
   platform.settings = &settings;
   platform.clock = &clock;
+  if (const std::string seed = envOr("VANTOREL_RANDOM_SEED"); !seed.empty()) {
+    platform.randomSeed = static_cast<std::uint32_t>(std::strtoul(seed.c_str(), nullptr, 10));
+  }
   // A desktop launch carries no notification.
   game::runMain(platform, game::LaunchArgs{});
 

@@ -148,7 +148,8 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   const LaunchArgs launchArgs = launch;
 
   // 7.
-  gameRandom().seed(static_cast<std::uint32_t>(platform.clock->wallSeconds()));
+  gameRandom().seed(platform.randomSeed ? *platform.randomSeed
+                                        : static_cast<std::uint32_t>(platform.clock->wallSeconds()));
 
   // 8.
   Globals values = globals();

@@ -16,6 +16,7 @@
 // spriteSheetController, pushController). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct App {
   engine::device::DeviceInfo* device = nullptr;
   const engine::Settings* settings = nullptr;
   const engine::Clock* clock = nullptr;
+  // Seeds the random generator instead of the clock (a repeatable run for
+  // the window tests); unset on a player's launch.
+  std::optional<std::uint32_t> randomSeed;
 };
 
 // What the program was launched with; a launch from a notification carries

@@ -85,22 +85,29 @@ void cover(cairo_t* cr) {
   cairo_translate(cr, 84, 200);
   drawLogo(cr, 600, 300);
   cairo_restore(cr);
-  // The hero waving from a ledge, with a bolt beside him.
-  cairo_rectangle(cr, 0, 900, W, 124);
-  linear(cr, 0, 900, 0, H, {{0, hex(0x5a646e)}, {1, hex(0x1a1e22)}});
+  // The hero waving from a ledge, with a bolt beside him. The ledge's face
+  // below is kept calm and dark: the splash writes its loading line there
+  // (150 units above the cover's bottom edge, in gold).
+  const double ledge = 790;
+  cairo_rectangle(cr, 0, ledge, W, H - ledge);
+  linear(cr, 0, ledge, 0, H, {{0, hex(0x3a424a)}, {0.18, hex(0x22272d)}, {1, hex(0x111417)}});
   cairo_fill(cr);
-  hazard(cr, 0, 900, W, 24, 20);
+  hazard(cr, 0, ledge, W, 22, 20);
+  // A shadow line under the stripe, then nothing but the plain face.
+  cairo_rectangle(cr, 0, ledge + 22, W, 6);
+  set(cr, pal::ink, 0.6);
+  cairo_fill(cr);
   cairo_save(cr);
-  cairo_translate(cr, 230, 560);
+  cairo_translate(cr, 230, ledge - 340);
   cairo_scale(cr, 0.68, 0.68);
   drawRobot(cr, 1);
   cairo_restore(cr);
-  glow(cr, 560, 850, 60, pal::gold, 0.5);
-  goldBolt(cr, 560, 850, 36);
-  goldBolt(cr, 630, 868, 26);
-  // Lamp light falling from above.
-  polygon(cr, {{W / 2 - 40, 520}, {W / 2 + 40, 520}, {W / 2 + 260, 900}, {W / 2 - 260, 900}});
-  linear(cr, 0, 520, 0, 900, {{0, hex(0xffe0a0), 0.18}, {1, hex(0xffe0a0), 0}});
+  glow(cr, 560, ledge - 50, 60, pal::gold, 0.5);
+  goldBolt(cr, 560, ledge - 50, 36);
+  goldBolt(cr, 630, ledge - 32, 26);
+  // Lamp light falling from above onto the ledge.
+  polygon(cr, {{W / 2 - 40, ledge - 380}, {W / 2 + 40, ledge - 380}, {W / 2 + 260, ledge}, {W / 2 - 260, ledge}});
+  linear(cr, 0, ledge - 380, 0, ledge, {{0, hex(0xffe0a0), 0.18}, {1, hex(0xffe0a0), 0}});
   cairo_fill(cr);
   (void)kPi;
 }

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/prerequisite.h"
 #include "engine/base/clock.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
+#include "support/prerequisite.h"
 
 namespace engine {
 namespace {
@@ -79,6 +80,55 @@ TEST(RuntimeSdlTest, WindowOnTheDummyDriverDrawsAndSaves) {
   const std::string path = testing::TempDir() + "vantorel_window_shot.png";
   EXPECT_TRUE(rt->savePicture(r, path));
   std::remove(path.c_str());
+}
+
+// A window made wider than its band: the band shows whole between bars, the
+// mouse maps through the fitted scale, and a press in a bar reaches nothing
+// even where the canvas has an object under it.
+TEST(RuntimeSdlTest, ResizedWindowFitsTheBandAndBarsTakeNoPress) {
+  ManualClock clock;
+  auto rt = Runtime::windowed(clock, "test");
+  if (!rt) VANTOREL_MISSING_PREREQUISITE("no video driver (SDL's dummy driver)");
+  auto* sdl = dynamic_cast<SdlRenderer*>(&rt->renderer());
+  ASSERT_TRUE(sdl && sdl->window());
+  const DisplayMetrics before = rt->metrics();
+  SDL_SetWindowSize(sdl->window(), before.pixelWidth * 3, before.pixelHeight);
+  SDL_PumpEvents();
+  const DisplayMetrics m = rt->metrics();
+  ASSERT_EQ(m.pixelWidth, before.pixelWidth * 3) << "the dummy driver did not resize";
+  EXPECT_NEAR(m.band.y, before.band.y, 1e-3);
+  EXPECT_NEAR(m.band.h, before.band.h, 1e-3);
+  const RectF shown = m.bandInDevice();
+  EXPECT_NEAR(shown.h, m.pixelHeight, 0.5);
+  EXPECT_NEAR(shown.x, m.pixelWidth - (shown.x + shown.w), 0.5);
+
+  std::vector<std::string> got;
+  auto wide = rt->stage().emplace<Rect>(3000, 200);  // reaches far into both bars
+  wide->x = 384;
+  wide->y = 691;
+  wide->onTouch = [&got](const TouchEvent& e) {
+    got.push_back(std::to_string(static_cast<int>(e.x)));
+    return true;
+  };
+  auto press = [&](float canvasX) {
+    const Vec2 d = m.canvasToDevice({canvasX, 691});
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = static_cast<int>(d.x);
+    down.button.y = static_cast<int>(d.y);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    rt->handleSdlEvent(down);
+    rt->handleSdlEvent(up);
+    rt->step();
+  };
+  press(-200);  // left bar
+  press(968);   // right bar
+  EXPECT_TRUE(got.empty());
+  press(100);  // inside the band: began and ended, at canvas x ~100
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(std::stoi(got[0]), 100, 2);
 }
 
 }  // namespace
