@@ -430,6 +430,49 @@ TEST_F(LocalStorageTest, WritesNeedNoDiskSyncAndSurviveAKilledProgram) {
   EXPECT_EQ(store.read("gold"), std::optional<Json>(40));
 }
 
+// The same numbers met by the progress store and the robot choice: held or
+// refused, never cast out of range (the sanitizer build traps such casts),
+// and sums from them saturate.
+TEST(StoredNumbers, TheProgressStoreHoldsThemAndItsSumsSaturate) {
+  struct Case {
+    const char* stored;
+    int gold;   // nuts in memory after the reset
+    int robot;  // the robot played
+  };
+  const Case cases[] = {
+      {"2147483647", 2147483647, 1},
+      {"12345678901", 2147483647, 1},
+      {"-9007199254740993", 0, 1},
+      {"3", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    shelltest::TempDir dir;
+    for (const char* key : {"gold", "powerpill", "selectedRobot", "enemiesDefeated", "NumberOfLives"}) {
+      setRaw(dir.file(LocalStorage::kFileName), key, c.stored);
+    }
+    game::resetLocalStorage(dir.path());
+    game::resetDataControlModule();
+    game::DataControl& progress = game::dataControl();
+    progress.resetDataControl({});
+    EXPECT_EQ(progress.totalCoins, c.gold);
+    EXPECT_EQ(progress.getSelectedRobot(), c.robot);
+    EXPECT_EQ(progress.getPowerPill(), c.gold);
+    EXPECT_GE(progress.getNumberOfLives(), 0);
+    EXPECT_LE(progress.getNumberOfLives(), 5);
+    progress.coinPrizeCollected(2147483647);
+    progress.incrementPowerPill(2147483647);
+    progress.addEnemyDefeated();
+    progress.increaseLives(2147483647);
+    EXPECT_EQ(progress.totalCoins, 2147483647);
+    EXPECT_EQ(progress.getPowerPill(), 2147483647);
+    EXPECT_EQ(progress.getNumberOfLives(), 5);
+    EXPECT_EQ(game::localStorage().read("gold"), std::optional<Json>(2147483647));
+    game::resetDataControlModule();
+    game::resetLocalStorage();
+  }
+}
+
 TEST(StoredNumbers, OutOfRangeIsHeldToTheRangeNeverCast) {
   struct Case {
     const char* stored;
