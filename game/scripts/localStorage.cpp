@@ -79,7 +79,8 @@ void LocalStorage::noteFailure(int code) {
   }
 }
 
-bool LocalStorage::moveAside(const std::string& path, const std::string& why) {
+bool LocalStorage::moveAside(const std::string& path, std::string why) {
+  // `why` is a copy: it may come from the connection closed here.
   db_.close();
   std::string aside = path + kDamagedSuffix;
   for (int n = 2; exists(aside) || exists(aside + "-wal"); ++n) {

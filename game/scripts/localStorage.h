@@ -162,7 +162,7 @@ class LocalStorage {
   enum class Opened { Yes, NoFile, Failed };
   Opened openForUse();
   bool prepareFile();
-  bool moveAside(const std::string& path, const std::string& why);
+  bool moveAside(const std::string& path, std::string why);
   void noteFailure(int code);
 
   std::string directory_;

@@ -287,10 +287,15 @@ struct Game::Impl {
         {"VANTOREL_RANDOM_SEED", std::to_string(o.randomSeed)},
         {"VANTOREL_RESOURCE_DIR", binaryDir() + "/resources"},
     };
-    // The sanitizers' settings travel on, so a report ends the program.
+    // The sanitizers' settings travel on, so a report ends the program. Leak
+    // checking is off for it: the X, GL and session-bus libraries SDL loads
+    // in a real window keep allocations to the end (some from libraries
+    // already unloaded then, so no suppression can name them). The game's
+    // own code is leak-checked by the headless tests.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* v = std::getenv(name)) env[name] = v;
     }
+    env["ASAN_OPTIONS"] = (env.count("ASAN_OPTIONS") ? env["ASAN_OPTIONS"] + ":" : "") + "detect_leaks=0";
     for (const auto& [k, v] : o.env) env[k] = v;
     std::vector<std::string> envList;
     for (const auto& [k, v] : env) envList.push_back(k + "=" + v);

@@ -22,7 +22,8 @@
 // - Starts the program with a fresh temporary documents folder
 //   (VANTOREL_DOCUMENTS_DIR) holding the given settings.conf lines, a fixed
 //   random seed (VANTOREL_RANDOM_SEED), no sound card (SDL's dummy audio)
-//   and a status report (VANTOREL_TEST_REPORT, see game/entry.cpp): after
+//   (in the sanitizer build without its leak check: see the .cpp) and a
+//   status report (VANTOREL_TEST_REPORT, see game/entry.cpp): after
 //   every frame the program writes its frame count, window size, canvas
 //   mapping, shown band, scene, overlay and window id.
 // - Input goes in at logical canvas coordinates and is turned into window

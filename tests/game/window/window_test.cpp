@@ -151,9 +151,12 @@ TEST(NoDisplay, TheProgramAndRunShSayWhatIsWrongFirst) {
     int status;
     std::string firstLineHas;
   };
+  // No leak check for the sanitizer build's program here: the session-bus
+  // library SDL loads keeps its allocations (see window_harness.cpp).
+  const std::string env = "env -i PATH=/usr/bin:/bin ASAN_OPTIONS=detect_leaks=0 ";
   const Case cases[] = {
-      {"env -i PATH=/usr/bin:/bin " + program, 2, "vantorel: DISPLAY is not set"},
-      {"env -i PATH=/usr/bin:/bin DISPLAY=" + unreachable + " " + program, 2,
+      {env + program, 2, "vantorel: DISPLAY is not set"},
+      {env + "DISPLAY=" + unreachable + " " + program, 2,
        "vantorel: DISPLAY=" + unreachable + " is set, but that display cannot be reached"},
       // run.sh looks before it installs or builds anything.
       {"env -i PATH=/usr/bin:/bin bash " + runSh, 1, "run.sh: the game needs a display to open its window on: DISPLAY is not set"},
