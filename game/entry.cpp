@@ -11,7 +11,9 @@
 //   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
 //       one-line JSON status: frame count, window size and canvas mapping,
 //       the shown band, the current scene and overlay, whether a scene
-//       change is under way, and the native window id.
+//       change is under way, the native window id, and the canvas bounds
+//       of the display objects named in VANTOREL_TEST_OBJECTS (comma
+//       separated; the first object of each name, depth first).
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
@@ -23,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -97,12 +101,24 @@ bool openDisplay() {
   return false;
 }
 
+engine::Ref<engine::DisplayObject> findNamed(engine::Group& root, const std::string& name) {
+  for (int i = 0; i < root.numChildren(); ++i) {
+    engine::Ref<engine::DisplayObject> c = root.child(i);
+    if (c && c->name == name) return c;
+    if (auto g = c.as<engine::Group>()) {
+      if (auto hit = findNamed(*g, name)) return hit;
+    }
+  }
+  return {};
+}
+
 // The frame's status for the window tests, written whole (to a side file,
 // then renamed) so that a reader never sees half of it.
-void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned long windowId) {
+void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned long windowId,
+                     const std::vector<std::string>& watched) {
   const engine::DisplayMetrics m = runtime.metrics();
   engine::SceneManager& scenes = runtime.scenes();
-  const engine::Json report = {
+  engine::Json report = {
       {"frame", runtime.frameCount()},
       {"pixelWidth", m.pixelWidth},
       {"pixelHeight", m.pixelHeight},
@@ -113,7 +129,15 @@ void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned
       {"scene", scenes.getSceneName("current")},
       {"overlay", scenes.getSceneName("overlay")},
       {"transitioning", scenes.isTransitioning()},
-      {"window", windowId}};
+      {"window", windowId},
+      {"objects", engine::Json::object()}};
+  engine::Json& objects = report["objects"];
+  for (const std::string& name : watched) {
+    if (auto o = findNamed(runtime.stage(), name)) {
+      const engine::RectF b = o->contentBounds();
+      objects[name] = {{"bounds", {b.x, b.y, b.w, b.h}}, {"visible", o->isVisible && o->alpha > 0}};
+    }
+  }
   const std::string side = path + ".part";
   {
     std::ofstream out(side, std::ios::trunc);
@@ -168,7 +192,14 @@ int main(int, char**) {
   if (const std::string report = envOr("VANTOREL_TEST_REPORT"); !report.empty()) {
     engine::Runtime* rt = runtime.get();
     const unsigned long windowId = nativeWindowId(*rt);
-    runtime->addPostStep([rt, report, windowId](double) { writeTestReport(*rt, report, windowId); });
+    std::vector<std::string> watched;
+    std::stringstream names(envOr("VANTOREL_TEST_OBJECTS"));
+    for (std::string name; std::getline(names, name, ',');) {
+      if (!name.empty()) watched.push_back(name);
+    }
+    runtime->addPostStep([rt, report, windowId, watched](double) {
+      writeTestReport(*rt, report, windowId, watched);
+    });
   }
 
   game::registerGameScenes(*runtime);

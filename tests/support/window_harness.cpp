@@ -179,6 +179,14 @@ struct Game::Impl {
     s.overlay = j.value("overlay", std::string());
     s.transitioning = j.value("transitioning", false);
     s.window = j.value("window", 0UL);
+    if (auto objects = j.find("objects"); objects != j.end() && objects->is_object()) {
+      for (const auto& [name, o] : objects->items()) {
+        const auto b = o.find("bounds");
+        if (b == o.end() || !b->is_array() || b->size() != 4) continue;
+        s.objects[name] = {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(),
+                           (*b)[3].get<float>(), o.value("visible", false)};
+      }
+    }
     last = s;
     return true;
   }
@@ -287,6 +295,9 @@ struct Game::Impl {
         {"VANTOREL_RANDOM_SEED", std::to_string(o.randomSeed)},
         {"VANTOREL_RESOURCE_DIR", binaryDir() + "/resources"},
     };
+    std::string watched;
+    for (const auto& name : o.watch) watched += (watched.empty() ? "" : ",") + name;
+    if (!watched.empty()) env["VANTOREL_TEST_OBJECTS"] = watched;
     // The sanitizers' settings travel on, so a report ends the program. Leak
     // checking is off for it: the X, GL and session-bus libraries SDL loads
     // in a real window keep allocations to the end (some from libraries
@@ -427,6 +438,27 @@ void Game::drag(float x0, float y0, float x1, float y1, int steps) {
     move(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
   }
   release(x1, y1);
+}
+
+bool Game::tapObject(const std::string& name, Ms bound) {
+  if (!waitFor(
+          [&](const Status& s) {
+            auto it = s.objects.find(name);
+            return it != s.objects.end() && it->second.visible && it->second.w > 0;
+          },
+          "object " + name + " shown", bound)) {
+    return false;
+  }
+  const ObjectPlace o = impl_->last.objects.at(name);
+  tap(o.x + o.w / 2, o.y + o.h / 2);
+  return true;
+}
+
+std::optional<ObjectPlace> Game::objectPlace(const std::string& name) const {
+  impl_->readReport();
+  auto it = impl_->last.objects.find(name);
+  if (it == impl_->last.objects.end()) return std::nullopt;
+  return it->second;
 }
 
 bool Game::resize(int width, int height, Ms bound) {

@@ -9,6 +9,7 @@
 //     if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());  // no Xvfb here
 //     ASSERT_TRUE(game->waitForScene("scenes.scene2_map"));
 //     game->tap(384, 900);                        // canvas units, 768 x 1382
+//     ASSERT_TRUE(game->tapObject("door0"));      // or an object by its name
 //     ASSERT_TRUE(game->waitForScene("scenes.scene1_main"));
 //     game->drag(200, 700, 600, 700);             // press, moves, release
 //     ASSERT_TRUE(game->resize(700, 700));        // waits for frames at that size
@@ -73,6 +74,15 @@ struct Options {
   // Extra environment for the program (wins over the harness's own).
   std::map<std::string, std::string> env;
   std::uint32_t randomSeed = 1;
+  // Names of display objects whose place the program reports every frame
+  // (for tapObject and objectBounds).
+  std::vector<std::string> watch;
+};
+
+// Where a watched object is (canvas units).
+struct ObjectPlace {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool visible = false;
 };
 
 // The program's report of one frame.
@@ -84,6 +94,7 @@ struct Status {
   std::string scene, overlay;
   bool transitioning = false;
   unsigned long window = 0;
+  std::map<std::string, ObjectPlace> objects;  // the watched ones that exist
   // Canvas point -> window pixel, as the program maps it.
   float toPixelX(float x) const { return x * contentScale + offsetX; }
   float toPixelY(float y) const { return y * contentScale + offsetY; }
@@ -123,6 +134,10 @@ class Game {
   void release(float x, float y);
   void tap(float x, float y);
   void drag(float x0, float y0, float x1, float y1, int steps = 8);
+  // Waits until the watched object exists and is visible, then taps its
+  // centre; false when it never shows within `bound`.
+  bool tapObject(const std::string& name, Ms bound = kDefaultWait);
+  std::optional<ObjectPlace> objectPlace(const std::string& name) const;
 
   // Resizes the window and waits for frames drawn at that size.
   bool resize(int width, int height, Ms bound = kDefaultWait);

@@ -24,8 +24,7 @@ constexpr const char* kSplash = "scenes.scene0_splash";
 constexpr const char* kMap = "scenes.scene2_map";
 constexpr const char* kRun = "scenes.scene1_main";
 constexpr const char* kStartOverlay = "UI.overlay0_start";
-// The stand-in map's door and the start overlay's Play button (canvas).
-constexpr float kDoorX = 384, kDoorY = 900;
+// The start overlay's Play button (canvas).
 constexpr float kPlayX = 384, kPlayY = 860;
 
 bool black(const engine::PixelBuffer& p, int x, int y) {
@@ -82,7 +81,7 @@ void expectWholeBand(Game& game, const std::string& shot) {
 }
 
 TEST(Window, StartsAndShowsTheWholeBandAtEveryWindowShape) {
-  Game game = Game::start({.screenWidth = 1600, .screenHeight = 1440});
+  Game game = Game::start({.screenWidth = 1600, .screenHeight = 1440, .watch = {"door0", "storyLayer"}});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
 
   // The window opens at a size that fits the desktop, portrait.
@@ -97,8 +96,19 @@ TEST(Window, StartsAndShowsTheWholeBandAtEveryWindowShape) {
   ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
   expectWholeBand(game, "window_map");
 
-  // A player's road into a run: the door, then Play.
-  game->tap(kDoorX, kDoorY);
+  // A player's road into a run: the first door (once the map's gates have
+  // opened), then Play.
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
+  ASSERT_TRUE(game->tapObject("door0")) << game->log();
+  // Level 0's story comes first: a tap turns each page.
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
+  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
+    if (page == 1) game->screenshot("window_story");
+    if (!game->objectPlace("storyLayer")) break;
+    game->tap(384, 691);
+    game->waitFrames(10);
+  }
   ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
   game->tap(kPlayX, kPlayY);
