@@ -101,17 +101,6 @@ bool openDisplay() {
   return false;
 }
 
-engine::Ref<engine::DisplayObject> findNamed(engine::Group& root, const std::string& name) {
-  for (int i = 0; i < root.numChildren(); ++i) {
-    engine::Ref<engine::DisplayObject> c = root.child(i);
-    if (c && c->name == name) return c;
-    if (auto g = c.as<engine::Group>()) {
-      if (auto hit = findNamed(*g, name)) return hit;
-    }
-  }
-  return {};
-}
-
 // The frame's status for the window tests, written whole (to a side file,
 // then renamed) so that a reader never sees half of it.
 void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned long windowId,
@@ -133,7 +122,7 @@ void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned
       {"objects", engine::Json::object()}};
   engine::Json& objects = report["objects"];
   for (const std::string& name : watched) {
-    if (auto o = findNamed(runtime.stage(), name)) {
+    if (auto o = engine::findByName(runtime.stage(), name)) {
       const engine::RectF b = o->contentBounds();
       objects[name] = {{"bounds", {b.x, b.y, b.w, b.h}}, {"visible", o->isVisible && o->alpha > 0}};
     }

@@ -380,4 +380,15 @@ bool saveObjectPicture(Renderer& renderer, const DisplayObject& object, const Re
   return savePixels(pixels, path);
 }
 
+Ref<DisplayObject> findByName(Group& root, const std::string& name) {
+  for (int i = 0; i < root.numChildren(); ++i) {
+    Ref<DisplayObject> c = root.child(i);
+    if (c && c->name == name) return c;
+    if (auto g = c.as<Group>()) {
+      if (auto hit = findByName(*g, name)) return hit;
+    }
+  }
+  return {};
+}
+
 }  // namespace engine

@@ -321,4 +321,9 @@ class Text : public DisplayObject {
 bool saveObjectPicture(Renderer& renderer, const DisplayObject& object, const RectF& visible,
                        const std::string& path);
 
+// The first object named `name` under `root`, depth first (a group before
+// its contents' contents); empty when there is none. For tests and test
+// hooks: game code keeps handles instead of looking objects up by name.
+Ref<DisplayObject> findByName(Group& root, const std::string& name);
+
 }  // namespace engine

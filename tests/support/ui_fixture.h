@@ -69,14 +69,7 @@ class UiFixture : public runtest::StoreFixture {
 
   // The first object named `name` under `root`, depth first; empty if none.
   static engine::Ref<engine::DisplayObject> find(engine::Group& root, const std::string& name) {
-    for (int i = 0; i < root.numChildren(); ++i) {
-      engine::Ref<engine::DisplayObject> c = root.child(i);
-      if (c && c->name == name) return c;
-      if (auto g = c.as<engine::Group>()) {
-        if (auto hit = find(*g, name)) return hit;
-      }
-    }
-    return {};
+    return engine::findByName(root, name);
   }
   // How many objects under `root` (depth first) satisfy `pred`.
   static int count(engine::Group& root, const std::function<bool(engine::DisplayObject&)>& pred) {
