@@ -1,22 +1,29 @@
-// A run without its scene: a headless runtime, the run's physics world, a
-// view, the robot, the floor stack, the input and the progress store, driven
-// in the game scene's frame order at 1000/30 ms a frame. The audio
-// controller is installed over a recording silent backend so that tests can
-// count which sounds played.
+// Run tests on the game scene itself. A level record - built by the test, or
+// taken from the test tree's levels folder - is entered through the real
+// path: the level loader (pointed at a folder of the test run), the scene's
+// create with the controllers in its order, its physics world. Until Play
+// the scene is built and idle (its world steps, no controller moves), which
+// is where module tests place bodies and call operations by hand; `play()`
+// presses Play on the start overlay, and from then on every frame is the
+// scene's own enterFrame with its camera.
+//
+// The run's modules are the program's own (playerControl(), platformControl(),
+// dataControl(), inputControl()); the scene fixture gives each test fresh
+// module state, a temporary store and a manual clock. The audio controller is
+// installed over a recording silent backend so that tests can count which
+// sounds played.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/null_backend.h"
-#include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
-#include "configuration.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/inputControl.h"
@@ -25,139 +32,95 @@
 #include "scenes/game/runWorld.h"
 #include "scenes/levels/levelSettings.h"
 #include "scripts/audioController.h"
-#include "scripts/localStorage.h"
+#include "support/level_files.h"
+#include "support/scene_fixture.h"
 
 namespace runactors {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantorel-actors-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
+using runtest::makeLevel;
+using runtest::rowOf;
+using runtest::rowWithHoles;
+using runtest::solidRow;
 
- private:
-  std::string path_;
-};
-
-// A level of `rows` floor rows; every row solid unless given, contents empty.
-inline game::LevelSettings makeLevel(std::vector<game::FloorRow> floors) {
-  game::LevelSettings level;
-  level.numFloors = static_cast<int>(floors.size());
-  level.floors = std::move(floors);
-  level.contents.assign(level.floors.size(), game::ContentsRow{});
-  return level;
-}
-
-inline game::FloorRow solidRow() { return {"s", "s", "s", "s", "s", "s", "s", "s"}; }
-// A static row with "h" in the given cells (1-based).
-inline game::FloorRow rowWithHoles(std::initializer_list<int> cells) {
-  game::FloorRow row = solidRow();
-  for (int c : cells) row[c - 1] = "h";
-  return row;
-}
-
-class RunFixture : public ::testing::Test {
+class RunFixture : public runtest::RunFixture {
  protected:
-  RunFixture() {
-    game::resetGlobals();
-    game::resetConfiguration();
-    game::resetLocalStorage(folder_.path());
-    runtime_ = engine::Runtime::headless(clock_);
+  // The id under which a test's own record is written and entered.
+  static constexpr int kLevelId = 0;
 
+  void SetUp() override {
+    runtest::RunFixture::SetUp();
     auto backend = std::make_unique<engine::audio::NullAudioBackend>();
     backend->acceptMissingFiles = true;
     audioBackend_ = backend.get();
     audioService_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
     audioService_->open();
-    audio_ = std::make_shared<game::AudioController>(*audioService_, runtime_->timers());
+    audio_ = std::make_shared<game::AudioController>(*audioService_, rt().timers());
     game::installAudioController(audio_);
     audio_->loadAllAudio();
     audio_->updateVolume();
     // The sounds load on the controller's 50 ms timer.
-    for (int i = 0; i < 3; ++i) runtime_->step();
-
-    view_ = runtime_->sceneLayer().emplace<engine::Group>();
-    data_ = std::make_unique<game::DataControl>();
-    input_ = std::make_unique<game::InputControl>(
-        game::InputControl::Links{&robot_, &platforms_, data_.get()});
+    step(3);
+    game::setLevelsDir(levels_.str());
   }
 
-  ~RunFixture() override {
-    game::RunWorld::setCurrent(nullptr);
+  void TearDown() override {
+    if (runtime_) runtime_->scenes().removeAll();
     game::installAudioController(nullptr);
-    game::resetLocalStorage();
-    game::resetGlobals();
-    game::resetConfiguration();
+    audio_.reset();
+    audioService_.reset();
+    game::setLevelsDir("");
+    runtest::RunFixture::TearDown();
   }
 
-  // Builds the run as the game scene does: world, robot, store, floors,
-  // input, then the keys the level needs. `gravity` false: a world without
-  // gravity, for contact tests that place bodies by hand.
+  // Enters the game scene with `level` (written into this test's levels
+  // folder): the run is built as the scene builds it and waits for Play.
+  // `gravity` false: the world pulls nothing, for tests that place bodies
+  // by hand. A scene already there is removed first, as a new program
+  // visit would.
   void startRun(const game::LevelSettings& level, bool gravity = true) {
-    level_ = level;
-    engine::physics::WorldDef def;
-    if (!gravity) def.gravity = {0, 0};
-    world_ = std::make_shared<game::RunWorld>(def);
-    game::RunWorld::setCurrent(world_);
-    robot_.resetPlayer(*runtime_, view(), level_, *data_);
-    data_->resetDataControl(view_);
-    platforms_.resetPlatforms(view(), level_, robot_);
-    input_->resetInputController(view(), runtime_->input());
-    robot_.keysNeeded = level_.numberKeys;
-    data_->setRunLinks({[this] { return platforms_.getCurrentFloor(); },
-                        [this](int n) { platforms_.jumpedThrough(n); },
-                        [this] {
-                          const bool taken = robot_.coinCollected;
-                          robot_.coinCollected = false;
-                          return taken;
-                        }});
-    if (!hooked_) {
-      hooked_ = true;
-      runtime_->addFrameListener([this](const engine::FrameEvent&) { runFrame(); });
-      runtime_->addSystem([this](double) {
-        if (world_ && stepWorld_) world_->step();
-      });
-    }
+    runtest::writeLevelFile(levels_.str(), kLevelId, level);
+    enterLevel(kLevelId, gravity);
   }
 
-  // One frame of the game scene's running order, with the camera.
-  void runFrame() {
-    if (!running_) return;
-    const double dt = frameMs_;
-    const double s = dt / 1000;
-    robot_.preUpdate(dt, platforms_.y);
-    double dy = 0;
-    if (camera_) {
-      const double y = robot_.y();
-      const double mid = 691;
-      movementY_ -= movementY_ * s * 10;
-      if (y < mid) {
-        movementY_ = std::min(mid - y, 700.0);
-      } else if (y > game::globals().G_displayBottom - 300) {
-        movementY_ = std::max(-(y - mid), -700.0);
-      }
-      dy = movementY_ * s;
+  // Enters level `id` of the levels folder in use (see game::setLevelsDir).
+  void enterLevel(int id, bool gravity = true) {
+    if (scene()) {
+      rt().scenes().removeAll();
+      step();
     }
-    platforms_.update(dy, dt, 0, robot_.poweredUp);
-    data_->update(dy, dt);
-    robot_.update(dy, dt, false);
-    if (robot_.isPlayerDead() || robot_.isPlayerSuccess()) running_ = false;
+    rt().scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{id}});
+    step();  // created and shown; its world has not stepped yet
+    ASSERT_NE(scene(), nullptr);
+    if (!gravity) world().world().setGravity({0, 0});
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(engine::kFrameMs);
-      runtime_->step();
-    }
+  // Presses Play and waits until the start overlay has gone: the scene's
+  // frame runs from here on.
+  void play() {
+    for (int i = 0; i < 60 && overlay() != game::kOverlay0StartName; ++i) step();
+    ASSERT_EQ(overlay(), game::kOverlay0StartName);
+    pressPlay();
+    waitForOverlayGone();
+  }
+
+  void frames(int n) { step(n); }
+
+  game::PlayerControl& robot() { return game::playerControl(); }
+  game::PlatformControl& platforms() { return game::platformControl(); }
+  game::DataControl& store() { return game::dataControl(); }
+  game::InputControl& input() { return game::inputControl(); }
+  // The world and the view of the scene being played; asking for them
+  // without a scene fails the test (the scene owns both, so the references
+  // hold while it stays).
+  game::RunWorld& world() {
+    auto w = game::RunWorld::current();
+    if (!w) throw std::runtime_error("no run is on: enter a level first");
+    return *w;
+  }
+  engine::Group& view() {
+    auto* s = scene();
+    if (!s || !s->viewRef()) throw std::runtime_error("no game scene: enter a level first");
+    return *s->viewRef().get();
   }
 
   // Plays of the sound loaded from a file whose name holds `name`.
@@ -172,13 +135,15 @@ class RunFixture : public ::testing::Test {
     return count;
   }
 
-  // Places the robot at x, y (body and object).
+  // Puts the robot at x, y, at rest (body and object).
   void putRobot(double x, double y) {
-    if (world_->world().isAlive(robot_.playerBody)) {
-      world_->setPosition(robot_.playerBody, static_cast<float>(x), static_cast<float>(y));
-    } else if (auto* p = robot_.player.get()) {
-      p->x = static_cast<float>(x);
-      p->y = static_cast<float>(y);
+    game::PlayerControl& p = robot();
+    if (world().world().isAlive(p.playerBody)) {
+      world().setPosition(p.playerBody, static_cast<float>(x), static_cast<float>(y));
+      world().world().setLinearVelocity(p.playerBody, {0, 0});
+    } else if (auto* o = p.player.get()) {
+      o->x = static_cast<float>(x);
+      o->y = static_cast<float>(y);
     }
   }
 
@@ -196,30 +161,13 @@ class RunFixture : public ::testing::Test {
     def.shapes = {box};
     def.collType = collType;
     def.owner = std::move(owner);
-    return world_->addBody(rect, def);
+    return world().addBody(rect, def);
   }
 
-  engine::Group& view() { return *view_.get(); }
-
-  TempFolder folder_;
-  engine::ManualClock clock_;
-  std::unique_ptr<engine::Runtime> runtime_;
+  runtest::TempDir levels_;
   engine::audio::NullAudioBackend* audioBackend_ = nullptr;
   std::unique_ptr<engine::audio::AudioService> audioService_;
   std::shared_ptr<game::AudioController> audio_;
-  engine::Ref<engine::Group> view_;
-  std::shared_ptr<game::RunWorld> world_;
-  std::unique_ptr<game::DataControl> data_;
-  game::PlayerControl robot_;
-  game::PlatformControl platforms_;
-  std::unique_ptr<game::InputControl> input_;
-  game::LevelSettings level_;
-  bool hooked_ = false;
-  bool running_ = false;  // frames drive the controllers only when set
-  bool stepWorld_ = true;
-  bool camera_ = false;
-  double movementY_ = 0;
-  double frameMs_ = engine::kFrameMs;
 };
 
 }  // namespace runactors

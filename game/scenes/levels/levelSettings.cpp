@@ -107,6 +107,15 @@ class Reader {
   std::string error_;
 };
 
+constexpr const char* kShippedLevelsDir = "scenes/levels";  // in the resource folder
+
+std::string levelBaseName(int levelId) { return "level" + std::to_string(levelId) + ".json"; }
+
+std::string& levelsDirSetting() {
+  static std::string dir;
+  return dir;
+}
+
 LevelLoad failure(std::string message) {
   LevelLoad out;
   out.error = std::move(message);
@@ -116,13 +125,19 @@ LevelLoad failure(std::string message) {
 }  // namespace
 
 std::string levelFileName(int levelId) {
-  return "scenes/levels/level" + std::to_string(levelId) + ".json";
+  return std::string(kShippedLevelsDir) + "/" + levelBaseName(levelId);
+}
+
+void setLevelsDir(std::string dir) { levelsDirSetting() = std::move(dir); }
+
+std::string levelsDir() {
+  if (!levelsDirSetting().empty()) return levelsDirSetting();
+  return engine::paths::join(engine::paths::resourceDir(), kShippedLevelsDir);
 }
 
 LevelLoad loadLevelSettings(int levelId) {
   if (levelId < 0) return failure("no level " + std::to_string(levelId) + ": level ids start at 0");
-  const std::string path = engine::paths::join(engine::paths::resourceDir(), levelFileName(levelId));
-  return loadLevelSettingsFile(path);
+  return loadLevelSettingsFile(engine::paths::join(levelsDir(), levelBaseName(levelId)));
 }
 
 LevelLoad loadLevelSettingsFile(const std::string& path) {

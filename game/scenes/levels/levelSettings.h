@@ -1,7 +1,9 @@
 // Level definitions: the `LevelSettings` record of one level and its loader.
 //
-// Level N is the data file "scenes/levels/level<N>.json" in the resource
-// folder: one JSON object whose members are named as the record's fields.
+// Level N is the data file "level<N>.json" in the levels folder, which is
+// "scenes/levels" in the resource folder unless `setLevelsDir` points the
+// loader elsewhere (the test tree's levels, a level author's work folder):
+// one JSON object whose members are named as the record's fields.
 // `floors` and `contents` are arrays of rows, the first row being floor row 1
 // (the bottom floor, where the robot starts); each row holds 8 text tokens,
 // cell 1 leftmost. Tokens are kept as written: telling floor kinds, holes and
@@ -54,7 +56,15 @@ struct LevelLoad {
 // "scenes/levels/level<N>.json", relative to the resource folder.
 std::string levelFileName(int levelId);
 
-// Level N from the resource folder.
+// Where `loadLevelSettings` reads level files from. Empty (the default)
+// means the resource folder's "scenes/levels"; any other value is a folder
+// holding "level<N>.json" files. Main thread only; set it before entering
+// the game scene.
+void setLevelsDir(std::string dir);
+// The folder in use now.
+std::string levelsDir();
+
+// Level N from the levels folder.
 LevelLoad loadLevelSettings(int levelId);
 LevelLoad loadLevelSettingsFile(const std::string& path);
 // `text` is the file's content; `name` is used in messages only.

@@ -3,7 +3,8 @@
 // that taps when the robot stands under the hole of the floor above; its taps
 // are recorded and replayed as a fixed script into a second, fresh run, and
 // the two runs' per-frame robot traces must be identical. Another run jumps
-// into a closed floor and falls back. One run on the offscreen target saves
+// into a closed floor and falls back; one never jumps and stays on the
+// bottom floor. One run on the offscreen target saves
 // a picture of the game scene mid-run into the build folder.
 #include <gtest/gtest.h>
 
@@ -127,6 +128,17 @@ TEST_F(LevelZero, JumpIntoAClosedFloorFallsBack) {
   EXPECT_EQ(platformControl().getCurrentFloor(), 0);
   EXPECT_NEAR(bottom->getY() - p.y(), startHeight, 12);  // back on its floor
   EXPECT_FALSE(p.isPlayerDead());
+}
+
+TEST_F(LevelZero, StandingStillOnTheBottomFloorStaysOnIt) {
+  enterAndPlay(0);
+  step(30 * 10);  // ten seconds of running, no jump
+  auto& p = playerControl();
+  EXPECT_EQ(platformControl().getCurrentFloor(), 0);
+  EXPECT_TRUE(p.isOnGround);
+  EXPECT_FALSE(p.isPlayerDead());
+  // The camera brought the robot up to 300 units above the band's bottom.
+  EXPECT_LE(p.y(), game::globals().G_displayBottom - 300 + 1);
 }
 
 class MidRunPicture : public LevelZero {

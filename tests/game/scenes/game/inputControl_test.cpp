@@ -25,8 +25,13 @@ struct TouchCase {
 
 class InputTest : public RunFixture {
  protected:
-  void startPlain() { startRun(makeLevel({solidRow()})); }
-  void play(const std::vector<TouchStep>& steps) {
+  // A run on one floor, past Play: the robot runs on the floor and stands
+  // on it, so the scene's frames make the ground test a jump needs.
+  void startPlain() {
+    startRun(makeLevel({solidRow()}));
+    play();
+  }
+  void playTouches(const std::vector<TouchStep>& steps) {
     for (const TouchStep& s : steps) {
       runtime_->input().injectTouch(s.phase, s.x, s.y, s.id);
       frames(1);
@@ -38,10 +43,10 @@ class TouchTableTest : public InputTest, public ::testing::WithParamInterface<To
 
 TEST_P(TouchTableTest, Commands) {
   startPlain();
-  if (GetParam().direction == 1) robot_.goRight();
-  play(GetParam().steps);
-  EXPECT_EQ(robot_.direction, GetParam().direction);
-  EXPECT_EQ(robot_.jumpingTime > 0, GetParam().jumped);
+  if (GetParam().direction == 1) robot().goRight();
+  playTouches(GetParam().steps);
+  EXPECT_EQ(robot().direction, GetParam().direction);
+  EXPECT_EQ(robot().jumpingTime > 0, GetParam().jumped);
 }
 
 constexpr auto B = TouchPhase::Began;
@@ -78,10 +83,10 @@ TEST_F(InputTest, ControlsAboveTheSurfaceKeepTheirTouches) {
   button->x = 100;
   button->y = 100;
   button->onTouch = [](const engine::TouchEvent&) { return true; };
-  play({{B, 100, 100}, {E, 100, 100}});
-  EXPECT_FALSE(robot_.jumpingTime > 0);
-  play({{B, 400, 700}, {E, 400, 700}});
-  EXPECT_TRUE(robot_.jumpingTime > 0);
+  playTouches({{B, 100, 100}, {E, 100, 100}});
+  EXPECT_FALSE(robot().jumpingTime > 0);
+  playTouches({{B, 400, 700}, {E, 400, 700}});
+  EXPECT_TRUE(robot().jumpingTime > 0);
 }
 
 TEST_F(InputTest, KeysGiveTheCommandOnPressAndOnRelease) {
@@ -89,25 +94,27 @@ TEST_F(InputTest, KeysGiveTheCommandOnPressAndOnRelease) {
   engine::log::Capture log;
   runtime_->input().injectKey("left", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_EQ(robot_.direction, -1);
+  EXPECT_EQ(robot().direction, -1);
   EXPECT_TRUE(log.contains("Key 'left' was pressed down"));
-  robot_.goRight();
+  robot().goRight();
   runtime_->input().injectKey("left", engine::KeyPhase::Up);
   frames(1);
-  EXPECT_EQ(robot_.direction, -1);  // the release turns it too
+  EXPECT_EQ(robot().direction, -1);  // the release turns it too
   EXPECT_TRUE(log.contains("Key 'left' was pressed up"));
 
   runtime_->input().injectKey("right", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_EQ(robot_.direction, 1);
+  EXPECT_EQ(robot().direction, 1);
 
+  // Keys arrive before the frame, whose rise then takes one frame's time.
   runtime_->input().injectKey("space", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, 500);
-  robot_.jumpingTime = 400;
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 500 - engine::kFrameMs);
+  robot().jumpingTime = 400;
   runtime_->input().injectKey("space", engine::KeyPhase::Up);
   frames(1);
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, 400);  // refused while the jump is on
+  // Refused while the jump is on: the jump only went on by one frame.
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 400 - engine::kFrameMs);
 }
 
 TEST_F(InputTest, KeyListenerNeverClaimsTheKey) {
@@ -119,19 +126,20 @@ TEST_F(InputTest, KeyListenerNeverClaimsTheKey) {
     ++heardBelow;
     return false;
   });
-  input_->resetInputController(view(), fresh->input());
+  input().resetInputController(view(), fresh->input());
   fresh->input().injectKey("space", engine::KeyPhase::Down);
   fresh->step();
   EXPECT_EQ(heardBelow, 1);
-  EXPECT_FALSE(input_->onKeyEvent({"left", engine::KeyPhase::Down}));
+  EXPECT_FALSE(input().onKeyEvent({"left", engine::KeyPhase::Down}));
 }
 
 TEST_F(InputTest, KeysWithoutARunTouchNothing) {
   // No robot was ever built.
   game::PlayerControl neverBuilt;
   game::PlatformControl noFloors;
-  game::InputControl lone({&neverBuilt, &noFloors, data_.get()});
-  lone.resetInputController(view(), runtime_->input());
+  game::InputControl lone({&neverBuilt, &noFloors, &store()});
+  auto group = rt().sceneLayer().emplace<engine::Group>();
+  lone.resetInputController(*group, runtime_->input());
   runtime_->input().injectKey("left", engine::KeyPhase::Down);
   runtime_->input().injectKey("space", engine::KeyPhase::Down);
   frames(1);
@@ -141,25 +149,25 @@ TEST_F(InputTest, KeysWithoutARunTouchNothing) {
 
 TEST_F(InputTest, KeysAfterTheGameSceneHasGoneTouchNothing) {
   startPlain();
-  view_->removeSelf();  // the scene and every run object go
+  rt().scenes().removeAll();  // the scene and every run object go
   frames(1);
-  ASSERT_FALSE(robot_.hasRun());
+  ASSERT_FALSE(robot().hasRun());
   runtime_->input().injectKey("left", engine::KeyPhase::Down);
   runtime_->input().injectKey("space", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_EQ(robot_.direction, 1);
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, 0);
+  EXPECT_EQ(robot().direction, 1);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 0);
 }
 
 TEST_F(InputTest, EachRunListensOnceAndGetsAFreshSurface) {
   startPlain();
-  const auto first = input_->touchSurface();
+  const auto first = input().touchSurface();
   startPlain();  // a second run in the same runtime
-  EXPECT_FALSE(first == input_->touchSurface());
-  robot_.jumpingTime = 0;
+  EXPECT_FALSE(first == input().touchSurface());
+  robot().jumpingTime = 0;
   runtime_->input().injectKey("left", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_EQ(robot_.direction, -1);
+  EXPECT_EQ(robot().direction, -1);
   // The first run's listener is gone: each key is heard once.
   engine::log::Capture log;
   runtime_->input().injectKey("right", engine::KeyPhase::Down);
@@ -171,7 +179,7 @@ TEST_F(InputTest, EachRunListensOnceAndGetsAFreshSurface) {
 
 TEST_F(InputTest, SurfaceCoversTheCanvasAndIsInvisible) {
   startPlain();
-  const auto& surface = input_->touchSurface();
+  const auto& surface = input().touchSurface();
   ASSERT_TRUE(surface);
   EXPECT_FLOAT_EQ(surface->width, 768);
   EXPECT_FLOAT_EQ(surface->height, 1382);

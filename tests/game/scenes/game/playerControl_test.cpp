@@ -36,18 +36,26 @@ class FakeBelt final : public game::BeltSurface {
 
 class RobotTest : public RunFixture {
  protected:
-  // An empty world without gravity and floors: the robot floats where put.
-  void startBare() { startRun(makeLevel({}), false); }
+  // A world without gravity over one floor at the bottom: the robot floats
+  // where it is put, and the scene waits for Play.
+  void startBare() { startRun(makeLevel({solidRow()}), false); }
+  // The robot on the bottom floor, after a running frame of no time has
+  // made its ground test there.
+  void standOnBottomFloor() {
+    putRobot(384, game::globals().G_displayBottom - 106);
+    robot().preUpdate(0, platforms().y);
+    ASSERT_TRUE(robot().isOnGround);
+  }
 
   // The robot hears one step of contact with `other`: pre then post, as the
   // world delivers them. Returns whether the contact stayed switched on.
   bool touch(BodyId other, const std::string& collType,
              std::weak_ptr<engine::physics::BodyOwner> owner = {}) {
-    engine::physics::ContactEvent base{world_->world(), robot_.playerBody, other, collType, owner};
+    engine::physics::ContactEvent base{world().world(), robot().playerBody, other, collType, owner};
     bool enabled = true;
     PreCollision pre(base, enabled);
-    robot_.onPreContact(pre);
-    if (enabled) robot_.onPostContact(base);
+    robot().onPreContact(pre);
+    if (enabled) robot().onPostContact(base);
     return enabled;
   }
 };
@@ -62,8 +70,8 @@ class WrapTest : public RobotTest, public ::testing::WithParamInterface<WrapCase
 TEST_P(WrapTest, EdgesAreOnePlace) {
   startBare();
   putRobot(GetParam().x, 600);
-  robot_.preUpdate(0, 0);  // no motion: only the wrap
-  EXPECT_NEAR(robot_.x(), GetParam().expected, 1e-3);
+  robot().preUpdate(0, 0);  // no motion: only the wrap
+  EXPECT_NEAR(robot().x(), GetParam().expected, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WrapTest,
@@ -74,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WrapTest,
 TEST_F(RobotTest, RunningStepWrapsAcrossTheRightEdge) {
   startBare();
   putRobot(765, 600);
-  robot_.preUpdate(engine::kFrameMs, 0);  // 250 / 30 units to the right
-  EXPECT_NEAR(robot_.x(), 765 + 250.0 / 30 - 768, 1e-3);
+  robot().preUpdate(engine::kFrameMs, 0);  // 250 / 30 units to the right
+  EXPECT_NEAR(robot().x(), 765 + 250.0 / 30 - 768, 1e-3);
 }
 
 // --- Ground test: h = bottom - y + scroll, h mod 220 in (95, 110) ---
@@ -112,37 +120,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RobotTest, JumpStartsOnlyOnTheGroundAndNotDuringAJump) {
   startBare();
-  robot_.conveyorSpeed = 80;
-  robot_.jump();
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, 500);
-  EXPECT_DOUBLE_EQ(robot_.conveyorSpeed, 0);
+  standOnBottomFloor();
+  robot().conveyorSpeed = 80;
+  robot().jump();
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 500);
+  EXPECT_DOUBLE_EQ(robot().conveyorSpeed, 0);
 
-  robot_.preUpdate(engine::kFrameMs, 0);
-  const double left = robot_.jumpingTime;
-  robot_.jump();  // while the jump is on
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, left);
+  robot().preUpdate(engine::kFrameMs, 0);
+  const double left = robot().jumpingTime;
+  robot().jump();  // while the jump is on
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, left);
 
-  robot_.jumpingTime = 0;
-  robot_.isOnGround = false;  // the last ground test failed
-  robot_.jump();
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, 0);
+  robot().jumpingTime = 0;
+  robot().isOnGround = false;  // the last ground test failed
+  robot().jump();
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 0);
 }
 
 TEST_F(RobotTest, JumpRisesThirteenFramesAndKeepsTheLastGroundTest) {
   startBare();
-  const double y0 = robot_.y();
-  robot_.jump();
+  standOnBottomFloor();
+  const double y0 = robot().y();
+  robot().jump();
   int frames = 0;
-  while (robot_.jumpingTime > 0 && frames < 100) {
-    robot_.preUpdate(engine::kFrameMs, 0);
+  while (robot().jumpingTime > 0 && frames < 100) {
+    robot().preUpdate(engine::kFrameMs, 0);
     ++frames;
   }
   EXPECT_EQ(frames, 13);
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, -1);
-  EXPECT_NEAR(robot_.jumpedHeight, 260, 1e-6);
-  EXPECT_NEAR(y0 - robot_.y(), 260, 1e-3);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, -1);
+  EXPECT_NEAR(robot().jumpedHeight, 260, 1e-6);
+  EXPECT_NEAR(y0 - robot().y(), 260, 1e-3);
   // No running frame since: the ground test is not made again.
-  EXPECT_TRUE(robot_.isOnGround);
+  EXPECT_TRUE(robot().isOnGround);
 }
 
 // Head rule: a floor piece above the robot's centre (more than 5 units)
@@ -158,9 +168,9 @@ TEST_P(HeadRuleTest, Table) {
   startBare();
   putRobot(384, 600);
   const BodyId piece = addStatic("staticfloor", 384, 600 - GetParam().pieceAbove, 300, 52);
-  robot_.jumpingTime = GetParam().jumpingTime;
+  robot().jumpingTime = GetParam().jumpingTime;
   touch(piece, "staticfloor");
-  EXPECT_DOUBLE_EQ(robot_.jumpingTime, GetParam().expected);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,70 +186,70 @@ TEST_F(RobotTest, JumpUnderASolidFloorEndsAtTheFirstContactPast150ms) {
   // Floor 1 has its hole far to the right: its left piece is over the robot.
   auto level = makeLevel({solidRow(), rowWithHoles({8}), solidRow()});
   startRun(level);
-  running_ = true;
-  frames(10);  // settle on the bottom floor
-  ASSERT_TRUE(robot_.isOnGround);
-  putRobot(200, robot_.y());
-  robot_.jump();
+  play();
+  frames(10);  // settled on the bottom floor
+  ASSERT_TRUE(robot().isOnGround);
+  putRobot(200, robot().y());
+  robot().jump();
   double lastTime = 500;
   bool ended = false;
   for (int i = 0; i < 20 && !ended; ++i) {
     frames(1);
-    if (robot_.jumpingTime == -1) {
+    if (robot().jumpingTime == -1) {
       ended = true;
       // The frame before had less than 350 ms to go or had just crossed it.
       EXPECT_LT(lastTime - engine::kFrameMs, 350);
     } else {
-      lastTime = robot_.jumpingTime;
+      lastTime = robot().jumpingTime;
     }
   }
   EXPECT_TRUE(ended);
-  EXPECT_LT(robot_.jumpedHeight, 250);  // stopped by the floor, not by its height
+  EXPECT_LT(robot().jumpedHeight, 250);  // stopped by the floor, not by its height
   frames(30);
   // Back on the floor it jumped from.
-  EXPECT_EQ(platforms_.getCurrentFloor(), 0);
-  EXPECT_TRUE(robot_.isOnGround);
+  EXPECT_EQ(platforms().getCurrentFloor(), 0);
+  EXPECT_TRUE(robot().isOnGround);
 }
 
 // --- Pills ---
 
 TEST_F(RobotTest, ASecondPillRestartsTheTimeInsteadOfAddingUp) {
   startBare();
-  robot_.powerUpPowerPill();
-  for (int i = 0; i < 90; ++i) robot_.update(0, engine::kFrameMs, false);  // 3 s
-  ASSERT_TRUE(robot_.poweredUp);
-  robot_.powerUpPowerPill();
-  EXPECT_DOUBLE_EQ(robot_.poweredUpCounter, 5);
-  for (int i = 0; i < 149; ++i) robot_.update(0, engine::kFrameMs, false);  // 4.97 s
-  EXPECT_TRUE(robot_.poweredUp);
-  robot_.update(0, engine::kFrameMs, false);
-  robot_.update(0, engine::kFrameMs, false);
-  EXPECT_FALSE(robot_.poweredUp);
+  robot().powerUpPowerPill();
+  for (int i = 0; i < 90; ++i) robot().update(0, engine::kFrameMs, false);  // 3 s
+  ASSERT_TRUE(robot().poweredUp);
+  robot().powerUpPowerPill();
+  EXPECT_DOUBLE_EQ(robot().poweredUpCounter, 5);
+  for (int i = 0; i < 149; ++i) robot().update(0, engine::kFrameMs, false);  // 4.97 s
+  EXPECT_TRUE(robot().poweredUp);
+  robot().update(0, engine::kFrameMs, false);
+  robot().update(0, engine::kFrameMs, false);
+  EXPECT_FALSE(robot().poweredUp);
   EXPECT_EQ(playsOf("FX_enemy_vulnerable"), 2);
 }
 
 TEST_F(RobotTest, ShieldAndScubaShowTheirImagesAndHideWhenTheyRunOut) {
   startBare();
-  robot_.powerUpShieldPill();
-  robot_.powerUpScubaPill();
-  EXPECT_TRUE(robot_.shieldImage->isVisible);
-  EXPECT_TRUE(robot_.scubaImage->isVisible);
-  robot_.update(0, 1000, false);
-  EXPECT_NEAR(robot_.scubaImage->y, robot_.y() - 50, 1e-3);
+  robot().powerUpShieldPill();
+  robot().powerUpScubaPill();
+  EXPECT_TRUE(robot().shieldImage->isVisible);
+  EXPECT_TRUE(robot().scubaImage->isVisible);
+  robot().update(0, 1000, false);
+  EXPECT_NEAR(robot().scubaImage->y, robot().y() - 50, 1e-3);
   // Paused frames count too.
-  for (int i = 0; i < 9; ++i) robot_.update(0, 1000, true);
-  EXPECT_FALSE(robot_.shielded);
-  EXPECT_FALSE(robot_.scubaUped);
-  EXPECT_FALSE(robot_.shieldImage->isVisible);
-  EXPECT_FALSE(robot_.scubaImage->isVisible);
+  for (int i = 0; i < 9; ++i) robot().update(0, 1000, true);
+  EXPECT_FALSE(robot().shielded);
+  EXPECT_FALSE(robot().scubaUped);
+  EXPECT_FALSE(robot().shieldImage->isVisible);
+  EXPECT_FALSE(robot().scubaImage->isVisible);
 }
 
 TEST_F(RobotTest, KeyPillCountsAsAKey) {
   startBare();
-  robot_.keysNeeded = 1;
-  EXPECT_FALSE(robot_.canPassDoor());
-  robot_.powerUpKeyPill();
-  EXPECT_TRUE(robot_.canPassDoor());
+  robot().keysNeeded = 1;
+  EXPECT_FALSE(robot().canPassDoor());
+  robot().powerUpKeyPill();
+  EXPECT_TRUE(robot().canPassDoor());
 }
 
 // --- Contact rules, by the touched body's collType ---
@@ -262,19 +272,19 @@ TEST_P(ContactRuleTest, SeveralStepsCountOnce) {
   putRobot(384, 600);
   auto object = std::make_shared<FakeObject>();
   object->body_ = addStatic(c.collType, 300, 600, 60, 60, object);
-  robot_.shielded = c.shielded;
-  robot_.poweredUp = c.poweredUp;
+  robot().shielded = c.shielded;
+  robot().poweredUp = c.poweredUp;
   bool passed = false;
   for (int step = 0; step < 4; ++step) {
     if (!touch(object->body_, c.collType, object)) passed = true;
   }
   EXPECT_EQ(passed, c.passes);
-  EXPECT_EQ(robot_.isPlayerDead(), c.dead);
-  EXPECT_EQ(robot_.enemiesDefeated, c.defeated);
-  EXPECT_EQ(data_->enemiesDefeated, c.defeated);
+  EXPECT_EQ(robot().isPlayerDead(), c.dead);
+  EXPECT_EQ(robot().enemiesDefeated, c.defeated);
+  EXPECT_EQ(store().enemiesDefeated, c.defeated);
   EXPECT_EQ(object->explosions, c.defeated);
-  EXPECT_EQ(!world_->world().isAlive(object->body_), c.removed);
-  EXPECT_EQ(robot_.direction, c.direction);
+  EXPECT_EQ(!world().world().isAlive(object->body_), c.removed);
+  EXPECT_EQ(robot().direction, c.direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,20 +320,20 @@ TEST_F(RobotTest, DeathSoundsPlayOnceHoweverLongTheTouchLasts) {
   putRobot(384, 600);
   auto enemy = std::make_shared<FakeObject>();
   enemy->body_ = addStatic("enemy", 384, 600, 66, 140, enemy);
-  for (int i = 0; i < 5; ++i) world_->step();
+  for (int i = 0; i < 5; ++i) world().step();
   EXPECT_GE(enemy->postContacts, 2);
-  EXPECT_TRUE(robot_.isPlayerDead());
+  EXPECT_TRUE(robot().isPlayerDead());
   EXPECT_EQ(playsOf("FX_Robot_CollisionExplosion"), 1);
 }
 
 TEST_F(RobotTest, DefeatingAnEnemyPlaysItsSoundOnceAtLowVolume) {
   startBare();
-  robot_.poweredUp = true;
+  robot().poweredUp = true;
   putRobot(384, 600);
   auto enemy = std::make_shared<FakeObject>();
   enemy->body_ = addStatic("enemy", 384, 600, 66, 140, enemy);
-  for (int i = 0; i < 5; ++i) world_->step();
-  EXPECT_EQ(robot_.enemiesDefeated, 1);
+  for (int i = 0; i < 5; ++i) world().step();
+  EXPECT_EQ(robot().enemiesDefeated, 1);
   EXPECT_EQ(playsOf("FX_Robot_CollisionExplosion"), 1);
   bool lowered = false;
   for (int ch = 2; ch <= 7; ++ch) lowered |= std::abs(audioService_->volume(ch) - 0.3f) < 1e-4;
@@ -335,10 +345,10 @@ TEST_F(RobotTest, WallTurnsTheRobotAwayFromIt) {
   putRobot(384, 600);
   const BodyId right = addStatic("wall", 420, 600, 30, 100);
   touch(right, "wall");
-  EXPECT_EQ(robot_.direction, -1);
+  EXPECT_EQ(robot().direction, -1);
   const BodyId left = addStatic("wall", 350, 600, 30, 100);
   touch(left, "wall");
-  EXPECT_EQ(robot_.direction, 1);
+  EXPECT_EQ(robot().direction, 1);
 }
 
 TEST_F(RobotTest, ConveyorSpeedIsTakenOnAndClearedByOtherFloors) {
@@ -347,18 +357,18 @@ TEST_F(RobotTest, ConveyorSpeedIsTakenOnAndClearedByOtherFloors) {
   auto belt = std::make_shared<FakeBelt>(-80);
   const BodyId beltBody = addStatic("conveyor", 384, 696, 300, 52, belt);
   touch(beltBody, "conveyor", belt);
-  EXPECT_DOUBLE_EQ(robot_.conveyorSpeed, -80);
-  const double x0 = robot_.x();
-  robot_.preUpdate(1000.0 / 10, 0);  // 0.1 s running right: (250 - 80) / 10
-  EXPECT_NEAR(robot_.x() - x0, 17, 1e-3);
-  robot_.goLeft();
-  const double x1 = robot_.x();
-  robot_.preUpdate(1000.0 / 10, 0);
-  EXPECT_NEAR(robot_.x() - x1, -33, 1e-3);
+  EXPECT_DOUBLE_EQ(robot().conveyorSpeed, -80);
+  const double x0 = robot().x();
+  robot().preUpdate(1000.0 / 10, 0);  // 0.1 s running right: (250 - 80) / 10
+  EXPECT_NEAR(robot().x() - x0, 17, 1e-3);
+  robot().goLeft();
+  const double x1 = robot().x();
+  robot().preUpdate(1000.0 / 10, 0);
+  EXPECT_NEAR(robot().x() - x1, -33, 1e-3);
 
   const BodyId untagged = addStatic("", 384, 696, 300, 52);
   touch(untagged, "");
-  EXPECT_DOUBLE_EQ(robot_.conveyorSpeed, 0);
+  EXPECT_DOUBLE_EQ(robot().conveyorSpeed, 0);
 }
 
 TEST_F(RobotTest, PickupsAreTakenOnceAndBoltsOnlyRaiseTheFlag) {
@@ -367,75 +377,75 @@ TEST_F(RobotTest, PickupsAreTakenOnceAndBoltsOnlyRaiseTheFlag) {
   const BodyId bolt = addStatic("coin", 384, 600, 50, 80);
   touch(bolt, "coin");
   touch(bolt, "coin");
-  EXPECT_TRUE(robot_.coinCollected);
+  EXPECT_TRUE(robot().coinCollected);
   EXPECT_EQ(playsOf("CollectBolt"), 1);
   const BodyId key = addStatic("key", 384, 600, 72, 80);
   touch(key, "key");
   touch(key, "key");
-  EXPECT_EQ(robot_.keysCollected, 1);
+  EXPECT_EQ(robot().keysCollected, 1);
 }
 
 TEST_F(RobotTest, ClosedDoorIsPassedAndTheOpenDoorWins) {
   startBare();
   putRobot(384, 600);
-  robot_.keysNeeded = 1;
+  robot().keysNeeded = 1;
   const BodyId door = addStatic("door", 384, 600, 10, 10);
   EXPECT_FALSE(touch(door, "door"));
-  EXPECT_FALSE(robot_.isPlayerSuccess());
-  robot_.powerUpKeyPill();
+  EXPECT_FALSE(robot().isPlayerSuccess());
+  robot().powerUpKeyPill();
   EXPECT_TRUE(touch(door, "door"));
-  EXPECT_TRUE(robot_.isPlayerSuccess());
+  EXPECT_TRUE(robot().isPlayerSuccess());
 }
 
 // --- Deaths ---
 
 TEST_F(RobotTest, ExplosionRemovesTheBodyAndPlaysSevenFramesIn630ms) {
   startBare();
-  running_ = true;
+  play();
   putRobot(300, 600);
   frames(1);
-  robot_.die(false);
-  robot_.die(true);  // a second death changes nothing
-  EXPECT_FALSE(robot_.diedByWater);
-  const double x = robot_.x();
+  robot().die(false);
+  robot().die(true);  // a second death changes nothing
+  EXPECT_FALSE(robot().diedByWater);
+  const double x = robot().x();
   frames(1);  // the dead branch runs once
-  EXPECT_TRUE(robot_.isDead2);
-  EXPECT_TRUE(robot_.blownup);
-  EXPECT_FALSE(world_->world().isAlive(robot_.playerBody));
-  ASSERT_TRUE(robot_.runAnimation->isThrownApart());
+  EXPECT_TRUE(robot().isDead2);
+  EXPECT_TRUE(robot().blownup);
+  EXPECT_FALSE(world().world().isAlive(robot().playerBody));
+  ASSERT_TRUE(robot().runAnimation->isThrownApart());
   // The robot flies apart in its pieces, each a body of its own.
-  const auto& parts = robot_.runAnimation->partBodies();
-  ASSERT_EQ(parts.size(), robot_.runAnimation->images().size());
+  const auto& parts = robot().runAnimation->partBodies();
+  ASSERT_EQ(parts.size(), robot().runAnimation->images().size());
   ASSERT_GT(parts.size(), 1u);
-  for (const auto body : parts) EXPECT_TRUE(world_->world().isAlive(body));
+  for (const auto body : parts) EXPECT_TRUE(world().world().isAlive(body));
   // The frames then run by themselves, one after another.
-  EXPECT_FLOAT_EQ(robot_.explosionImages[0]->alpha, 1);
-  EXPECT_NEAR(robot_.explosionImages[0]->x, x, 1e-3);
+  EXPECT_FLOAT_EQ(robot().explosionImages[0]->alpha, 1);
+  EXPECT_NEAR(robot().explosionImages[0]->x, x, 1e-3);
   int shown = 0;
   for (int i = 0; i < 30; ++i) {
     frames(1);
     int visible = 0;
-    for (const auto& f : robot_.explosionImages) visible += f->alpha > 0 ? 1 : 0;
+    for (const auto& f : robot().explosionImages) visible += f->alpha > 0 ? 1 : 0;
     EXPECT_LE(visible, 1);
     shown += visible;
   }
-  for (const auto& f : robot_.explosionImages) EXPECT_FLOAT_EQ(f->alpha, 0);
+  for (const auto& f : robot().explosionImages) EXPECT_FLOAT_EQ(f->alpha, 0);
   EXPECT_GT(shown, 7);
 }
 
 TEST_F(RobotTest, DrowningKeepsTheBodyAndDrifts) {
   startBare();
   putRobot(300, 600);
-  robot_.die(true);
-  robot_.update(0, 100, false);
-  EXPECT_TRUE(world_->world().isAlive(robot_.playerBody));
-  EXPECT_FALSE(robot_.isDead2);
-  EXPECT_NEAR(robot_.x(), 310, 1e-3);
-  EXPECT_NEAR(robot_.y(), 610, 1e-3);
-  EXPECT_FLOAT_EQ(robot_.drowningAnimation->mainGroup()->alpha, 1);
-  EXPECT_FLOAT_EQ(robot_.runAnimation->mainGroup()->alpha, 0);
-  EXPECT_NEAR(robot_.drowningAnimation->animationTime(), 0.02, 1e-9);  // a fifth
-  EXPECT_FALSE(robot_.drowningAnimation->isLooping());
+  robot().die(true);
+  robot().update(0, 100, false);
+  EXPECT_TRUE(world().world().isAlive(robot().playerBody));
+  EXPECT_FALSE(robot().isDead2);
+  EXPECT_NEAR(robot().x(), 310, 1e-3);
+  EXPECT_NEAR(robot().y(), 610, 1e-3);
+  EXPECT_FLOAT_EQ(robot().drowningAnimation->mainGroup()->alpha, 1);
+  EXPECT_FLOAT_EQ(robot().runAnimation->mainGroup()->alpha, 0);
+  EXPECT_NEAR(robot().drowningAnimation->animationTime(), 0.02, 1e-9);  // a fifth
+  EXPECT_FALSE(robot().drowningAnimation->isLooping());
 }
 
 // --- Stalled frames ---
@@ -443,20 +453,20 @@ TEST_F(RobotTest, DrowningKeepsTheBodyAndDrifts) {
 TEST_F(RobotTest, StalledFrameMovesNoFurtherThanATenthOfASecond) {
   startBare();
   putRobot(300, 600);
-  robot_.preUpdate(5000, 0);
-  EXPECT_NEAR(robot_.x(), 325, 1e-3);
+  robot().preUpdate(5000, 0);
+  EXPECT_NEAR(robot().x(), 325, 1e-3);
 
-  robot_.isOnGround = true;
-  robot_.jump();
-  const double y0 = robot_.y();
-  robot_.preUpdate(5000, 0);
-  EXPECT_NEAR(y0 - robot_.y(), 60, 1e-3);
-  EXPECT_LT(robot_.jumpingTime, 0);  // the jump's own clock ran out
+  robot().isOnGround = true;
+  robot().jump();
+  const double y0 = robot().y();
+  robot().preUpdate(5000, 0);
+  EXPECT_NEAR(y0 - robot().y(), 60, 1e-3);
+  EXPECT_LT(robot().jumpingTime, 0);  // the jump's own clock ran out
 
-  robot_.die(true);
-  const double x1 = robot_.x();
-  robot_.update(0, 5000, false);
-  EXPECT_NEAR(robot_.x() - x1, 10, 1e-3);
+  robot().die(true);
+  const double x1 = robot().x();
+  robot().update(0, 5000, false);
+  EXPECT_NEAR(robot().x() - x1, 10, 1e-3);
 }
 
 TEST_F(RobotTest, CommandsBetweenRunsTouchNothing) {
@@ -470,14 +480,14 @@ TEST_F(RobotTest, CommandsBetweenRunsTouchNothing) {
   EXPECT_FALSE(fresh.hasRun());
 
   startBare();
-  view_->removeSelf();  // the scene goes
-  runtime_->step();
-  EXPECT_FALSE(robot_.hasRun());
-  robot_.goRight();
-  robot_.die(false);
-  robot_.update(0, 33, false);
-  robot_.playerSuccess();
-  robot_.toFront();
+  rt().scenes().removeAll();  // the scene goes
+  step();
+  EXPECT_FALSE(robot().hasRun());
+  robot().goRight();
+  robot().die(false);
+  robot().update(0, 33, false);
+  robot().playerSuccess();
+  robot().toFront();
   SUCCEED();
 }
 
@@ -496,16 +506,16 @@ TEST_F(RobotTest, EnemiesNeededCountsTheRecordsEnemyCells) {
 TEST_F(RobotTest, ResetStartsOnTheBottomFloorWithTheStoredRobot) {
   game::localStorage().write(game::LocalStorage::Keys::selectedRobot, 3);
   startBare();
-  EXPECT_NEAR(robot_.x(), 384, 1e-3);
-  EXPECT_NEAR(robot_.y(), game::globals().G_displayBottom - 90, 1e-3);
-  EXPECT_EQ(robot_.runAnimation->robot(), 3);
-  EXPECT_FLOAT_EQ(robot_.drowningAnimation->mainGroup()->alpha, 0);
-  EXPECT_EQ(world_->world().collType(robot_.playerBody), "player");
+  EXPECT_NEAR(robot().x(), 384, 1e-3);
+  EXPECT_NEAR(robot().y(), game::globals().G_displayBottom - 90, 1e-3);
+  EXPECT_EQ(robot().runAnimation->robot(), 3);
+  EXPECT_FLOAT_EQ(robot().drowningAnimation->mainGroup()->alpha, 0);
+  EXPECT_EQ(world().world().collType(robot().playerBody), "player");
 
   // Absent: robot 1, and 1 is written.
   game::localStorage().deleteKey(game::LocalStorage::Keys::selectedRobot);
   startBare();
-  EXPECT_EQ(robot_.runAnimation->robot(), 1);
+  EXPECT_EQ(robot().runAnimation->robot(), 1);
   EXPECT_EQ(game::localStorage().read(game::LocalStorage::Keys::selectedRobot), engine::Json(1));
 }
 

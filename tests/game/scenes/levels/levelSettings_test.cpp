@@ -177,6 +177,31 @@ TEST(LevelIds, ANegativeIdIsNoLevel) {
   EXPECT_EQ(game::levelFileName(12), "scenes/levels/level12.json");
 }
 
+// The levels folder: a folder set by a test or a tool serves every id, and
+// clearing the setting goes back to the shipped levels.
+TEST_F(LevelFiles, LoaderReadsTheLevelsFolderInUse) {
+  const std::string shipped = game::levelsDir();
+  ASSERT_TRUE(game::loadLevelSettings(0).ok());
+
+  std::ofstream(dir_ / "level0.json", std::ios::binary)
+      << R"({"numberKeys": 2, "numFloors": 1, "floors": [["s","s","s","s","s","s","s","s"]],)"
+      << R"( "contents": [["","","","","","","",""]]})";
+  game::setLevelsDir(dir_.string());
+  EXPECT_EQ(game::levelsDir(), dir_.string());
+  const game::LevelLoad mine = game::loadLevelSettings(0);
+  ASSERT_TRUE(mine.ok()) << mine.error;
+  EXPECT_EQ(mine.settings->numberKeys, 2);
+  const game::LevelLoad absent = game::loadLevelSettings(1);
+  EXPECT_FALSE(absent.ok());
+  EXPECT_NE(absent.error.find((dir_ / "level1.json").string()), std::string::npos);
+
+  game::setLevelsDir("");
+  EXPECT_EQ(game::levelsDir(), shipped);
+  const game::LevelLoad back = game::loadLevelSettings(0);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.settings->numFloors, 11);
+}
+
 // --- level 0 as the build ships it ---
 
 int holeRuns(const game::FloorRow& row) {

@@ -193,12 +193,12 @@ TEST_F(FloorRunTest, FloorWithoutAHoleIsOneUntaggedPipeAndHoldsNothing) {
   auto level = makeLevel({solidRow()});
   level.contents[0] = {"d", "W", "", "", "", "", "", ""};
   startRun(level);
-  auto* floor = dynamic_cast<const game::StaticFloor*>(platforms_.floorAt(0));
+  auto* floor = dynamic_cast<const game::StaticFloor*>(platforms().floorAt(0));
   ASSERT_NE(floor, nullptr);
   ASSERT_EQ(floor->pieces.size(), 1u);
   EXPECT_TRUE(floor->newHoles.empty());
   EXPECT_TRUE(floor->coins.empty());
-  EXPECT_EQ(world_->world().collType(floor->pieces[0].body), "");
+  EXPECT_EQ(world().world().collType(floor->pieces[0].body), "");
   EXPECT_NEAR(floor->pieces[0].image->x, 384, 1e-3);
   const auto bounds = floor->pieces[0].image->contentBounds();
   EXPECT_NEAR(bounds.x, -8, 1e-2);
@@ -210,54 +210,54 @@ TEST_F(FloorRunTest, FloorWithAHoleTagsEveryPieceAndPlacesTheDoorFirst) {
   auto level = makeLevel({solidRow(), rowWithHoles({2, 7}), solidRow()});
   level.contents[1] = {"", "C", "", "", "", "", "d", ""};
   startRun(level);
-  auto* floor = dynamic_cast<const game::StaticFloor*>(platforms_.floorAt(1));
+  auto* floor = dynamic_cast<const game::StaticFloor*>(platforms().floorAt(1));
   ASSERT_NE(floor, nullptr);
   ASSERT_EQ(floor->pieces.size(), 3u);
   for (const auto& piece : floor->pieces) {
-    EXPECT_EQ(world_->world().collType(piece.body), "staticfloor");
+    EXPECT_EQ(world().world().collType(piece.body), "staticfloor");
   }
   EXPECT_NEAR(floor->pieces[1].image->x, (300.4 + 544.4) / 2, 1e-3);
   ASSERT_FALSE(floor->coins.empty());
   EXPECT_NE(dynamic_cast<game::ObjectDoor*>(floor->coins[0].get()), nullptr);
   // The landing strip starts as a sensor.
-  EXPECT_TRUE(world_->world().isSensor(floor->floorInvisible.body));
+  EXPECT_TRUE(world().world().isSensor(floor->floorInvisible.body));
 }
 
 TEST_F(FloorRunTest, LandingStripIsSolidFor700msOfUpdates) {
   auto level = makeLevel({solidRow(), rowWithHoles({4}), solidRow()});
   startRun(level);
-  auto* floor = platforms_.platforms[1].get();
-  auto* other = platforms_.platforms[2].get();
-  platforms_.jumpedThrough(1, 0);
+  auto* floor = platforms().platforms[1].get();
+  auto* other = platforms().platforms[2].get();
+  platforms().jumpedThrough(1, 0);
   EXPECT_TRUE(floor->floorInvisible.isSolid());
-  EXPECT_FALSE(world_->world().isSensor(floor->floorInvisible.body));
-  EXPECT_TRUE(world_->world().isSensor(other->floorInvisible.body));  // only that floor
-  for (int i = 0; i < 21; ++i) platforms_.update(0, 33, 0, false);
+  EXPECT_FALSE(world().world().isSensor(floor->floorInvisible.body));
+  EXPECT_TRUE(world().world().isSensor(other->floorInvisible.body));  // only that floor
+  for (int i = 0; i < 21; ++i) platforms().update(0, 33, 0, false);
   EXPECT_DOUBLE_EQ(floor->floorInvisible.counter, 7);
-  EXPECT_FALSE(world_->world().isSensor(floor->floorInvisible.body));
-  platforms_.update(0, 33, 0, false);
-  EXPECT_TRUE(world_->world().isSensor(floor->floorInvisible.body));
+  EXPECT_FALSE(world().world().isSensor(floor->floorInvisible.body));
+  platforms().update(0, 33, 0, false);
+  EXPECT_TRUE(world().world().isSensor(floor->floorInvisible.body));
   // A second jump restarts the count.
-  platforms_.jumpedThrough(1);
-  platforms_.update(0, 33, 0, false);
-  platforms_.jumpedThrough(1);
+  platforms().jumpedThrough(1);
+  platforms().update(0, 33, 0, false);
+  platforms().jumpedThrough(1);
   EXPECT_DOUBLE_EQ(floor->floorInvisible.counter, 700);
   // Numbers outside the stack do nothing.
-  platforms_.jumpedThrough(-1);
-  platforms_.jumpedThrough(3);
+  platforms().jumpedThrough(-1);
+  platforms().jumpedThrough(3);
 }
 
 TEST_F(FloorRunTest, FloorsFollowTheCameraShift) {
   auto level = makeLevel({solidRow(), rowWithHoles({4}), solidRow()});
   startRun(level);
-  const double y1 = platforms_.platforms[1]->getY();
-  platforms_.update(12.5, 33, 0, false);
-  platforms_.update(-2.5, 33, 0, false);
-  EXPECT_NEAR(platforms_.y, 10, 1e-9);
-  EXPECT_NEAR(platforms_.platforms[1]->getY(), y1 + 10, 1e-3);
-  world_->step();  // bodies went with them
-  auto* floor = dynamic_cast<const game::StaticFloor*>(platforms_.floorAt(1));
-  EXPECT_NEAR(world_->world().position(floor->pieces[0].body)->y, y1 + 10, 1e-3);
+  const double y1 = platforms().platforms[1]->getY();
+  platforms().update(12.5, 33, 0, false);
+  platforms().update(-2.5, 33, 0, false);
+  EXPECT_NEAR(platforms().y, 10, 1e-9);
+  EXPECT_NEAR(platforms().platforms[1]->getY(), y1 + 10, 1e-3);
+  world().step();  // bodies went with them
+  auto* floor = dynamic_cast<const game::StaticFloor*>(platforms().floorAt(1));
+  EXPECT_NEAR(world().world().position(floor->pieces[0].body)->y, y1 + 10, 1e-3);
 }
 
 // --- Floor stack ---
@@ -269,63 +269,63 @@ TEST_F(FloorRunTest, ElevenFloorsOnATallPhone) {
   std::vector<FloorRow> rows(11, rowWithHoles({4}));
   rows.front() = rows.back() = solidRow();
   startRun(makeLevel(rows));
-  ASSERT_EQ(platforms_.platforms.size(), 11u);
+  ASSERT_EQ(platforms().platforms.size(), 11u);
   for (int n = 0; n < 11; ++n) {
-    EXPECT_NEAR(platforms_.platforms[n]->getY(), 1363.6666667 - 220 * n, 1e-3) << n;
-    EXPECT_EQ(platforms_.platforms[n]->getFloor(), n);
+    EXPECT_NEAR(platforms().platforms[n]->getY(), 1363.6666667 - 220 * n, 1e-3) << n;
+    EXPECT_EQ(platforms().platforms[n]->getFloor(), n);
   }
-  EXPECT_NEAR(platforms_.platforms[10]->getY(), -836.3333333, 1e-3);
-  EXPECT_EQ(platforms_.SpawnedN, 11);
+  EXPECT_NEAR(platforms().platforms[10]->getY(), -836.3333333, 1e-3);
+  EXPECT_EQ(platforms().SpawnedN, 11);
 }
 
 TEST_F(FloorRunTest, RowThatBuildsNoFloorLeavesAGapThatKeepsItsHeight) {
   FloorRow gap = {"h", "h", "h", "h", "h", "h", "h", "h"};
   auto level = makeLevel({solidRow(), rowWithHoles({4}), gap, rowWithHoles({4}), solidRow()});
   startRun(level);
-  EXPECT_EQ(platforms_.floorAt(2), nullptr);
+  EXPECT_EQ(platforms().floorAt(2), nullptr);
   const double bottom = game::globals().G_displayBottom - 10;
-  EXPECT_NEAR(platforms_.floorAt(3)->getY(), bottom - 660, 1e-3);
+  EXPECT_NEAR(platforms().floorAt(3)->getY(), bottom - 660, 1e-3);
 
   // On floor 1 the floor above is the gap: no hole to answer.
-  putRobot(384, platforms_.floorAt(1)->getY() - 96);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 1);
-  EXPECT_FALSE(platforms_.underHole());
+  putRobot(384, platforms().floorAt(1)->getY() - 96);
+  EXPECT_EQ(platforms().getCurrentFloor(), 1);
+  EXPECT_FALSE(platforms().underHole());
   // Above floor 3, the walk passes over the gap.
-  putRobot(384, platforms_.floorAt(3)->getY() - 96);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 3);
+  putRobot(384, platforms().floorAt(3)->getY() - 96);
+  EXPECT_EQ(platforms().getCurrentFloor(), 3);
 }
 
 TEST_F(FloorRunTest, CurrentFloorAndTheHoleAbove) {
   std::vector<FloorRow> rows(6, rowWithHoles({4}));  // holes centred at 384
   rows.front() = rows.back() = solidRow();
   startRun(makeLevel(rows));
-  EXPECT_EQ(platforms_.getCurrentFloor(), 0);  // on the bottom floor
-  putRobot(384 - 60, platforms_.floorAt(0)->getY() - 96);
-  EXPECT_TRUE(platforms_.underHole());  // 384 is 60 ahead of a robot running right
-  robot_.goLeft();
-  EXPECT_FALSE(platforms_.underHole());
+  EXPECT_EQ(platforms().getCurrentFloor(), 0);  // on the bottom floor
+  putRobot(384 - 60, platforms().floorAt(0)->getY() - 96);
+  EXPECT_TRUE(platforms().underHole());  // 384 is 60 ahead of a robot running right
+  robot().goLeft();
+  EXPECT_FALSE(platforms().underHole());
 
-  putRobot(384, platforms_.floorAt(3)->getY() - 96);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 3);
+  putRobot(384, platforms().floorAt(3)->getY() - 96);
+  EXPECT_EQ(platforms().getCurrentFloor(), 3);
   // In mid-jump, feet just above floor 4's line.
-  putRobot(384, platforms_.floorAt(4)->getY() - 70.5);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 4);
-  putRobot(384, platforms_.floorAt(4)->getY() - 69.9);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 3);
+  putRobot(384, platforms().floorAt(4)->getY() - 70.5);
+  EXPECT_EQ(platforms().getCurrentFloor(), 4);
+  putRobot(384, platforms().floorAt(4)->getY() - 69.9);
+  EXPECT_EQ(platforms().getCurrentFloor(), 3);
   // On the top floor nothing lies above.
-  putRobot(384, platforms_.floorAt(5)->getY() - 96);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 5);
-  EXPECT_FALSE(platforms_.underHole());
-  EXPECT_TRUE(platforms_.canJump());
+  putRobot(384, platforms().floorAt(5)->getY() - 96);
+  EXPECT_EQ(platforms().getCurrentFloor(), 5);
+  EXPECT_FALSE(platforms().underHole());
+  EXPECT_TRUE(platforms().canJump());
 }
 
 TEST_F(FloorRunTest, MovingAndConveyorRowsAreLeftEmptyForNow) {
   auto level = makeLevel({solidRow(), {"ml", "ml", "h", "ml", "ml", "ml", "ml", "ml"},
                           {"cr", "cr", "h", "cr", "cr", "cr", "cr", "cr"}, solidRow()});
   startRun(level);
-  EXPECT_EQ(platforms_.floorAt(1), nullptr);
-  EXPECT_EQ(platforms_.floorAt(2), nullptr);
-  EXPECT_NE(platforms_.floorAt(3), nullptr);
+  EXPECT_EQ(platforms().floorAt(1), nullptr);
+  EXPECT_EQ(platforms().floorAt(2), nullptr);
+  EXPECT_NE(platforms().floorAt(3), nullptr);
 }
 
 // --- Exit door ---
@@ -340,7 +340,7 @@ class DoorTest : public RunFixture {
     return level;
   }
   game::ObjectDoor* door() {
-    return dynamic_cast<game::ObjectDoor*>(platforms_.platforms[1]->coins.at(0).get());
+    return dynamic_cast<game::ObjectDoor*>(platforms().platforms[1]->coins.at(0).get());
   }
 };
 
@@ -368,60 +368,61 @@ INSTANTIATE_TEST_SUITE_P(Table, DoorLightTest,
 TEST_F(DoorTest, OpensOnTheLastNeededKeyAndStandsOnItsFloor) {
   startRun(doorLevel(6, 2));
   auto* d = door();
-  const double floorY = platforms_.platforms[1]->getY();
-  // Until the first update both leaves show where they were built.
-  EXPECT_TRUE(d->obstacleImage1->isVisible);
+  const double floorY = platforms().platforms[1]->getY();
+  // The scene's still frame before the level shows has given the door its
+  // first update: the leaves stand 10 units above where they were built.
+  EXPECT_NEAR(d->obstacleImage1->y, floorY - 120, 1e-3);
+  EXPECT_FALSE(d->obstacleImage1->isVisible);
   EXPECT_TRUE(d->obstacleImage2->isVisible);
-  EXPECT_NEAR(d->obstacleImage1->y, floorY - 110, 1e-3);
 
-  platforms_.update(0, 33, 0, false);
+  platforms().update(0, 33, 0, false);
   EXPECT_NEAR(d->obstacleImage1->y, floorY - 120, 1e-3);
   EXPECT_NEAR(d->obstacleImage3->y, floorY - 130, 1e-3);
   EXPECT_FALSE(d->isOpen());
   EXPECT_FALSE(d->obstacleImage1->isVisible);
   EXPECT_TRUE(d->closedLight->isVisible);
 
-  robot_.powerUpKeyPill();
-  platforms_.update(0, 33, 0, false);
+  robot().powerUpKeyPill();
+  platforms().update(0, 33, 0, false);
   EXPECT_FALSE(d->isOpen());
-  robot_.powerUpKeyPill();
-  platforms_.update(0, 33, 0, false);
+  robot().powerUpKeyPill();
+  platforms().update(0, 33, 0, false);
   EXPECT_TRUE(d->isOpen());
   EXPECT_TRUE(d->obstacleImage1->isVisible);
   EXPECT_FALSE(d->obstacleImage2->isVisible);
   EXPECT_TRUE(d->openLight->isVisible);
   EXPECT_FALSE(d->closedLight->isVisible);
-  EXPECT_EQ(world_->world().collType(d->body()), "door");
-  world_->step();
-  EXPECT_NEAR(world_->world().position(d->body())->y, floorY - 120, 1e-3);
+  EXPECT_EQ(world().world().collType(d->body()), "door");
+  world().step();
+  EXPECT_NEAR(world().world().position(d->body())->y, floorY - 120, 1e-3);
 }
 
 TEST_F(DoorTest, LevelThatClearsEnemiesWithoutAnyIsOpenFromTheStart) {
   auto level = doorLevel(2);
   level.clearEnemiesToOpenDoor = true;
   startRun(level);
-  platforms_.update(0, 0, 0, false);
-  EXPECT_EQ(robot_.enemiesNeeded, 0);
+  platforms().update(0, 0, 0, false);
+  EXPECT_EQ(robot().enemiesNeeded, 0);
   EXPECT_TRUE(door()->isOpen());
 }
 
 TEST_F(DoorTest, RobotRunsThroughAClosedDoorAndWinsAtTheOpenOne) {
   startRun(doorLevel(6, 1));
-  running_ = true;
-  const double floorY = platforms_.platforms[1]->getY();
+  play();
+  const double floorY = platforms().platforms[1]->getY();
   putRobot(470, floorY - 96);  // on the piece right of the hole
   frames(20);  // past the door at 576
-  EXPECT_FALSE(robot_.isPlayerSuccess());
-  EXPECT_GT(robot_.x(), 576 + 30);
-  EXPECT_EQ(platforms_.getCurrentFloor(), 1);
+  EXPECT_FALSE(robot().isPlayerSuccess());
+  EXPECT_GT(robot().x(), 576 + 30);
+  EXPECT_EQ(platforms().getCurrentFloor(), 1);
 
-  robot_.powerUpKeyPill();
-  putRobot(470, robot_.y());
+  robot().powerUpKeyPill();
+  putRobot(470, robot().y());
   frames(20);
-  EXPECT_TRUE(robot_.isPlayerSuccess());
+  EXPECT_TRUE(robot().isPlayerSuccess());
   // The open door's box stops the robot at its side in the frame it wins.
-  EXPECT_GT(robot_.x(), 576 - 40);
-  EXPECT_LT(robot_.x(), 576);
+  EXPECT_GT(robot().x(), 576 - 40);
+  EXPECT_LT(robot().x(), 576);
 }
 
 }  // namespace
