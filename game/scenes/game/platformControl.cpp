@@ -1,6 +1,7 @@
 #include "scenes/game/platformControl.h"
 
 #include "configuration.h"
+#include "engine/scene/runtime.h"
 #include "global.h"
 #include "scenes/game/playerControl.h"
 
@@ -9,8 +10,8 @@ namespace game {
 PlatformControl::PlatformControl() = default;
 PlatformControl::~PlatformControl() = default;
 
-void PlatformControl::resetPlatforms(engine::Group& view, const LevelSettings& levelSettings,
-                                     PlayerControl& robot) {
+void PlatformControl::resetPlatforms(engine::Runtime& runtime, engine::Group& view,
+                                     const LevelSettings& levelSettings, PlayerControl& robot) {
   const Configuration& c = configuration();
   playerControl = &robot;
   platforms.clear();
@@ -34,6 +35,7 @@ void PlatformControl::resetPlatforms(engine::Group& view, const LevelSettings& l
       args.contentsRow = &levelSettings.contents[row];
       args.floorNumber = SpawnedN;
       args.playerControl = &robot;
+      args.timers = &runtime.timers();
       floor = newFloor(floorKindOf(floorRow), args);
     }
     platforms.push_back(std::move(floor));

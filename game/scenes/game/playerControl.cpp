@@ -219,13 +219,8 @@ void PlayerControl::preUpdate(double dt, double scrollY) {
     px += (conveyorSpeed + direction * c.playerSpeedRunning) * s;
   }
 
-  // Side wrap: the two edges are one place.
-  if (px > kRoomWidth) {
-    px -= kRoomWidth;
-  } else if (px < 0) {
-    px += kRoomWidth;
-  }
-  place(px, py);
+  // Side wrap, whatever the branch: the two edges are one place.
+  place(wrapRoomX(px), py);
 }
 
 void PlayerControl::update(double dy, double dt, bool paused) {

@@ -51,7 +51,6 @@ class PlayerControl {
   static constexpr double kMaxMotionStepMs = 100;
   static constexpr double kGroundBand = 220;  // floors are this far apart
   static constexpr double kGroundLow = 95, kGroundHigh = 110;  // exclusive
-  static constexpr double kRoomWidth = 768;
   static constexpr int kExplosionFrames = 7;
   static constexpr double kExplosionFrameMs = 90;
   static constexpr float kShieldSize = 190, kScubaSize = 70, kScubaAbove = 50;

@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
-#include "engine/base/log.h"
 #include "configuration.h"
+#include "global.h"
 #include "scenes/game/runWorld.h"
+#include "scenes/scenarios/floor_conveyor.h"
+#include "scenes/scenarios/floor_moving.h"
 #include "scenes/scenarios/floor_static.h"
+#include "scenes/scenarios/object_coin.h"
+#include "scenes/scenarios/object_enemy.h"
+#include "scenes/scenarios/object_key.h"
+#include "scenes/scenarios/object_powerup.h"
+#include "scenes/scenarios/obstacle_dangerouswall.h"
+#include "scenes/scenarios/obstacle_wall.h"
 #include "scenes/scenarios/runImage.h"
 
 namespace game {
@@ -54,6 +62,33 @@ std::vector<double> findHoles(const FloorRow& row) {
   return {runs.front()};
 }
 
+double wrapRoomX(double x) {
+  if (x > kRowWidth) return x - kRowWidth;
+  if (x < 0) return x + kRowWidth;
+  return x;
+}
+
+RandomRange gameRange() {
+  return [](int m, int n) { return gameRandom().range(m, n); };
+}
+
+int rowDirection(const FloorRow& row, std::string_view right, std::string_view left) {
+  int direction = 0;
+  for (const std::string& cell : row) {
+    if (cell == right) direction = 1;
+    if (cell == left) direction = -1;
+  }
+  return direction;
+}
+
+double drawTravelSpeed(int direction, const RandomRange& range) {
+  const Configuration& c = configuration();
+  const double magnitude =
+      range(static_cast<int>(c.minSpeed), static_cast<int>(c.maxSpeed));
+  if (direction == 0) direction = range(-1, 1) == 1 ? -1 : 1;
+  return direction * magnitude;
+}
+
 bool holeInJumpWindow(const std::vector<double>& holes, double x, int direction) {
   const Configuration& c = configuration();
   for (double h : holes) {
@@ -77,6 +112,16 @@ void LandingFloor::build(const engine::Ref<engine::DisplayObject>& strip, float 
   def.bounce = 0;
   def.isSensor = true;
   body = world->addBody(strip, def);
+}
+
+void LandingFloor::buildRect(engine::Group& group, double x, double y, float width,
+                             float height) {
+  auto strip = std::make_unique<engine::Rect>(width, height);
+  strip->x = static_cast<float>(x);
+  strip->y = static_cast<float>(y);
+  strip->isVisible = false;
+  strip->name = "floorInvisible";
+  build(group.insert(std::move(strip)), width, height);
 }
 
 void LandingFloor::jumpedThrough() {
@@ -107,32 +152,41 @@ void Floor::updateObjects(double dy, double dt, bool poweredUp) {
 
 void Floor::placeObjects(const FloorArgs& args) {
   if (!args.contentsRow) return;
-  const double standY = args.floorY - configuration().floorHeight / 2;
   for (int cell = 1; cell <= kLevelRowCells; ++cell) {
     const std::string& token = (*args.contentsRow)[cell - 1];
     if (token.empty() || token == "d") continue;
-    if (auto object = newFloorObject(token, objectXOfCell(cell), standY, args)) {
+    if (auto object = newFloorObject(token, objectXOfCell(cell), args.floorY, args)) {
       coins.push_back(std::move(object));
     }
   }
 }
 
-std::shared_ptr<FloorObject> newFloorObject(std::string_view /*token*/, double /*x*/,
-                                            double /*standY*/, const FloorArgs& /*args*/) {
-  // Bolts, keys and pills ("C", "k", "PP"), enemies ("E", "EL", "ER"), pipe
-  // walls ("W") and electric barriers ("WE") join here as their modules
-  // arrive; until then, like any token outside that list, they place nothing.
+std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, double floorY,
+                                            const FloorArgs& args) {
+  if (!args.group) return nullptr;
+  engine::Group& group = *args.group;
+  const double standY = floorY - configuration().floorHeight / 2;
+  if (token == "E" || token == "EL" || token == "ER") {
+    const int direction = token == "EL" ? -1 : token == "ER" ? 1 : 0;
+    std::function<double()> uniform = args.uniform;
+    if (!uniform) uniform = [] { return gameRandom().uniform(); };
+    return ObjectEnemy::create(x, floorY, group, direction, uniform, args.timers);
+  }
+  if (token == "W") return ObstacleWall::create(x, standY, group, true);
+  if (token == "WE") return ObstacleDangerousWall::create(x, standY, group);
+  if (token == "C") return ObjectCoin::create(x, standY, group);
+  if (token == "PP") return ObjectPowerup::create(x, standY, group, args.floorNumber);
+  if (token == "k") {
+    return ObjectKey::create(x, standY, group, args.floorNumber, args.playerControl);
+  }
   return nullptr;
 }
 
 std::unique_ptr<Floor> newFloor(FloorKind kind, const FloorArgs& args) {
   switch (kind) {
     case FloorKind::Static: return StaticFloor::create(args);
-    case FloorKind::Moving:
-    case FloorKind::Conveyor:
-      engine::log::printParts("platforms: floor ", args.floorNumber, " is a ", floorKindName(kind),
-                              " floor, which the game cannot build yet; left empty");
-      return nullptr;
+    case FloorKind::Moving: return MovingFloor::create(args);
+    case FloorKind::Conveyor: return ConveyorFloor::create(args);
     case FloorKind::None: return nullptr;
   }
   return nullptr;

@@ -16,6 +16,7 @@
 // and the display list. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@
 #include "engine/scene/display_object.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/scenarios/floorObject.h"
+
+namespace engine {
+class Timers;
+}
 
 namespace game {
 
@@ -55,6 +60,22 @@ std::vector<double> findHoles(const FloorRow& row);
 // jumpmarginahead behind it, bounds excluded.
 bool holeInJumpWindow(const std::vector<double>& holes, double x, int direction);
 
+// A source of random whole numbers m..n inclusive (gameRandom's `range`
+// in a run; a scripted sequence in tests).
+using RandomRange = std::function<int(int m, int n)>;
+// The game's generator.
+RandomRange gameRange();
+
+// The direction that the markers of a row give, scanning cells 1 to 8 so
+// that the last marker wins: 1 for `right`, -1 for `left`, 0 for a row
+// with neither.
+int rowDirection(const FloorRow& row, std::string_view right, std::string_view left);
+// A travel speed of a moving hole or a belt (units per second, signed):
+// a whole number from minSpeed to maxSpeed drawn first, then, for a row
+// without a marker (`direction` 0), a whole number from -1 to 1 of which
+// only 1 means left - so left one time in three.
+double drawTravelSpeed(int direction, const RandomRange& range);
+
 // The owner of a floor piece that carries whatever stands on it (the
 // conveyor floor's pieces, collType "conveyor"): the robot takes over its
 // belt speed, in units per second signed by direction, on contact.
@@ -72,12 +93,23 @@ struct FloorArgs {
   const ContentsRow* contentsRow = nullptr;
   int floorNumber = 0;
   PlayerControl* playerControl = nullptr;
+  // The run's timers, for what plays out by itself (an enemy's explosion).
+  // Objects use them only while their own images are alive, which is while
+  // the scene - and so the runtime - exists.
+  engine::Timers* timers = nullptr;
+  // Draws for hole speeds, belt speeds and enemy directions; the game's
+  // generator when empty.
+  RandomRange range;
+  std::function<double()> uniform;
 };
 
 // The invisible full-width strip over a floor: a sensor (it stops nothing)
 // while `counter` is 0 or less, solid while it is above 0.
 class LandingFloor {
  public:
+  // An invisible rectangle `width` x `height` centred at x, y in `group`,
+  // built as the strip (the moving and the conveyor floor's kind).
+  void buildRect(engine::Group& group, double x, double y, float width, float height);
   // Takes the strip's display object (already in the view) and gives it a
   // static body of `width` x `height` units as a sensor.
   void build(const engine::Ref<engine::DisplayObject>& object, float width, float height);
@@ -124,18 +156,19 @@ class Floor {
   void updateObjects(double dy, double dt, bool poweredUp);
   // One pass over the contents row, cells 1..8, appending to `coins` what
   // each cell names (the door excepted: only the static floor places it,
-  // before this pass). Objects stand at the floor's y - floorHeight / 2.
+  // before this pass). Objects stand at the floor's y - floorHeight / 2;
+  // enemies get the floor's y itself.
   void placeObjects(const FloorArgs& args);
 };
 
 // The object a contents token names, or nothing: the door is placed by the
-// static floor itself; kinds not in the game yet and unknown tokens place
-// nothing.
-std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, double standY,
+// static floor itself, and tokens outside the vocabulary place nothing.
+// `floorY` is the floor's line, the stand y 10 above it.
+std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, double floorY,
                                             const FloorArgs& args);
 
 // Builds a floor of `kind` (the constructor `new` of that kind's module), or
-// nothing for FloorKind::None and for kinds not in the game yet (logged).
+// nothing for FloorKind::None.
 std::unique_ptr<Floor> newFloor(FloorKind kind, const FloorArgs& args);
 
 }  // namespace game

@@ -6,13 +6,20 @@
 // Objects are held by their floor through std::shared_ptr so that one of
 // them can own its body's contacts (BodyDef::owner is a weak handle): the
 // robot finds the object it touched through the contact's `otherOwner`.
-// Their images live in the run's view and go with it.
+// Their images live in the run's view and go with it; every read-out below
+// answers "gone" once the view has been removed.
+//
+// Read-outs for tools that watch a run (a bot, a level checker): `collType`
+// names the kind, `bodyImage` is the image that carries the body (its x and
+// y are the object's place on the screen), `isPresent` tells whether the
+// object still stands (a collected pickup or a destroyed enemy does not).
 //
 // Main thread only.
 #pragma once
 
 #include "engine/physics/body.h"
 #include "engine/physics/contact.h"
+#include "engine/scene/display_object.h"
 
 namespace game {
 
@@ -26,10 +33,21 @@ class FloorObject : public engine::physics::BodyOwner {
 
   // The body the robot touches; invalid once it has been removed.
   virtual engine::physics::BodyId body() const = 0;
+  // The kind, as the robot sees it ("coin", "key", "powerup", "door",
+  // "enemy", "wall", "dangerouswall").
+  virtual const char* collType() const = 0;
+  // The image that carries the body; empty once it has gone.
+  virtual engine::Ref<engine::DisplayObject> bodyImage() const = 0;
+  bool isPresent() const { return static_cast<bool>(bodyImage()); }
 
   // Enemies blow up when a powered-up robot runs into them; nothing else
   // does.
   virtual void explodeObject() {}
 };
+
+// The side wrap of the robot, the enemies and every object's x: the two
+// screen edges are one place, so above 768 loses 768 and below 0 gains 768
+// (768 and 0 themselves stay).
+double wrapRoomX(double x);
 
 }  // namespace game

@@ -32,6 +32,9 @@ inline constexpr float kPipeSegmentEndWidth = 40;  // the run-on segment at an o
 inline constexpr float kPipeJointWidth = 18;
 inline constexpr float kPipeEndWidth = 32;
 inline constexpr float kPipeJointSpacing = 130;  // one joint per this much inner length
+// An open end's segment reaches this far past the piece (into the hole, off
+// the screen, or - for a pipe wall - into the floor).
+inline constexpr float kPipeRunsOnPast = kPipeSegmentEndWidth - kPipeEndWidth;
 // A piece's body is this high, centred on the floor line: a robot resting
 // on any piece has its centre 96 units above the line.
 inline constexpr float kPipeBodyHeight = 52;

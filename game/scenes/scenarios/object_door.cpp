@@ -16,12 +16,6 @@ constexpr double kLeafOffset = -10;
 constexpr double kWallOffset = -20;
 constexpr double kBaseAboveStand = 100;
 
-double wrapX(double x) {
-  if (x > kRowWidth) return x - kRowWidth;
-  if (x < 0) return x + kRowWidth;
-  return x;
-}
-
 void show(const engine::Ref<engine::DisplayObject>& object, bool on) {
   if (auto* o = object.get()) o->isVisible = on;
 }
@@ -72,10 +66,10 @@ bool ObjectDoor::isOpen() const { return playerControl_ && playerControl_->canPa
 void ObjectDoor::update(double dy, double dx, double /*dt*/, bool /*poweredUp*/) {
   y += dy;
   if (auto* leaf = obstacleImage1.get()) {
-    placeRunObject(obstacleImage1, body_, wrapX(leaf->x + dx), y + kLeafOffset);
+    placeRunObject(obstacleImage1, body_, wrapRoomX(leaf->x + dx), y + kLeafOffset);
   }
   if (auto* leaf = obstacleImage2.get()) {
-    leaf->x = static_cast<float>(wrapX(leaf->x + dx));
+    leaf->x = static_cast<float>(wrapRoomX(leaf->x + dx));
     leaf->y = static_cast<float>(y + kLeafOffset);
   }
   if (auto* wall = obstacleImage3.get()) wall->y = static_cast<float>(y + kWallOffset);

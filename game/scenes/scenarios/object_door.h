@@ -40,6 +40,8 @@ class ObjectDoor final : public FloorObject {
 
   void update(double dy, double dx, double dt, bool poweredUp) override;
   engine::physics::BodyId body() const override { return body_; }
+  const char* collType() const override { return "door"; }
+  engine::Ref<engine::DisplayObject> bodyImage() const override { return obstacleImage1; }
   // The opening rule, read from the robot at this moment.
   bool isOpen() const;
 

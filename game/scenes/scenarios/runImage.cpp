@@ -23,9 +23,15 @@ std::unique_ptr<engine::DisplayObject> runImage(std::string_view family, std::st
   if (reported.insert(key).second) {
     engine::log::print("runImage: no atlas frame " + key + ", drawing nothing in its place");
   }
+  // Clear paint rather than alpha 0: the caller's own show and hide (alpha,
+  // visibility) must not make the stand-in appear.
   auto stand_in = std::make_unique<engine::Rect>(width, height);
-  stand_in->alpha = 0;
+  stand_in->fill = engine::Color{0, 0, 0, 0};
   return stand_in;
+}
+
+void tintRunImage(const engine::Ref<engine::DisplayObject>& object, engine::Color colour) {
+  if (auto* image = dynamic_cast<engine::Image*>(object.get())) image->fill = colour;
 }
 
 void moveRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,

@@ -2,8 +2,9 @@
 // pixel format and frame name at a size in canvas units.
 //
 // A frame the atlas does not hold (a page that failed to load, an asset
-// build that is behind) still gives a display object of the asked size: an
-// invisible rectangle, logged once per frame name, so that placement,
+// build that is behind) still gives a display object of the asked size: a
+// rectangle painted clear (unseen whatever alpha or visibility its user
+// gives it), logged once per frame name, so that placement,
 // bodies and draw order stay as designed and nothing downstream meets a
 // null image.
 //
@@ -35,6 +36,10 @@ inline engine::physics::BoxShape centredBox(float width, float height) {
   box.height = height;
   return box;
 }
+
+// Tints an atlas image (white draws it as it is); a stand-in for a missing
+// frame stays clear.
+void tintRunImage(const engine::Ref<engine::DisplayObject>& object, engine::Color colour);
 
 // Moves `object` (and `body`, when alive) by dx, dy units.
 void moveRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,

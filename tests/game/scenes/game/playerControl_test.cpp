@@ -18,6 +18,8 @@ class FakeObject final : public game::FloorObject {
  public:
   void update(double, double, double, bool) override {}
   BodyId body() const override { return body_; }
+  const char* collType() const override { return "fake"; }
+  engine::Ref<engine::DisplayObject> bodyImage() const override { return {}; }
   void explodeObject() override { ++explosions; }
   void onPostCollision(const PostCollision&) override { ++postContacts; }
   BodyId body_;

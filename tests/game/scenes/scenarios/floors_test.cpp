@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "scenes/scenarios/floor.h"
+#include "scenes/scenarios/floor_conveyor.h"
+#include "scenes/scenarios/floor_moving.h"
 #include "scenes/scenarios/floor_static.h"
 #include "scenes/scenarios/object_door.h"
 #include "support/actors_fixture.h"
@@ -319,13 +321,22 @@ TEST_F(FloorRunTest, CurrentFloorAndTheHoleAbove) {
   EXPECT_TRUE(platforms().canJump());
 }
 
-TEST_F(FloorRunTest, MovingAndConveyorRowsAreLeftEmptyForNow) {
-  auto level = makeLevel({solidRow(), {"ml", "ml", "h", "ml", "ml", "ml", "ml", "ml"},
-                          {"cr", "cr", "h", "cr", "cr", "cr", "cr", "cr"}, solidRow()});
+TEST_F(FloorRunTest, EveryKindIsBuiltAndOnlyTheStaticFloorPlacesDoors) {
+  auto level = makeLevel({solidRow(), rowOf("ml", {3}), rowOf("cr", {3}), rowWithHoles({3}),
+                          solidRow()});
+  for (int row : {1, 2, 3}) level.contents[row] = {"d", "C", "", "", "", "", "", ""};
   startRun(level);
-  EXPECT_EQ(platforms().floorAt(1), nullptr);
-  EXPECT_EQ(platforms().floorAt(2), nullptr);
-  EXPECT_NE(platforms().floorAt(3), nullptr);
+  EXPECT_NE(dynamic_cast<const game::MovingFloor*>(platforms().floorAt(1)), nullptr);
+  EXPECT_NE(dynamic_cast<const game::ConveyorFloor*>(platforms().floorAt(2)), nullptr);
+  EXPECT_NE(dynamic_cast<const game::StaticFloor*>(platforms().floorAt(3)), nullptr);
+  for (int n : {1, 2, 3}) {
+    const auto& coins = platforms().floorAt(n)->coins;
+    const bool hasDoor = std::any_of(coins.begin(), coins.end(), [](const auto& o) {
+      return std::string(o->collType()) == "door";
+    });
+    EXPECT_EQ(hasDoor, n == 3) << n;
+    EXPECT_EQ(coins.back()->collType(), std::string("coin")) << n;
+  }
 }
 
 // --- Exit door ---

@@ -1,0 +1,40 @@
+#include "scenes/scenarios/pickup.h"
+
+#include <cmath>
+
+#include "scenes/game/runWorld.h"
+#include "scenes/scenarios/runImage.h"
+
+namespace game {
+
+double pickupDrawnY(double baseY, double totalTime, double amplitude) {
+  return baseY - std::sin(totalTime) * amplitude;
+}
+
+Pickup::Pickup(const Look& look, double x, double standY, engine::Group& group) : look_(look) {
+  y = standY - kPickupAboveStand;
+  auto image = runImage("Game", "RGBA8888", look.frame, look.imageWidth, look.imageHeight);
+  image->x = static_cast<float>(x);
+  image->y = static_cast<float>(y);
+  image->name = look.collType;
+  obstacleImage1 = group.insert(std::move(image));
+  if (auto world = RunWorld::current()) {
+    engine::physics::BodyDef def;
+    def.type = engine::physics::BodyType::Static;
+    def.shapes = {centredBox(look.bodyWidth, look.bodyHeight)};
+    def.bounce = 0;
+    def.collType = look.collType;
+    body_ = world->addBody(obstacleImage1, def);
+  }
+}
+
+void Pickup::update(double dy, double dx, double dt, bool /*poweredUp*/) {
+  totalTime += dt / 1000;
+  y += dy;
+  auto* image = obstacleImage1.get();
+  if (!image) return;  // collected: nothing of it is shown any more
+  placeRunObject(obstacleImage1, body_, wrapRoomX(image->x + dx),
+                 pickupDrawnY(y, totalTime, look_.amplitude));
+}
+
+}  // namespace game
