@@ -408,6 +408,58 @@ TEST_F(DoorTest, OpensOnTheLastNeededKeyAndStandsOnItsFloor) {
   EXPECT_NEAR(world().world().position(d->body())->y, floorY - 120, 1e-3);
 }
 
+struct OpenCase {
+  int keysNeeded, keysCollected, enemiesNeeded, enemiesDefeated;
+  bool open;
+};
+class DoorOpenTest : public DoorTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(DoorOpenTest, OpenExactlyWhileKeysAndEnemiesAreEnough) {
+  startRun(doorLevel(3));
+  const OpenCase& c = GetParam();
+  robot().keysNeeded = c.keysNeeded;
+  robot().keysCollected = c.keysCollected;
+  robot().enemiesNeeded = c.enemiesNeeded;
+  robot().enemiesDefeated = c.enemiesDefeated;
+  platforms().update(0, 33, 0, false);
+  auto* d = door();
+  EXPECT_EQ(d->isOpen(), c.open);
+  EXPECT_EQ(d->obstacleImage1->isVisible, c.open);
+  EXPECT_EQ(d->openLight->isVisible, c.open);
+  EXPECT_EQ(d->obstacleImage2->isVisible, !c.open);
+  EXPECT_EQ(d->closedLight->isVisible, !c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DoorOpenTest,
+                         ::testing::Values(OpenCase{0, 0, 0, 0, true}, OpenCase{1, 0, 0, 0, false},
+                                           OpenCase{1, 1, 0, 0, true}, OpenCase{2, 1, 0, 0, false},
+                                           OpenCase{2, 3, 0, 0, true}, OpenCase{0, 0, 1, 0, false},
+                                           OpenCase{0, 0, 1, 1, true}, OpenCase{1, 1, 2, 1, false},
+                                           OpenCase{1, 0, 2, 2, false}, OpenCase{3, 3, 2, 2, true}));
+
+// The level asks to clear its one enemy: the door opens at the first update
+// after a powered-up robot has destroyed it.
+TEST_F(DoorTest, OpensOnceTheLevelsEnemiesAreDefeated) {
+  auto level = makeLevel({solidRow(), rowWithHoles({8}), solidRow()});
+  level.contents[1] = {"", "d", "", "", "EL", "", "", ""};
+  level.clearEnemiesToOpenDoor = true;
+  startRun(level);
+  EXPECT_EQ(robot().enemiesNeeded, 1);
+  play();
+  EXPECT_FALSE(door()->isOpen());
+  putRobot(300, platforms().floorAt(1)->getY() - 96);
+  robot().goRight();
+  robot().powerUpPowerPill();
+  for (int f = 0; f < 40 && robot().enemiesDefeated == 0; ++f) {
+    frames(1);
+    EXPECT_FALSE(door()->obstacleImage1->isVisible);
+  }
+  ASSERT_EQ(robot().enemiesDefeated, 1);
+  frames(1);
+  EXPECT_TRUE(door()->isOpen());
+  EXPECT_TRUE(door()->obstacleImage1->isVisible);
+}
+
 TEST_F(DoorTest, LevelThatClearsEnemiesWithoutAnyIsOpenFromTheStart) {
   auto level = doorLevel(2);
   level.clearEnemiesToOpenDoor = true;
