@@ -1,12 +1,15 @@
-// Level 0 played headless for 1,800 frames (60 s of game time) after Play:
-// the game scene's whole frame - robot, floors, store, HUD, water, physics,
-// scene requests - on the null renderer (argument 0) or drawn into a
-// software target of the logical size (argument 1), steered by taps under
-// the holes so that the robot climbs to the door. Reports the cost of one
-// frame.
+// Runs played for 1,800 frames (60 s of game time) after Play: the game
+// scene's whole frame - robot, floors, store, HUD, water, physics, scene
+// requests - on the null renderer (argument 0) or drawn into a software
+// target of the logical size (argument 1). Level 0 (static floors only) is
+// steered by taps under the holes so that the robot climbs to the door; the
+// test tree's level 1, which holds every floor kind and every floor object,
+// by the tests' pilot, which taps when a jump clears the floor above. Each
+// reports the cost of one frame; a run that ends early stops counting there.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,48 +24,54 @@
 #include "scenes/game/dataControl.h"
 #include "scenes/game/platformControl.h"
 #include "scenes/game/playerControl.h"
+#include "scenes/levels/levelSettings.h"
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
+#include "support/run_pilot.h"
 
 namespace {
 
 constexpr int kFrames = 1800;
 
-void BM_RunLevel0(benchmark::State& state) {
+// Whether to tap the play field before the next frame.
+using TapRule = std::function<bool()>;
+
+void runLevel(benchmark::State& state, const std::string& levelsDir, int level,
+              const std::function<TapRule()>& makeRule) {
   const std::filesystem::path docs =
       std::filesystem::temp_directory_path() / ("vantorel_bench_run_" + std::to_string(::getpid()));
   std::filesystem::create_directories(docs);
   engine::paths::setDocumentsDir(docs.string());
   engine::log::setEnabled(false);
+  game::setLevelsDir(levelsDir);
 
+  std::int64_t played = 0;
   for (auto _ : state) {
     state.PauseTiming();
     game::resetLocalStorage(docs.string());
     game::resetDataControlModule();
     game::gameRandom().seed(1);
     engine::ManualClock clock;
-    auto runtime = state.range(0) ? engine::Runtime::offscreen(clock, 768, 1382) : engine::Runtime::headless(clock);
+    auto runtime = state.range(0) ? engine::Runtime::offscreen(clock, 768, 1382)
+                                  : engine::Runtime::headless(clock);
     if (!runtime) {
       state.SkipWithError("no offscreen target");
       break;
     }
     game::registerRunScenes(runtime->scenes());
-    runtime->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{0}});
+    runtime->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{level}});
     for (int i = 0; i < 20; ++i) runtime->step();
     runtime->input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
     for (int i = 0; i < 50; ++i) runtime->step();
+    const TapRule wantsTap = makeRule();
     state.ResumeTiming();
 
-    bool asked = false;
-    for (int f = 0; f < kFrames; ++f) {
-      auto& p = game::playerControl();
-      const bool under = game::platformControl().underHole();
-      if (p.isOnGround && p.jumpingTime <= 0 && under && !asked) {
-        runtime->input().injectTap(200, 400);
-        asked = true;
-      }
-      if (!under) asked = false;
+    for (int f = 0; f < kFrames && !game::playerControl().isPlayerDead() &&
+                    !game::playerControl().isPlayerSuccess();
+         ++f) {
+      if (wantsTap()) runtime->input().injectTap(200, 400);
       runtime->step();
+      ++played;
     }
 
     state.PauseTiming();
@@ -70,16 +79,38 @@ void BM_RunLevel0(benchmark::State& state) {
     runtime.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kFrames);
+  state.SetItemsProcessed(played);
   state.counters["frame_us"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kFrames),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      static_cast<double>(played), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  game::setLevelsDir("");
   game::resetDataControlModule();
   game::resetLocalStorage();
   engine::paths::setDocumentsDir("");
   std::error_code ec;
   std::filesystem::remove_all(docs, ec);
 }
+
+void BM_RunLevel0(benchmark::State& state) {
+  runLevel(state, "", 0, [] {
+    // One tap per stay under a hole, when standing.
+    auto asked = std::make_shared<bool>(false);
+    return [asked] {
+      auto& p = game::playerControl();
+      const bool under = game::platformControl().underHole();
+      const bool tap = p.isOnGround && p.jumpingTime <= 0 && under && !*asked;
+      if (tap) *asked = true;
+      if (!under) *asked = false;
+      return tap;
+    };
+  });
+}
 BENCHMARK(BM_RunLevel0)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RunTestLevel(benchmark::State& state) {
+  runLevel(state, std::string(VANTOREL_TEST_SOURCE_DIR) + "/support/levels", 1, [] {
+    return [pilot = runtest::Pilot{}] { return pilot.wantsTap(); };
+  });
+}
+BENCHMARK(BM_RunTestLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scenes/scenarios/floor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "configuration.h"
 #include "global.h"
@@ -63,9 +64,11 @@ std::vector<double> findHoles(const FloorRow& row) {
 }
 
 double wrapRoomX(double x) {
-  if (x > kRowWidth) return x - kRowWidth;
-  if (x < 0) return x + kRowWidth;
-  return x;
+  if (x >= 0 && x <= kRowWidth) return x;
+  // One width off for any step the game takes; the remainder also brings a
+  // longer shift back onto the screen.
+  x = std::fmod(x, kRowWidth);
+  return x < 0 ? x + kRowWidth : x;
 }
 
 RandomRange gameRange() {

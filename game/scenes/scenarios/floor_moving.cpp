@@ -34,12 +34,7 @@ std::vector<double> movingHoleSpeeds(const FloorRow& row, std::size_t holes,
   return speeds;
 }
 
-double travelHole(double x, double speed, double dt) {
-  x += speed * dt / 1000;
-  if (x > kRowWidth) x -= kRowWidth;
-  if (x < 0) x += kRowWidth;
-  return x;
-}
+double travelHole(double x, double speed, double dt) { return wrapRoomX(x + speed * dt / 1000); }
 
 std::unique_ptr<MovingFloor> MovingFloor::create(const FloorArgs& args) {
   std::unique_ptr<MovingFloor> floor(new MovingFloor());

@@ -49,7 +49,8 @@ std::vector<double> movingHoles(const FloorRow& row);
 // the last marker winning) or, without a marker, one drawn per hole.
 std::vector<double> movingHoleSpeeds(const FloorRow& row, std::size_t holes,
                                      const RandomRange& range);
-// A hole centre after travelling at `speed` for dt ms, wrapped into 0..768.
+// A hole centre after travelling at `speed` (units per second) for dt ms,
+// wrapped into 0..768 (wrapRoomX).
 double travelHole(double x, double speed, double dt);
 
 class MovingFloor final : public Floor {

@@ -79,7 +79,8 @@ TEST_P(WrapTest, EdgesAreOnePlace) {
 INSTANTIATE_TEST_SUITE_P(Table, WrapTest,
                          ::testing::Values(WrapCase{770, 2}, WrapCase{-3, 765}, WrapCase{768, 768},
                                            WrapCase{0, 0}, WrapCase{384, 384},
-                                           WrapCase{768.5, 0.5}));
+                                           WrapCase{768.5, 0.5}, WrapCase{768 * 3 + 5, 5},
+                                           WrapCase{-768 - 2, 766}));
 
 TEST_F(RobotTest, RunningStepWrapsAcrossTheRightEdge) {
   startBare();

@@ -172,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HoleTravelTest,
                          ::testing::Values(TravelCase{700, 60, 1200, 4},  // 772 - 768
                                            TravelCase{10, -50, 400, 758},
                                            TravelCase{384, 100, 0, 384},
-                                           TravelCase{760, 100, 80, 768}));  // 768 stays
+                                           TravelCase{760, 100, 80, 768},  // 768 stays
+                                           // A long step still lands on the screen.
+                                           TravelCase{100, 100, 30000, 28}));
 
 TEST(HoleTravelTest, OnceAroundIn768sOverTheSpeed) {
   for (double speed : {100.0, 50.0}) {
