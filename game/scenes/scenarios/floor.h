@@ -97,10 +97,6 @@ struct FloorArgs {
   // Objects use them only while their own images are alive, which is while
   // the scene - and so the runtime - exists.
   engine::Timers* timers = nullptr;
-  // Draws for hole speeds, belt speeds and enemy directions; the game's
-  // generator when empty.
-  RandomRange range;
-  std::function<double()> uniform;
 };
 
 // The invisible full-width strip over a floor: a sensor (it stops nothing)

@@ -54,8 +54,12 @@ std::vector<BeltPart> beltLayout(double w, int endType) {
     add({BeltPart::LowerEndMirrored, half + 6, 0, kLowerEndWidth, kLowerBeltHeight});
     add({BeltPart::Cog, half + 2, kCogY, kCogSize, kCogSize});
   }
-  if (leftEnd) add({BeltPart::UpperEndMirrored, -half - 8, kUpperBeltY, kUpperEndWidth, kUpperBeltHeight});
-  if (rightEnd) add({BeltPart::UpperEnd, half + 8, kUpperBeltY, kUpperEndWidth, kUpperBeltHeight});
+  if (leftEnd) {
+    add({BeltPart::UpperEndMirrored, -half - 8, kUpperBeltY, kUpperEndWidth, kUpperBeltHeight});
+  }
+  if (rightEnd) {
+    add({BeltPart::UpperEnd, half + 8, kUpperBeltY, kUpperEndWidth, kUpperBeltHeight});
+  }
   add({BeltPart::UpperBelt, beltX, kUpperBeltY, both ? w - 54 : w - 24, kUpperBeltHeight});
   return parts;
 }
@@ -95,10 +99,9 @@ std::unique_ptr<ConveyorFloor> ConveyorFloor::create(const FloorArgs& args) {
   std::unique_ptr<ConveyorFloor> floor(new ConveyorFloor());
   floor->floorNumber = args.floorNumber;
   floor->y_ = args.floorY;
-  const RandomRange range = args.range ? args.range : gameRange();
   if (args.floorRow) {
     floor->newHoles = findHoles(*args.floorRow);
-    floor->speed = conveyorSpeed(*args.floorRow, range);
+    floor->speed = conveyorSpeed(*args.floorRow, gameRange());
   }
   floor->belt_ = std::make_shared<Belt>(floor->speed);
   if (!args.group) return floor;

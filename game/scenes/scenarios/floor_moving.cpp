@@ -40,10 +40,9 @@ std::unique_ptr<MovingFloor> MovingFloor::create(const FloorArgs& args) {
   std::unique_ptr<MovingFloor> floor(new MovingFloor());
   floor->floorNumber = args.floorNumber;
   floor->y_ = args.floorY;
-  const RandomRange range = args.range ? args.range : gameRange();
   if (args.floorRow) {
     floor->newHoles = movingHoles(*args.floorRow);
-    floor->newHolesSpeed = movingHoleSpeeds(*args.floorRow, floor->newHoles.size(), range);
+    floor->newHolesSpeed = movingHoleSpeeds(*args.floorRow, floor->newHoles.size(), gameRange());
   }
   for (int i = 0; i < kTapeSegments; ++i) floor->segments[i].x = tapeSegmentX(i + 1);
   if (!args.group) return floor;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "configuration.h"
+#include "global.h"
 #include "engine/scene/timers.h"
 #include "scenes/game/runWorld.h"
 #include "scenes/scenarios/floor.h"
@@ -23,13 +24,11 @@ double ObjectEnemy::startSpeed(int direction, double draw) {
 }
 
 std::shared_ptr<ObjectEnemy> ObjectEnemy::create(double x, double floorY, engine::Group& group,
-                                                 int direction,
-                                                 const std::function<double()>& uniform,
-                                                 engine::Timers* timers) {
+                                                 int direction, engine::Timers* timers) {
   std::shared_ptr<ObjectEnemy> e(new ObjectEnemy());
   e->timers_ = timers;
   e->enemyY = floorY - kAboveFloor;
-  const double draw = direction == 0 && uniform ? uniform() : 0;
+  const double draw = direction == 0 ? gameRandom().uniform() : 0;
   e->enemySpeed = startSpeed(direction, draw);
 
   auto image = runImage("Game", "RGBA8888", "enemy_1", kImageWidth, kImageHeight);

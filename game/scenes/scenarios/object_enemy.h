@@ -21,7 +21,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "engine/physics/body.h"
@@ -52,11 +51,11 @@ class ObjectEnemy final : public FloorObject {
   static double startSpeed(int direction, double draw);
 
   // The module's `new`: x the cell's x, floorY the floor's line (not the
-  // stand y). `uniform` is drawn once, for direction 0. `timers` play the
-  // explosion; they are used only while the enemy's images are alive.
+  // stand y). Direction 0 draws once from the game's generator. `timers`
+  // play the explosion; they are used only while the enemy's images are
+  // alive (and so the scene that owns them).
   static std::shared_ptr<ObjectEnemy> create(double x, double floorY, engine::Group& group,
-                                             int direction, const std::function<double()>& uniform,
-                                             engine::Timers* timers);
+                                             int direction, engine::Timers* timers);
 
   void update(double dy, double dx, double dt, bool poweredUp) override;
   engine::physics::BodyId body() const override { return body_; }
