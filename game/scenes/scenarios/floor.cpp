@@ -63,6 +63,16 @@ std::vector<double> findHoles(const FloorRow& row) {
   return {runs.front()};
 }
 
+std::vector<PieceSpan> pieceSpans(const std::vector<double>& holes, double half) {
+  if (holes.empty()) return {{0, kRowWidth, kPieceWholeFloor}};
+  if (holes.size() == 1) {
+    return {{0, holes[0] - half, kPieceLeftOfHole}, {holes[0] + half, kRowWidth, kPieceRightOfHole}};
+  }
+  return {{0, holes[0] - half, kPieceLeftOfHole},
+          {holes[0] + half, holes[1] - half, kPieceBetweenHoles},
+          {holes[1] + half, kRowWidth, kPieceRightOfHole}};
+}
+
 double wrapRoomX(double x) {
   if (x >= 0 && x <= kRowWidth) return x;
   // One width off for any step the game takes; the remainder also brings a
@@ -107,14 +117,7 @@ void LandingFloor::build(const engine::Ref<engine::DisplayObject>& strip, float 
                          float height) {
   object = strip;
   counter = 0;
-  auto world = RunWorld::current();
-  if (!world) return;
-  engine::physics::BodyDef def;
-  def.type = engine::physics::BodyType::Static;
-  def.shapes = {centredBox(width, height)};
-  def.bounce = 0;
-  def.isSensor = true;
-  body = world->addBody(strip, def);
+  body = addStaticBox(strip, {.width = width, .height = height, .isSensor = true});
 }
 
 void LandingFloor::buildRect(engine::Group& group, double x, double y, float width,

@@ -60,6 +60,28 @@ std::vector<double> findHoles(const FloorRow& row);
 // jumpmarginahead behind it, bounds excluded.
 bool holeInJumpWindow(const std::vector<double>& holes, double x, int direction);
 
+// Where a floor piece stands against the holes of its floor - which also
+// says which of its ends face a hole and are drawn closed: left of a hole
+// (its right end faces it), right of a hole (its left end), between two
+// holes (both ends), or the whole floor (neither).
+inline constexpr int kPieceLeftOfHole = -1;
+inline constexpr int kPieceRightOfHole = 1;
+inline constexpr int kPieceBetweenHoles = 0;
+inline constexpr int kPieceWholeFloor = 2;
+
+// A piece's span on the row, left to right.
+struct PieceSpan {
+  double left = 0;
+  double right = 0;
+  int endType = kPieceWholeFloor;
+  double width() const { return right - left; }
+  double centre() const { return (left + right) / 2; }
+};
+// The pieces of a floor with these hole centres (as findHoles gives them):
+// one piece the whole width, or pieces either side of each gap, a gap
+// reaching `gapHalfWidth` to either side of its hole.
+std::vector<PieceSpan> pieceSpans(const std::vector<double>& holes, double gapHalfWidth);
+
 // A source of random whole numbers m..n inclusive (gameRandom's `range`
 // in a run; a scripted sequence in tests).
 using RandomRange = std::function<int(int m, int n)>;

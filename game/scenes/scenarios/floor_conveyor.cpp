@@ -35,12 +35,12 @@ bool mirrored(BeltPart::Kind kind) {
 
 std::vector<BeltPart> beltLayout(double w, int endType) {
   const double half = (w - kEndImagesWidth) / 2;  // L / 2
-  const bool both = endType == kBeltBothEndsAtHoles;
-  const bool leftEnd = endType == kBeltLeftEndAtHole || both;
-  const bool rightEnd = endType == kBeltRightEndAtHole || both;
-  const double beltX = endType == kBeltLeftEndAtHole    ? 16
-                       : endType == kBeltRightEndAtHole ? -16
-                                                        : 0;
+  const bool both = endType == kPieceBetweenHoles;
+  const bool leftEnd = endType == kPieceRightOfHole || both;
+  const bool rightEnd = endType == kPieceLeftOfHole || both;
+  const double beltX = endType == kPieceRightOfHole  ? 16
+                       : endType == kPieceLeftOfHole ? -16
+                                                     : 0;
   std::vector<BeltPart> parts;
   const auto add = [&parts](BeltPart part) {
     if (part.width > 0) parts.push_back(part);
@@ -79,16 +79,8 @@ std::unique_ptr<engine::Group> makeConveyor(double width, double /*height*/, int
   return group;
 }
 
-std::vector<BeltSpan> conveyorSpans(const std::vector<double>& holes) {
-  const double half = configuration().holeWidthHalfConveyor;
-  if (holes.empty()) return {{0, kRowWidth, kBeltWholeFloor}};
-  if (holes.size() == 1) {
-    return {{0, holes[0] - half, kBeltRightEndAtHole},
-            {holes[0] + half, kRowWidth, kBeltLeftEndAtHole}};
-  }
-  return {{0, holes[0] - half, kBeltRightEndAtHole},
-          {holes[0] + half, holes[1] - half, kBeltBothEndsAtHoles},
-          {holes[1] + half, kRowWidth, kBeltLeftEndAtHole}};
+std::vector<PieceSpan> conveyorSpans(const std::vector<double>& holes) {
+  return pieceSpans(holes, configuration().holeWidthHalfConveyor);
 }
 
 double conveyorSpeed(const FloorRow& row, const RandomRange& range) {
@@ -106,30 +98,22 @@ std::unique_ptr<ConveyorFloor> ConveyorFloor::create(const FloorArgs& args) {
   floor->belt_ = std::make_shared<Belt>(floor->speed);
   if (!args.group) return floor;
   engine::Group& group = *args.group;
-  auto world = RunWorld::current();
 
   const bool hasHole = !floor->newHoles.empty();
-  for (const BeltSpan& span : conveyorSpans(floor->newHoles)) {
+  for (const PieceSpan& span : conveyorSpans(floor->newHoles)) {
     auto belt = makeConveyor(span.width(), 20, span.endType, &floor->cogs);
     belt->x = static_cast<float>(span.centre());
     belt->y = static_cast<float>(args.floorY);
     Piece piece;
     piece.span = span;
     piece.image = group.insert(std::move(belt));
-    if (world && span.width() >= kMinBodyWidth) {
-      engine::physics::BodyDef def;
-      def.type = engine::physics::BodyType::Static;
-      engine::physics::BoxShape box =
-          centredBox(static_cast<float>(span.width()), kBeltBodyHeight);
-      box.offset = {0, kBeltBodyOffsetY};
-      def.shapes = {box};
-      def.bounce = 0;
+    if (span.width() >= kMinBodyWidth) {
       // A belt without a hole is a plain floor: it carries nothing.
-      if (hasHole) {
-        def.collType = "conveyor";
-        def.owner = floor->belt_;
-      }
-      piece.body = world->addBody(piece.image, def);
+      piece.body = addStaticBox(piece.image, {.width = static_cast<float>(span.width()),
+                                              .height = kBeltBodyHeight,
+                                              .offset = {0, kBeltBodyOffsetY},
+                                              .collType = hasHole ? "conveyor" : "",
+                                              .owner = hasHole ? floor->belt_ : nullptr});
     }
     floor->pieces.push_back(piece);
   }

@@ -28,13 +28,6 @@
 
 namespace game {
 
-// How a belt piece ends: -1 its right end faces a hole (a piece left of a
-// hole); 1 its left end does; 0 both do; 2 neither (the whole floor).
-inline constexpr int kBeltRightEndAtHole = -1;
-inline constexpr int kBeltLeftEndAtHole = 1;
-inline constexpr int kBeltBothEndsAtHoles = 0;
-inline constexpr int kBeltWholeFloor = 2;
-
 // The belt's images reach from 28.5 above the piece's centre to 14.5 below
 // it; a piece's body covers that height.
 inline constexpr float kBeltBodyHeight = 43;
@@ -47,7 +40,8 @@ struct BeltPart {
   double x, y;
   double width, height;
 };
-// The images of a piece `width` wide, in insertion order (the upper belt
+// The images of a piece `width` wide whose ends face holes as `endType`
+// (kPieceLeftOfHole and so on) says, in insertion order (the upper belt
 // last, over everything else). An image whose width would not be positive
 // (the narrow piece after a hole in cell 8) is left out.
 std::vector<BeltPart> beltLayout(double width, int endType);
@@ -58,16 +52,9 @@ std::unique_ptr<engine::Group> makeConveyor(double width, double height, int end
                                             std::vector<engine::Ref<engine::DisplayObject>>* cogs =
                                                 nullptr);
 
-struct BeltSpan {
-  double left = 0;
-  double right = 0;
-  int endType = kBeltWholeFloor;
-  double width() const { return right - left; }
-  double centre() const { return (left + right) / 2; }
-};
 // The pieces of a conveyor floor with these hole centres (findHoles): one
 // whole belt, or pieces either side of each 100-unit gap.
-std::vector<BeltSpan> conveyorSpans(const std::vector<double>& holes);
+std::vector<PieceSpan> conveyorSpans(const std::vector<double>& holes);
 // The belt speed of a row: its direction ("cr" right, "cl" left, the last
 // marker winning) or, without a marker, a drawn one.
 double conveyorSpeed(const FloorRow& row, const RandomRange& range);
@@ -93,7 +80,7 @@ class ConveyorFloor final : public Floor {
   struct Piece {
     engine::Ref<engine::Group> image;
     engine::physics::BodyId body;
-    BeltSpan span;
+    PieceSpan span;
   };
   double speed = 0;  // units per second, positive runs right
   // floorImage1 to floorImage3, left to right.

@@ -51,20 +51,13 @@ std::unique_ptr<MovingFloor> MovingFloor::create(const FloorArgs& args) {
   floor->floorInvisible.buildRect(group, kRowWidth / 2, args.floorY - kMovingStripAbove,
                                   static_cast<float>(kRowWidth), kStripHeight);
 
-  auto world = RunWorld::current();
   for (Segment& segment : floor->segments) {
     auto tape = runImage("Game", "RGBA8888", "01_moving_tape", kTapeWidth, kTapeHeight);
     tape->x = static_cast<float>(segment.x);
     tape->y = static_cast<float>(args.floorY);
     segment.image = group.insert(std::move(tape));
-    if (world) {
-      engine::physics::BodyDef def;
-      def.type = engine::physics::BodyType::Static;
-      def.shapes = {centredBox(kTapeWidth, kTapeHeight)};
-      def.bounce = 0;
-      def.collType = "movingfloor";
-      segment.body = world->addBody(segment.image, def);
-    }
+    segment.body = addStaticBox(
+        segment.image, {.width = kTapeWidth, .height = kTapeHeight, .collType = "movingfloor"});
   }
 
   floor->placeObjects(args);

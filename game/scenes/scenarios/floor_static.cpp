@@ -75,15 +75,8 @@ std::unique_ptr<engine::Group> makePipes(double width, double /*height*/, int en
   return group;
 }
 
-std::vector<PipeSpan> staticFloorSpans(const std::vector<double>& holes) {
-  const double half = configuration().holeWidthHalf;
-  if (holes.empty()) return {{0, kRowWidth, kPipeRunsOn}};
-  if (holes.size() == 1) {
-    return {{0, holes[0] - half, kPipeRunsOnLeft}, {holes[0] + half, kRowWidth, kPipeRunsOnRight}};
-  }
-  return {{0, holes[0] - half, kPipeRunsOnLeft},
-          {holes[0] + half, holes[1] - half, kPipeClosed},
-          {holes[1] + half, kRowWidth, kPipeRunsOnRight}};
+std::vector<PieceSpan> staticFloorSpans(const std::vector<double>& holes) {
+  return pieceSpans(holes, configuration().holeWidthHalf);
 }
 
 std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
@@ -93,7 +86,6 @@ std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
   if (args.floorRow) floor->newHoles = findHoles(*args.floorRow);
   if (!args.group) return floor;
   engine::Group& group = *args.group;
-  auto world = RunWorld::current();
 
   // The landing floor: a full-width pipe with both ends running on, never
   // drawn.
@@ -107,20 +99,17 @@ std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
   }
 
   const bool hasHole = !floor->newHoles.empty();
-  for (const PipeSpan& span : staticFloorSpans(floor->newHoles)) {
+  for (const PieceSpan& span : staticFloorSpans(floor->newHoles)) {
     auto pipe = makePipes(span.width(), 20, span.endType);
     pipe->x = static_cast<float>(span.centre());
     pipe->y = static_cast<float>(args.floorY);
     Piece piece;
     piece.span = span;
     piece.image = group.insert(std::move(pipe));
-    if (world && span.width() >= kMinBodyWidth) {
-      engine::physics::BodyDef def;
-      def.type = engine::physics::BodyType::Static;
-      def.shapes = {centredBox(static_cast<float>(span.width()), kPipeBodyHeight)};
-      def.bounce = 0;
-      def.collType = hasHole ? "staticfloor" : "";
-      piece.body = world->addBody(piece.image, def);
+    if (span.width() >= kMinBodyWidth) {
+      piece.body = addStaticBox(piece.image, {.width = static_cast<float>(span.width()),
+                                              .height = kPipeBodyHeight,
+                                              .collType = hasHole ? "staticfloor" : ""});
     }
     floor->pieces.push_back(piece);
   }

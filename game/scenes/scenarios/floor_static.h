@@ -20,12 +20,14 @@
 
 namespace game {
 
-// How a pipe piece ends: -1 left end runs on, right end closed (a piece left
-// of a hole); 1 left closed, right runs on; 0 both closed; 2 both run on.
-inline constexpr int kPipeRunsOnLeft = -1;
-inline constexpr int kPipeRunsOnRight = 1;
-inline constexpr int kPipeClosed = 0;
-inline constexpr int kPipeRunsOn = 2;
+// How a pipe piece ends, as its place against the holes has it (an end
+// that faces a hole is capped, the others run on): left end runs on and
+// right end closed (a piece left of a hole); left closed and right runs
+// on; both closed; both run on.
+inline constexpr int kPipeRunsOnLeft = kPieceLeftOfHole;
+inline constexpr int kPipeRunsOnRight = kPieceRightOfHole;
+inline constexpr int kPipeClosed = kPieceBetweenHoles;
+inline constexpr int kPipeRunsOn = kPieceWholeFloor;
 
 inline constexpr float kPipeImageHeight = 51;
 inline constexpr float kPipeSegmentEndWidth = 40;  // the run-on segment at an open end
@@ -53,17 +55,9 @@ std::vector<PipePart> pipeLayout(double width, int endType);
 // has no effect (callers pass 20).
 std::unique_ptr<engine::Group> makePipes(double width, double height, int endType);
 
-// A piece's span on the row, left to right, and how its pipe ends.
-struct PipeSpan {
-  double left = 0;
-  double right = 0;
-  int endType = kPipeRunsOn;
-  double width() const { return right - left; }
-  double centre() const { return (left + right) / 2; }
-};
 // The pieces of a static floor with these hole centres (as findHoles gives
 // them): one full piece, or pieces either side of each 140-unit gap.
-std::vector<PipeSpan> staticFloorSpans(const std::vector<double>& holes);
+std::vector<PieceSpan> staticFloorSpans(const std::vector<double>& holes);
 
 class StaticFloor final : public Floor {
  public:
@@ -77,7 +71,7 @@ class StaticFloor final : public Floor {
   struct Piece {
     engine::Ref<engine::Group> image;
     engine::physics::BodyId body;
-    PipeSpan span;
+    PieceSpan span;
   };
   // floorImage1 (always), floorImage2 and floorImage3 (when the layout has
   // them), left to right.

@@ -49,15 +49,10 @@ std::shared_ptr<ObjectDoor> ObjectDoor::create(double x, double y, engine::Group
   closedLeaf->y = static_cast<float>(door->y);
   door->obstacleImage2 = group.insert(std::move(closedLeaf));
 
-  if (auto world = RunWorld::current()) {
-    engine::physics::BodyDef def;
-    def.type = engine::physics::BodyType::Static;
-    def.shapes = {centredBox(kBodySize, kBodySize)};
-    def.bounce = 0;
-    def.collType = "door";
-    def.owner = door;
-    door->body_ = world->addBody(door->obstacleImage1, def);
-  }
+  door->body_ = addStaticBox(door->obstacleImage1, {.width = kBodySize,
+                                                     .height = kBodySize,
+                                                     .collType = "door",
+                                                     .owner = door});
   return door;
 }
 

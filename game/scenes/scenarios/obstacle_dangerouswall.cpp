@@ -67,14 +67,9 @@ std::shared_ptr<ObstacleDangerousWall> ObstacleDangerousWall::create(double x, d
   barrier->obstacleImage1 = group.insert(std::move(plate));
   tintRunImage(barrier->obstacleImage1, engine::Color{0, 0, 1, 1});
 
-  if (auto world = RunWorld::current()) {
-    engine::physics::BodyDef def;
-    def.type = engine::physics::BodyType::Static;
-    def.shapes = {centredBox(kHitWidth, kHitHeight)};
-    def.bounce = 0;
-    def.collType = "dangerouswall";
-    barrier->body_ = world->addBody(barrier->obstacleImage1, def);
-  }
+  barrier->body_ = addStaticBox(
+      barrier->obstacleImage1,
+      {.width = kHitWidth, .height = kHitHeight, .collType = "dangerouswall"});
   return barrier;
 }
 

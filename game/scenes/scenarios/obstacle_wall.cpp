@@ -23,20 +23,15 @@ std::shared_ptr<ObstacleWall> ObstacleWall::create(double x, double y, engine::G
   pipe->name = "wall";
   wall->obstacleImage1 = group.insert(std::move(pipe));
 
-  if (auto world = RunWorld::current()) {
-    // The outline along the pipe: from its capped end at -85 to the end of
-    // the run-on segment at +93 (or +85 when capped), in the pipe's frame.
-    const double lower = lowerEndRunsOn ? kPipeLength / 2 + kPipeRunsOnPast : kPipeLength / 2;
-    const double upper = -kPipeLength / 2;
-    engine::physics::BodyDef def;
-    def.type = engine::physics::BodyType::Static;
-    engine::physics::BoxShape box = centredBox(static_cast<float>(lower - upper), kBodyWidth);
-    box.offset = {static_cast<float>((lower + upper) / 2), 0};
-    def.shapes = {box};
-    def.bounce = 0;
-    def.collType = "wall";
-    wall->body_ = world->addBody(wall->obstacleImage1, def);
-  }
+  // The outline along the pipe: from its capped end at -85 to the end of
+  // the run-on segment at +93 (or +85 when capped), in the pipe's frame.
+  const double lower = lowerEndRunsOn ? kPipeLength / 2 + kPipeRunsOnPast : kPipeLength / 2;
+  const double upper = -kPipeLength / 2;
+  wall->body_ = addStaticBox(wall->obstacleImage1,
+                             {.width = static_cast<float>(lower - upper),
+                              .height = kBodyWidth,
+                              .offset = {static_cast<float>((lower + upper) / 2), 0},
+                              .collType = "wall"});
   return wall;
 }
 

@@ -18,14 +18,8 @@ Pickup::Pickup(const Look& look, double x, double standY, engine::Group& group) 
   image->y = static_cast<float>(y);
   image->name = look.collType;
   obstacleImage1 = group.insert(std::move(image));
-  if (auto world = RunWorld::current()) {
-    engine::physics::BodyDef def;
-    def.type = engine::physics::BodyType::Static;
-    def.shapes = {centredBox(look.bodyWidth, look.bodyHeight)};
-    def.bounce = 0;
-    def.collType = look.collType;
-    body_ = world->addBody(obstacleImage1, def);
-  }
+  body_ = addStaticBox(obstacleImage1,
+                       {.width = look.bodyWidth, .height = look.bodyHeight, .collType = look.collType});
 }
 
 void Pickup::update(double dy, double dx, double dt, bool /*poweredUp*/) {

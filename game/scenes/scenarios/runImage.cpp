@@ -30,6 +30,22 @@ std::unique_ptr<engine::DisplayObject> runImage(std::string_view family, std::st
   return stand_in;
 }
 
+engine::physics::BodyId addStaticBox(const engine::Ref<engine::DisplayObject>& object,
+                                     StaticBoxDef box) {
+  auto world = RunWorld::current();
+  if (!world) return {};
+  engine::physics::BodyDef def;
+  def.type = engine::physics::BodyType::Static;
+  engine::physics::BoxShape shape = centredBox(box.width, box.height);
+  shape.offset = box.offset;
+  def.shapes = {shape};
+  def.bounce = 0;
+  def.isSensor = box.isSensor;
+  def.collType = std::move(box.collType);
+  def.owner = std::move(box.owner);
+  return world->addBody(object, def);
+}
+
 void tintRunImage(const engine::Ref<engine::DisplayObject>& object, engine::Color colour) {
   if (auto* image = dynamic_cast<engine::Image*>(object.get())) image->fill = colour;
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/physics/body.h"
@@ -36,6 +37,21 @@ inline engine::physics::BoxShape centredBox(float width, float height) {
   box.height = height;
   return box;
 }
+
+// What a run piece's static body is made of: a box `width` x `height`
+// units whose centre lies `offset` from the object's anchor, with no
+// bounce (every run body has none).
+struct StaticBoxDef {
+  float width = 0, height = 0;
+  engine::physics::Vec offset;
+  std::string collType;  // "" = untagged
+  std::weak_ptr<engine::physics::BodyOwner> owner;
+  bool isSensor = false;
+};
+// Gives `object` that body in the run's world, placed at the object and
+// turned by its rotation; nothing (an invalid id) when no world is running.
+engine::physics::BodyId addStaticBox(const engine::Ref<engine::DisplayObject>& object,
+                                     StaticBoxDef def);
 
 // Tints an atlas image (white draws it as it is); a stand-in for a missing
 // frame stays clear.

@@ -93,20 +93,17 @@ INSTANTIATE_TEST_SUITE_P(Table, BeltLayoutTest,
 
 TEST(BeltLayoutTest, ImagesStopShortOfAHoleSoItShows140Wide) {
   // Hole at 384: pieces 0 to 334 (centre 167) and 434 to 768 (centre 601).
-  const auto left = game::beltLayout(334, game::kBeltRightEndAtHole);
-  const auto right = game::beltLayout(334, game::kBeltLeftEndAtHole);
-  const BeltPart* leftLower = find(left, BeltPart::LowerEndMirrored);
-  const BeltPart* rightLower = find(right, BeltPart::LowerEnd);
-  ASSERT_TRUE(leftLower && rightLower);
-  const double lowerGap = (601 + rightLower->x - rightLower->width / 2) -
-                          (167 + leftLower->x + leftLower->width / 2);
-  EXPECT_NEAR(lowerGap, 140, 1e-9);
-  const BeltPart* leftUpper = find(left, BeltPart::UpperEnd);
-  const BeltPart* rightUpper = find(right, BeltPart::UpperEndMirrored);
-  ASSERT_TRUE(leftUpper && rightUpper);
-  const double upperGap = (601 + rightUpper->x - rightUpper->width / 2) -
-                          (167 + leftUpper->x + leftUpper->width / 2);
-  EXPECT_NEAR(upperGap, 139, 1e-9);
+  const auto left = game::beltLayout(334, game::kPieceLeftOfHole);
+  const auto right = game::beltLayout(334, game::kPieceRightOfHole);
+  // From the left piece's end image facing the hole to the right piece's.
+  const auto gap = [&](BeltPart::Kind leftEnd, BeltPart::Kind rightEnd) {
+    const BeltPart* l = find(left, leftEnd);
+    const BeltPart* r = find(right, rightEnd);
+    EXPECT_TRUE(l && r);
+    return l && r ? (601 + r->x - r->width / 2) - (167 + l->x + l->width / 2) : 0.0;
+  };
+  EXPECT_NEAR(gap(BeltPart::LowerEndMirrored, BeltPart::LowerEnd), 140, 1e-9);
+  EXPECT_NEAR(gap(BeltPart::UpperEnd, BeltPart::UpperEndMirrored), 139, 1e-9);
   // The cogs sit at the belt's end, 7 above the centre.
   const BeltPart* cog = find(left, BeltPart::Cog);
   ASSERT_NE(cog, nullptr);
@@ -117,7 +114,7 @@ TEST(BeltLayoutTest, ImagesStopShortOfAHoleSoItShows140Wide) {
 TEST(BeltLayoutTest, NarrowPieceDropsImagesWithoutWidth) {
   // After a hole in cell 8 the right piece is 26.8 wide: its lower belt
   // would be -5.2 wide and is left out; nothing has a width of 0 or less.
-  const auto parts = game::beltLayout(26.8, game::kBeltLeftEndAtHole);
+  const auto parts = game::beltLayout(26.8, game::kPieceRightOfHole);
   EXPECT_EQ(count(parts, BeltPart::LowerBelt), 0);
   for (const auto& p : parts) EXPECT_GT(p.width, 0);
 }
