@@ -1,7 +1,6 @@
 #include "scenes/scenarios/floor_conveyor.h"
 
 #include "configuration.h"
-#include "scenes/game/runWorld.h"
 #include "scenes/scenarios/runImage.h"
 
 namespace game {

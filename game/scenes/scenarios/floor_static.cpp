@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "configuration.h"
-#include "scenes/game/runWorld.h"
 #include "scenes/scenarios/object_door.h"
 #include "scenes/scenarios/runImage.h"
 

@@ -2,7 +2,6 @@
 
 #include "global.h"
 #include "scenes/game/playerControl.h"
-#include "scenes/game/runWorld.h"
 #include "scenes/scenarios/floor.h"
 #include "scenes/scenarios/runImage.h"
 

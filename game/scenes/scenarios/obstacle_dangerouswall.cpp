@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "global.h"
-#include "scenes/game/runWorld.h"
 #include "scenes/scenarios/runImage.h"
 #include "scripts/audioController.h"
 

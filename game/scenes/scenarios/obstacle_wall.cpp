@@ -1,6 +1,5 @@
 #include "scenes/scenarios/obstacle_wall.h"
 
-#include "scenes/game/runWorld.h"
 #include "scenes/scenarios/floor_static.h"
 #include "scenes/scenarios/runImage.h"
 

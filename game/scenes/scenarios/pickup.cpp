@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "scenes/game/runWorld.h"
 #include "scenes/scenarios/runImage.h"
 
 namespace game {
