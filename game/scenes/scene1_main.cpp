@@ -166,7 +166,7 @@ void Scene1Main::create(const engine::SceneParams& params) {
   player.resetPlayer(runtime(), *view, level, store);
   backgroundControl().resetBackgrounds(view);
   store.resetDataControl(view);
-  platforms.resetPlatforms(runtime(), *view, level, player);
+  platforms.resetPlatforms(*view, level, player);
   guiControl().resetGUI(view, guarded([](Scene1Main* s) { s->goToMap(); }),
                         guarded([](Scene1Main* s, bool paused) { s->setPaused(paused); }), level);
   inputControl().resetInputController(*view, runtime().input());

@@ -1,7 +1,6 @@
 #include "scenes/game/platformControl.h"
 
 #include "configuration.h"
-#include "engine/scene/runtime.h"
 #include "global.h"
 #include "scenes/game/playerControl.h"
 
@@ -10,8 +9,8 @@ namespace game {
 PlatformControl::PlatformControl() = default;
 PlatformControl::~PlatformControl() = default;
 
-void PlatformControl::resetPlatforms(engine::Runtime& runtime, engine::Group& view,
-                                     const LevelSettings& levelSettings, PlayerControl& robot) {
+void PlatformControl::resetPlatforms(engine::Group& view, const LevelSettings& levelSettings,
+                                     PlayerControl& robot) {
   const Configuration& c = configuration();
   playerControl = &robot;
   platforms.clear();
@@ -35,7 +34,6 @@ void PlatformControl::resetPlatforms(engine::Runtime& runtime, engine::Group& vi
       args.contentsRow = &levelSettings.contents[row];
       args.floorNumber = SpawnedN;
       args.playerControl = &robot;
-      args.timers = &runtime.timers();
       floor = newFloor(floorKindOf(floorRow), args);
     }
     platforms.push_back(std::move(floor));

@@ -22,10 +22,6 @@
 #include "scenes/levels/levelSettings.h"
 #include "scenes/scenarios/floor.h"
 
-namespace engine {
-class Runtime;
-}
-
 namespace game {
 
 class PlayerControl;
@@ -39,11 +35,9 @@ class PlatformControl {
   PlatformControl(const PlatformControl&) = delete;
   PlatformControl& operator=(const PlatformControl&) = delete;
 
-  // Builds every floor of the level in `view`. The runtime's timers play
-  // what runs by itself (an enemy's explosion); it must outlive the run's
-  // view, as the game scene's runtime does.
-  void resetPlatforms(engine::Runtime& runtime, engine::Group& view,
-                      const LevelSettings& levelSettings, PlayerControl& playerControl);
+  // Builds every floor of the level in `view`.
+  void resetPlatforms(engine::Group& view, const LevelSettings& levelSettings,
+                      PlayerControl& playerControl);
   // dy the camera shift (units), dt the frame time (ms), the level clock
   // (s), the robot's poweredUp; every floor, bottom first.
   void update(double dy, double dt, double levelClock, bool poweredUp);

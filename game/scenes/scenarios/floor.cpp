@@ -174,7 +174,7 @@ std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, do
   const double standY = floorY - configuration().floorHeight / 2;
   if (token == "E" || token == "EL" || token == "ER") {
     const int direction = token == "EL" ? -1 : token == "ER" ? 1 : 0;
-    return ObjectEnemy::create(x, floorY, group, direction, args.timers);
+    return ObjectEnemy::create(x, floorY, group, direction);
   }
   if (token == "W") return ObstacleWall::create(x, standY, group, true);
   if (token == "WE") return ObstacleDangerousWall::create(x, standY, group);

@@ -27,10 +27,6 @@
 #include "scenes/levels/levelSettings.h"
 #include "scenes/scenarios/floorObject.h"
 
-namespace engine {
-class Timers;
-}
-
 namespace game {
 
 class PlayerControl;
@@ -115,10 +111,6 @@ struct FloorArgs {
   const ContentsRow* contentsRow = nullptr;
   int floorNumber = 0;
   PlayerControl* playerControl = nullptr;
-  // The run's timers, for what plays out by itself (an enemy's explosion).
-  // Objects use them only while their own images are alive, which is while
-  // the scene - and so the runtime - exists.
-  engine::Timers* timers = nullptr;
 };
 
 // The invisible full-width strip over a floor: a sensor (it stops nothing)

@@ -5,7 +5,7 @@
 
 #include "configuration.h"
 #include "global.h"
-#include "engine/scene/timers.h"
+#include "engine/scene/runtime.h"
 #include "scenes/game/runWorld.h"
 #include "scenes/scenarios/floor.h"
 #include "scenes/scenarios/runImage.h"
@@ -24,9 +24,8 @@ double ObjectEnemy::startSpeed(int direction, double draw) {
 }
 
 std::shared_ptr<ObjectEnemy> ObjectEnemy::create(double x, double floorY, engine::Group& group,
-                                                 int direction, engine::Timers* timers) {
+                                                 int direction) {
   std::shared_ptr<ObjectEnemy> e(new ObjectEnemy());
-  e->timers_ = timers;
   e->enemyY = floorY - kAboveFloor;
   const double draw = direction == 0 ? gameRandom().uniform() : 0;
   e->enemySpeed = startSpeed(direction, draw);
@@ -122,6 +121,8 @@ void ObjectEnemy::onPreCollision(engine::physics::PreCollision& contact) {
 void ObjectEnemy::explodeObject() {
   if (!enemy) return;  // gone already
   exploded_ = true;
+  // Asked while the enemy is still on the stage.
+  engine::Runtime* runtime = engine::runtimeOf(*enemy.get());
   if (auto world = RunWorld::current()) world->removeBody(body_);
   body_ = {};
   for (const auto& image : {enemy, enemy2}) {
@@ -132,15 +133,15 @@ void ObjectEnemy::explodeObject() {
   }
   // Frame k shows from 90 (k - 1) ms to 90 k ms where the enemy stood; the
   // seventh going out removes all seven. Keyed by the frames, the timers die
-  // with the view. The images were alive up to here, so the scene and its
-  // timers are.
+  // with the view. An enemy on no runtime's stage has nothing to play on.
   const auto frames = explosionImages;
-  if (!timers_) {
+  if (!runtime) {
     for (const auto& frame : frames) {
       if (auto* f = frame.get()) f->removeSelf();
     }
     return;
   }
+  engine::Timers& timers = runtime->timers();
   for (int k = 0; k < kExplosionFrames; ++k) {
     const engine::Ref<engine::DisplayObject> frame = frames[k];
     auto* f = frame.get();
@@ -148,7 +149,7 @@ void ObjectEnemy::explodeObject() {
     if (k == 0) {
       f->alpha = 1;
     } else {
-      timers_->performWithDelay(
+      timers.performWithDelay(
           kExplosionFrameMs * k,
           [frame](const engine::TimerEvent&) {
             if (auto* shown = frame.get()) shown->alpha = 1;
@@ -156,7 +157,7 @@ void ObjectEnemy::explodeObject() {
           1, engine::Owner(frame));
     }
     const bool last = k == kExplosionFrames - 1;
-    timers_->performWithDelay(
+    timers.performWithDelay(
         kExplosionFrameMs * (k + 1),
         [frame, frames, last](const engine::TimerEvent&) {
           if (auto* shown = frame.get()) shown->alpha = 0;

@@ -17,6 +17,10 @@
 // Read-outs for a watcher: `enemySpeed` (units per second, positive moves
 // right), `isPresent()`, the body image's x and y, `exploding()`.
 //
+// The explosion plays on the timers of the runtime showing the enemy, keyed
+// by its frames, so it goes on by itself (also once the run has ended) and
+// dies with the view.
+//
 // Images: atlas "Game", "RGBA8888". Main thread only.
 #pragma once
 
@@ -27,10 +31,6 @@
 #include "engine/physics/contact.h"
 #include "engine/scene/display_object.h"
 #include "scenes/scenarios/floorObject.h"
-
-namespace engine {
-class Timers;
-}
 
 namespace game {
 
@@ -51,11 +51,9 @@ class ObjectEnemy final : public FloorObject {
   static double startSpeed(int direction, double draw);
 
   // The module's `new`: x the cell's x, floorY the floor's line (not the
-  // stand y). Direction 0 draws once from the game's generator. `timers`
-  // play the explosion; they are used only while the enemy's images are
-  // alive (and so the scene that owns them).
+  // stand y). Direction 0 draws once from the game's generator.
   static std::shared_ptr<ObjectEnemy> create(double x, double floorY, engine::Group& group,
-                                             int direction, engine::Timers* timers);
+                                             int direction);
 
   void update(double dy, double dx, double dt, bool poweredUp) override;
   engine::physics::BodyId body() const override { return body_; }
@@ -80,7 +78,6 @@ class ObjectEnemy final : public FloorObject {
   void walk(int direction);
 
   engine::physics::BodyId body_;
-  engine::Timers* timers_ = nullptr;
   bool exploded_ = false;
 };
 
