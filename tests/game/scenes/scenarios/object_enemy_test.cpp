@@ -220,6 +220,10 @@ TEST_F(EnemyMeetsRobot, PoweredUpRobotDefeatsExactlyOneEnemy) {
     frames(1);
   }
   EXPECT_GE(shown, 14);
+  // What is left of it scrolls with its floor.
+  const double y0 = e->enemyY;
+  e->update(15, 0, 0, false);
+  EXPECT_NEAR(e->explosionImages[6]->y, y0 + 15, 1e-3);
   frames(1);
   for (const auto& frame : e->explosionImages) EXPECT_FALSE(frame);
   EXPECT_FALSE(e->exploding());
