@@ -286,30 +286,9 @@ void PlayerControl::update(double dy, double dt, bool paused) {
 
 void PlayerControl::startExplosion() {
   // Frame k shows from 90 (k - 1) ms to 90 k ms; the frames stay where they
-  // were last placed. The timers are keyed by the frames, so they die with
-  // the view.
+  // were last placed.
   if (!group || !runtime_) return;
-  engine::Timers& timers = runtime_->timers();
-  for (int k = 0; k < kExplosionFrames; ++k) {
-    const engine::Ref<engine::DisplayObject> frame = explosionImages[k];
-    if (!frame) continue;
-    if (k == 0) {
-      frame->alpha = 1;
-    } else {
-      timers.performWithDelay(
-          kExplosionFrameMs * k,
-          [frame](const engine::TimerEvent&) {
-            if (auto* f = frame.get()) f->alpha = 1;
-          },
-          1, engine::Owner(frame));
-    }
-    timers.performWithDelay(
-        kExplosionFrameMs * (k + 1),
-        [frame](const engine::TimerEvent&) {
-          if (auto* f = frame.get()) f->alpha = 0;
-        },
-        1, engine::Owner(frame));
-  }
+  playFrames(runtime_->timers(), explosionImages, kExplosionFrameMs, false);
 }
 
 void PlayerControl::toFront() {

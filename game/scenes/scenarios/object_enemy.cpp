@@ -132,42 +132,15 @@ void ObjectEnemy::explodeObject() {
     }
   }
   // Frame k shows from 90 (k - 1) ms to 90 k ms where the enemy stood; the
-  // seventh going out removes all seven. Keyed by the frames, the timers die
-  // with the view. An enemy on no runtime's stage has nothing to play on.
-  const auto frames = explosionImages;
+  // seventh going out removes all seven. An enemy on no runtime's stage has
+  // nothing to play on.
   if (!runtime) {
-    for (const auto& frame : frames) {
+    for (const auto& frame : explosionImages) {
       if (auto* f = frame.get()) f->removeSelf();
     }
     return;
   }
-  engine::Timers& timers = runtime->timers();
-  for (int k = 0; k < kExplosionFrames; ++k) {
-    const engine::Ref<engine::DisplayObject> frame = frames[k];
-    auto* f = frame.get();
-    if (!f) continue;
-    if (k == 0) {
-      f->alpha = 1;
-    } else {
-      timers.performWithDelay(
-          kExplosionFrameMs * k,
-          [frame](const engine::TimerEvent&) {
-            if (auto* shown = frame.get()) shown->alpha = 1;
-          },
-          1, engine::Owner(frame));
-    }
-    const bool last = k == kExplosionFrames - 1;
-    timers.performWithDelay(
-        kExplosionFrameMs * (k + 1),
-        [frame, frames, last](const engine::TimerEvent&) {
-          if (auto* shown = frame.get()) shown->alpha = 0;
-          if (!last) return;
-          for (const auto& each : frames) {
-            if (auto* gone = each.get()) gone->removeSelf();
-          }
-        },
-        1, engine::Owner(frame));
-  }
+  playFrames(runtime->timers(), explosionImages, kExplosionFrameMs, true);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/scene/timers.h"
 #include "scenes/game/runWorld.h"
 #include "scripts/spriteSheetController.h"
 
@@ -44,6 +45,37 @@ engine::physics::BodyId addStaticBox(const engine::Ref<engine::DisplayObject>& o
   def.collType = std::move(box.collType);
   def.owner = std::move(box.owner);
   return world->addBody(object, def);
+}
+
+void playFrames(engine::Timers& timers, std::span<const engine::Ref<engine::DisplayObject>> frames,
+                double frameMs, bool removeAfter) {
+  const std::vector<engine::Ref<engine::DisplayObject>> all(frames.begin(), frames.end());
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const engine::Ref<engine::DisplayObject> frame = all[k];
+    auto* f = frame.get();
+    if (!f) continue;
+    if (k == 0) {
+      f->alpha = 1;
+    } else {
+      timers.performWithDelay(
+          frameMs * static_cast<double>(k),
+          [frame](const engine::TimerEvent&) {
+            if (auto* shown = frame.get()) shown->alpha = 1;
+          },
+          1, engine::Owner(frame));
+    }
+    const bool last = k + 1 == all.size();
+    timers.performWithDelay(
+        frameMs * static_cast<double>(k + 1),
+        [frame, all, last, removeAfter](const engine::TimerEvent&) {
+          if (auto* shown = frame.get()) shown->alpha = 0;
+          if (!last || !removeAfter) return;
+          for (const auto& each : all) {
+            if (auto* gone = each.get()) gone->removeSelf();
+          }
+        },
+        1, engine::Owner(frame));
+  }
 }
 
 void tintRunImage(const engine::Ref<engine::DisplayObject>& object, engine::Color colour) {

@@ -16,11 +16,17 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/physics/body.h"
 #include "engine/scene/display_object.h"
+
+namespace engine {
+class Timers;
+}
 
 namespace game {
 
@@ -52,6 +58,13 @@ struct StaticBoxDef {
 // turned by its rotation; nothing (an invalid id) when no world is running.
 engine::physics::BodyId addStaticBox(const engine::Ref<engine::DisplayObject>& object,
                                      StaticBoxDef def);
+
+// Shows `frames` one after another, frame k (from 0) from frameMs x k to
+// frameMs x (k + 1) from now, the first at once; each is hidden (alpha 0)
+// again after its turn. With `removeAfter` the last one going out removes
+// them all. The timers are keyed by the frames, so they die with the view.
+void playFrames(engine::Timers& timers, std::span<const engine::Ref<engine::DisplayObject>> frames,
+                double frameMs, bool removeAfter);
 
 // Tints an atlas image (white draws it as it is); a stand-in for a missing
 // frame stays clear.
