@@ -457,10 +457,7 @@ RequestId Client::send(Request request, Listener listener, Owner::Token owner) {
   UrlCheck check = checkUrl(request.url);
   Pending p;
   p.listener = std::move(listener);
-  // A default token shares no control block with anything; a real one does,
-  // even after its owner is gone.
-  const Owner::Token none;
-  p.owned = owner.owner_before(none) || none.owner_before(owner);
+  p.owned = Owner::isOwned(owner);
   p.owner = std::move(owner);
   p.method = request.method;
   p.host = check.host;

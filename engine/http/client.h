@@ -93,6 +93,12 @@ class Owner {
   Owner(const Owner&) = delete;
   Owner& operator=(const Owner&) = delete;
   Token token() const { return alive_; }
+  // True for a token some Owner handed out (even once that Owner is gone);
+  // false for a default token, whose replies are always delivered.
+  static bool isOwned(const Token& token) {
+    const Token none;
+    return token.owner_before(none) || none.owner_before(token);
+  }
   // Drops every reply still due for this owner; later requests made with a
   // fresh `token()` are delivered again.
   void reset() { alive_ = std::make_shared<char>(0); }

@@ -103,7 +103,17 @@ std::optional<std::vector<LeaderboardEntry>> readLeaderboard(const engine::Json&
 }
 
 double truncateToHundredths(double seconds) {
-  return std::floor(seconds * 100 + 1e-9) / 100;
+  if (!std::isfinite(seconds)) return seconds;
+  // seconds * 100 is rounded, so its floor may be one hundredth off either
+  // way; settle it against the doubles that stand for the hundredths
+  // themselves, so that a time already in hundredths stays as it is.
+  double h = std::floor(seconds * 100);
+  if ((h + 1) / 100 <= seconds) {
+    h += 1;
+  } else if (h / 100 > seconds) {
+    h -= 1;
+  }
+  return h / 100;
 }
 
 engine::Json DeviceRegistration::toJson() const {
@@ -201,10 +211,7 @@ std::string Parse::url(const std::string& path) const {
 
 void Parse::failFast(const std::string& what, Listener listener, engine::http::Owner::Token owner) {
   engine::log::printParts("backend: ", what, " not sent (", configured() ? "bad request" : "no backend configured", ")");
-  // A default token shares no control block with anything; a caller's does,
-  // even after the caller is gone.
-  const engine::http::Owner::Token none;
-  const bool owned = owner.owner_before(none) || none.owner_before(owner);
+  const bool owned = engine::http::Owner::isOwned(owner);
   failed_.push_back({std::move(listener), std::move(owner), owned});
 }
 
@@ -228,8 +235,13 @@ void Parse::send(engine::http::Request request, const std::string& what, Listene
     counter = inFlight_;
     ++*inFlight_;
   }
-  auto done = [what, listener = std::move(listener), counter](const engine::http::Result& r) {
+  // The HTTP client drops replies to a caller that is gone; a test
+  // transport is held to the same rule here.
+  const bool owned = engine::http::Owner::isOwned(owner);
+  auto done = [what, listener = std::move(listener), counter, owned,
+               caller = owner](const engine::http::Result& r) {
     if (auto c = counter.lock()) --*c;
+    if (owned && caller.expired()) return;
     CloudCallResult result;
     result.isError = r.isError;
     result.status = r.isError ? 0 : r.status;

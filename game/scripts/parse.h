@@ -79,8 +79,10 @@ struct LeaderboardEntry {
 // empty list.
 std::optional<std::vector<LeaderboardEntry>> readLeaderboard(const engine::Json& result);
 
-// Seconds truncated to hundredths (31.259 -> 31.25), as the game keeps
-// level times. The small nudge keeps 31.2 from becoming 31.19.
+// Seconds truncated to whole hundredths (31.259 -> 31.25), as the game
+// keeps, shows, compares and sends level times. Exact: a time that already
+// is a number of hundredths (0.29, 31.2) comes back unchanged, so cutting
+// twice changes nothing. Not-a-number and infinities come back as they are.
 double truncateToHundredths(double seconds);
 
 // The body of "registerAndroidDevice" and "registerIOSDevice".

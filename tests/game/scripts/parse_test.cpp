@@ -70,7 +70,14 @@ TEST(LeaderboardList, ReadsKeyedObjectsFastestFirstAndRefusesOtherShapes) {
 TEST(LeaderboardList, TruncatesToHundredthsWithoutLosingExactOnes) {
   const std::pair<double, double> cases[] = {
       {31.259, 31.25}, {31.2, 31.2}, {31, 31}, {0.29, 0.29}, {0.999, 0.99}, {12.345678, 12.34}};
-  for (const auto& [in, out] : cases) EXPECT_DOUBLE_EQ(game::truncateToHundredths(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(game::truncateToHundredths(in), out) << in;
+  // Every time that is a whole number of hundredths (up to 1000 s) stays as
+  // it is, and a hair below it drops to the hundredth before.
+  for (int k = 1; k <= 100000; ++k) {
+    const double t = k / 100.0;
+    ASSERT_EQ(game::truncateToHundredths(t), t) << k;
+    ASSERT_EQ(game::truncateToHundredths(std::nextafter(t, 0.0)), (k - 1) / 100.0) << k;
+  }
 }
 
 TEST(DeviceRegistrationRecord, TakesStoredFieldsAndNeedsADeviceToken) {
