@@ -28,6 +28,8 @@ namespace game {
 namespace {
 
 constexpr const char* kTextsFile = "data/texts.csv";
+// The shared object the text table hangs under.
+constexpr const char* kTextsObject = "texts";
 constexpr const char* kResumeEvent = "applicationResume";
 constexpr const char* kStartedAppEvent = "StartedApp";
 constexpr double kAnalyticsFpsIntervalS = 30;
@@ -43,6 +45,14 @@ App& programApp() {
 const App& app() { return programApp(); }
 
 void resetApp() { programApp() = App{}; }
+
+void installApp(const App& platform) { programApp() = platform; }
+
+std::shared_ptr<Texts> appTexts() {
+  engine::Runtime* runtime = app().runtime;
+  if (!runtime) return nullptr;
+  return runtime->scenes().shared().get<Texts>(kTextsObject);
+}
 
 engine::device::NotificationEvent notificationFromLaunch(const engine::Json& notification) {
   engine::device::NotificationEvent event;
@@ -161,7 +171,7 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   engine::log::setEnabled(values.G_isDebug != 0);
 
   // 9. A missing file gives an empty table; start-up goes on.
-  shared.set("texts", std::make_shared<Texts>(LoadTexts(kTextsFile)));
+  shared.set(kTextsObject, std::make_shared<Texts>(LoadTexts(kTextsFile)));
 
   // 10.
   const engine::DisplayMetrics metrics = runtime.metrics();

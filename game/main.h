@@ -41,6 +41,8 @@ struct NotificationEvent;
 
 namespace game {
 
+class Texts;
+
 // The shared record "state": the title and the sound settings.
 struct StateMain {
   std::string title = "Vantorel";
@@ -93,6 +95,14 @@ void registerGameScenes(engine::Runtime& runtime);
 const App& app();
 // Forgets the platform (tests, program end): app() is empty again.
 void resetApp();
+// Installs the platform without start-up's steps, for tests that need some
+// of its services (a clock, the notification service, the shared objects)
+// but not start-up itself. Members left null stay unavailable.
+void installApp(const App& platform);
+
+// The text table start-up hung on the scene manager ("texts"); null while
+// there is no runtime or no table.
+std::shared_ptr<Texts> appTexts();
 
 // The resume listener's work, exposed for tests: counts a session under
 // `NumSessions` and cancels every scheduled local notification.

@@ -183,6 +183,7 @@ void Scene1Main::create(const engine::SceneParams& params) {
             robot.coinCollected = false;
             return touched;
           },
+      .underHole = [] { return platformControl().underHole(); },
   });
   waterControl().robotY = robotY;
 

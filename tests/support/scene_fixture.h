@@ -2,7 +2,10 @@
 // key/value store, fresh module state (progress store, water, door table,
 // globals, tuning table), a seeded random source, the silent audio
 // controller, and a headless runtime on a manual clock with the run's scenes
-// registered. Nothing of one test survives into the next.
+// registered. The platform start-up would hand over (that clock, local
+// notifications, the text table) is installed, and a backend client whose
+// requests the test answers (`fake_`). Nothing of one test survives into the
+// next.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,14 +19,19 @@
 #include "configuration.h"
 #include "engine/base/clock.h"
 #include "engine/base/paths.h"
+#include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
+#include "main.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
 #include "scenes/map/level_placements.h"
 #include "scripts/audioController.h"
 #include "scripts/localStorage.h"
+#include "scripts/parse.h"
+#include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
+#include "support/online_env.h"
 
 namespace runtest {
 
@@ -53,6 +61,9 @@ class StoreFixture : public ::testing::Test {
   void SetUp() override {
     engine::paths::setDocumentsDir(docs_.str());
     game::resetLocalStorage(docs_.str());
+    // A player past the first-play tutorial, which would otherwise stop the
+    // world; the tutorial's own tests remove the key.
+    game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
     game::resetGlobals();
     game::resetConfiguration();
     game::resetDataControlModule();
@@ -61,12 +72,64 @@ class StoreFixture : public ::testing::Test {
     game::gameRandom().seed(kSeed);
   }
   void TearDown() override {
+    game::resetApp();
+    game::installParse(nullptr);
     game::resetDataControlModule();
     game::resetWaterControlModule();
     game::resetLocalStorage();
     engine::paths::setDocumentsDir("");
   }
   TempDir docs_;
+};
+
+// The module state with a platform: a headless runtime on a manual clock
+// (wall clock from kStartWall), local notifications on that clock, the text
+// table, all installed as start-up would (app()), and a backend client that
+// hands every request to the test (`fake_`).
+inline constexpr std::int64_t kStartWall = 1'700'000'000;
+
+class PlatformFixture : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    makeRuntime();
+    installPlatform();
+  }
+  void TearDown() override {
+    game::resetApp();
+    if (runtime_) runtime_->scenes().removeAll();
+    runtime_.reset();
+    StoreFixture::TearDown();
+  }
+
+  virtual void makeRuntime() { runtime_ = engine::Runtime::headless(clock_); }
+  // Hands the runtime, clock and notifications to app(), the text table to
+  // the runtime's shared objects and `fake_` to the backend slot. Again
+  // after a new runtime.
+  void installPlatform() {
+    runtime_->scenes().shared().set("texts", std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
+    game::App platform;
+    platform.runtime = runtime_.get();
+    platform.clock = &clock_;
+    platform.notifications = &notifications_;
+    game::installApp(platform);
+    game::installParse(std::make_shared<game::Parse>(
+        game::Parse::Config{"https://backend.example.test/", "app", "key"}, fake_.fn()));
+  }
+
+  // The bodies of the requests sent to cloud function `name`, in order.
+  std::vector<engine::Json> bodiesOf(const std::string& name) const {
+    std::vector<engine::Json> out;
+    for (const auto& sent : *fake_.sent) {
+      if (sent.request.url.ends_with("/functions/" + name)) out.push_back(engine::Json::parse(sent.request.body));
+    }
+    return out;
+  }
+
+  engine::ManualClock clock_{0, kStartWall};
+  engine::device::LocalNotifications notifications_{clock_};
+  std::unique_ptr<engine::Runtime> runtime_;
+  onlinetest::FakeTransport fake_;
 };
 
 }  // namespace runtest
@@ -89,19 +152,9 @@ struct TraceRow {
   bool operator==(const TraceRow&) const = default;
 };
 
-class RunFixture : public StoreFixture {
+class RunFixture : public PlatformFixture {
  protected:
-  void SetUp() override {
-    StoreFixture::SetUp();
-    makeRuntime();
-  }
-  void TearDown() override {
-    if (runtime_) runtime_->scenes().removeAll();
-    runtime_.reset();
-    StoreFixture::TearDown();
-  }
-
-  virtual void makeRuntime() {
+  void makeRuntime() override {
     runtime_ = engine::Runtime::headless(clock_);
     game::registerRunScenes(runtime_->scenes());
   }
@@ -143,9 +196,6 @@ class RunFixture : public StoreFixture {
     auto& p = game::playerControl();
     return {rt().frameCount(), p.x(), p.y()};
   }
-
-  engine::ManualClock clock_;
-  std::unique_ptr<engine::Runtime> runtime_;
 };
 
 }  // namespace runtest

@@ -6,30 +6,69 @@
 // (localStorage) as they happen, except the nuts and the lifetime bolt count
 // gained during a run, which stay in memory until the run ends won or lost.
 //
-// This is the run's share of the store: the run context, the reset, the
-// per-frame work, the level clock, results, level completion and best times,
-// the wallet's run side, pill stocks, lives, the selected robot and the enemy
-// tally. Not here yet: the lives-full notification, the best-time upload and
-// download, the tutorial stages (the tutorial never pauses anything), the
-// achievement flags, offers, spins and no-ads.
+// It holds: the wallet and the nut multiplier; lives with the lives-full
+// local notification and the regeneration clock; the four pill stocks; the
+// selected robot; the daily-spin time; offers and the no-ads flag; the enemy
+// tally; the run context, reset, per-frame work, level clock and results;
+// level completion and best times, uploaded after every won run and fetched
+// for the overlays; the first-play tutorial's stage machine; the achievement
+// flags (the rules are in scenes/game/achievements).
+//
+// Stored values are outside input (another program, an older version, a
+// damaged file): counts are held to their range and additions saturate; a
+// value of the wrong kind is not used and is left as it is. A default is
+// written only for a key that is really absent, never over a value that
+// could not be read.
+//
+// Best times are kept in whole hundredths of a second (truncateToHundredths,
+// scripts/parse.h), so what is stored, shown, compared and uploaded agree.
 //
 // The store reaches the floor stack and the robot through `RunLinks`, which
 // the game scene fills in when it sets a run up; without links the
-// per-frame update only counts time.
+// per-frame update counts time and steps the tutorial as if the robot were
+// never under a hole. The platform (wall clock, local notifications, text
+// table) is looked up in app() at the moment of use; without it no
+// notification is scheduled and the clock reads 0. The backend is the
+// program's client (parse()); its replies come through parse's pump.
 //
-// Depends on localStorage, the level record and the placement table. Main
-// thread only.
+// Depends on localStorage, parse, pushController, the level record and the
+// placement table, main (app, texts). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/device/notifications.h"
+#include "engine/http/client.h"  // Owner::Token
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
+#include "scripts/parse.h"  // LeaderboardEntry
 
 namespace game {
+
+// The first-play tutorial's stages (`tutorialStage`), in the order a new
+// player meets them. 6 is the end: the tutorial never shows again.
+namespace tutorial {
+inline constexpr int kWaitToSwipeLeft = 0;   // runs, touches ignored
+inline constexpr int kSwipeLeft = 1;         // frozen, "tutorial.swipe" with left arrows
+inline constexpr int kWaitToSwipeRight = 31; // runs, touches ignored
+inline constexpr int kSwipeRight = 32;       // frozen, right arrows
+inline constexpr int kRunToHole = 2;         // runs, touches ignored
+inline constexpr int kTap = 3;               // frozen, circles and "tutorial.tap"
+inline constexpr int kAfterJump = 21;        // runs
+inline constexpr int kTap2 = 22;             // frozen, touches ignored, "tutorial.tap2"
+inline constexpr int kPlay = 4;              // normal play until a power pill
+inline constexpr int kPowerPill = 5;         // frozen, touches ignored, "tutorial.pp"
+inline constexpr int kDone = 6;
+}  // namespace tutorial
 
 class DataControl {
  public:
@@ -42,11 +81,22 @@ class DataControl {
     // Reads the robot's `coinCollected` flag and clears it; true when a bolt
     // was touched since the last update.
     std::function<bool()> takeCoinCollected;
+    // The floor stack's underHole(): the robot stands under the hole above.
+    std::function<bool()> underHole;
   };
 
+  // Receives a level's online best-time list, fastest first (possibly
+  // empty). Called at most once per request, on the main thread.
+  using HighScoresCallback = std::function<void(const std::vector<LeaderboardEntry>& list)>;
+
+  static constexpr int kMaxLives = 5;
+  static constexpr int livesCost = 40;  // nuts for a full refill of lives
+  static constexpr int kVideoReward = 20;  // nuts for a watched video
+
+  // Reads `selectedRobot` (absent: 1, written) and `enemiesDefeated`.
   DataControl();
 
-  // --- Run context, set by the game scene each time it is built. ---
+  // --- Run context, set by the game scene each time it is built. ---------
   int levelId = 0;
   std::optional<LevelSettings> levelSettings;
   std::optional<LevelPlacement> levelData;
@@ -57,58 +107,87 @@ class DataControl {
   void setRunLinks(RunLinks links) { links_ = std::move(links); }
   void clearRunLinks() { links_ = {}; }
 
-  // --- Run state. Times in seconds. ---
+  // --- Run state. Times in seconds. ---------------------------------------
   double score = 0;      // the level clock of the current run
   double lastScore = 0;  // the level clock at the end of the last run
-  double timeTaken = 0;  // counted by update since the last tutorial step or run end
+  // Counted by update since the last tutorial step or run end; also the
+  // tutorial's step timer.
+  double timeTaken = 0;
   int lastFloor = 0;
-  double TotalScore = 0;
-  double totalTimePlayed = 0;
-  double highScore = 0;
-  int tutorialStage = 0;
+  double TotalScore = 0;       // sum of the level clocks of all ended runs
+  double totalTimePlayed = 0;  // as loaded by the last reset
+  double highScore = 0;        // as loaded by the last reset; nothing raises it
 
-  // --- Wallet and tallies. ---
-  int totalCoins = 0;      // nuts in the wallet
-  int collectedCoins = 0;  // lifetime nuts picked up, multiplier included
-  int multiplier = 1;      // 1, 2, 3 or 5; never stored
-  int enemiesDefeated = 0; // lifetime enemies destroyed
-  static constexpr int livesCost = 40;
+  // --- Wallet and tallies. -------------------------------------------------
+  int totalCoins = 0;       // nuts in the wallet (may go below 0: spendCoins trusts its callers)
+  int collectedCoins = 0;   // lifetime nuts picked up, multiplier included
+  int multiplier = 1;       // 1, 2, 3 or 5; never stored
+  int enemiesDefeated = 0;  // lifetime enemies destroyed
 
-  // The store's reset at the start of a run (and when the map is built):
-  // reloads the wallet, pills and totals, clears the run counters.
+  // The store's reset at the start of a run and when the map is built:
+  // reloads the wallet, pills, lifetime pickups, totals and tutorial stage,
+  // writing 0 under each absent key (not the stage), and clears the run's
+  // counters. Leaves lives, clocks, multiplier, robot, tally and lastScore.
   void resetDataControl(const engine::Ref<engine::Group>& view);
-  // Once a running frame; dt in ms, dy unused.
+  // Once a frame while the game is not paused (also while the tutorial
+  // freezes the world); dt in ms, dy unused.
   void update(double dy, double dt);
   void setLevelTime(double seconds) { score = seconds; }
 
-  // Run results: each called once per run by the game scene.
+  // Run results: one of the two per run, by the game scene. A win marks the
+  // level, saves the wallet, gives a life back, keeps the best time and
+  // uploads the best ("uploadHighscore"; the reply is not looked at).
   void playerWon(int wonLevelId);
   void playerDied();
-  // Once per finished run, by the level end overlay.
+  // Once per finished run, by the level end overlay after its achievement
+  // check: adds the run to the totals and registers the device (push).
   void endLevel();
 
+  // --- Wallet ------------------------------------------------------------
   // One gold bolt: `multiplier` nuts, in memory until the run ends.
   void coinCollected();
+  // Credits n nuts and saves `gold` at once (prizes, rewards, packs).
   void coinPrizeCollected(int n);
+  void buyCoins(int amount);
+  void videoCoinCollected();
+  // Takes n nuts and saves; does not test the balance (callers do).
   void spendCoins(int n);
-  void coinMultiplierCollected(int m) { multiplier = m; }
+  void coinMultiplierCollected(int m);
 
-  // Level results. A best time is in seconds, floored to hundredths.
+  // --- Level results. A best time is in seconds, in whole hundredths. -----
+  // True for an id below 0, else the stored flag.
   bool isLevelCompleted(int id);
   bool isLevelUnlocked(int id) { return isLevelCompleted(id - 1); }
   void setLevelCompleted(int id);
+  // Nothing when never won (or the stored time is not a positive number).
   std::optional<double> getLevelHighscore(int id);
+  // Saves `seconds` truncated to hundredths; a time that is not a finite,
+  // positive number is refused.
   void setLevelHighscore(int id, double seconds);
+  // Fetches level id's online list ("downloadHighscore", or
+  // "downloadHighscoreFB" while a social-network id is stored). `callback`
+  // runs only for a status-200 reply that holds a well-formed list; any
+  // other outcome calls nothing. A reply arriving once `owner` has gone is
+  // dropped unseen.
+  void getHighScores(int id, HighScoresCallback callback, engine::http::Owner::Token owner = {});
 
-  // Lives 0 to 5.
+  // --- Lives: 0 to 5. ------------------------------------------------------
+  // Read from `NumberOfLives` on first use (absent: 5, written), then kept.
   int getNumberOfLives();
+  // Re-reads the stored count, adds n (clamped to 0..5) and saves it;
+  // replaces the pending lives-full notification (none at 5 lives); at
+  // exactly 4 restarts the regeneration clock at the current wall second.
   void increaseLives(int n);
-  // The wall-clock second at which the current life period began (stored
-  // under LifeTime); nothing when never set or not a number.
+  // The regeneration clock's start (wall-clock seconds, stored under
+  // LifeTime), or nothing when never set or not a number. Read from storage
+  // while unknown, then kept.
   std::optional<double> getLifeTime();
+  // A time that is not finite is refused.
   void setLifeTime(double wallSeconds);
+  // The pending lives-full notification, if one was scheduled since start.
+  engine::device::NotificationHandle liveNotification() const { return liveNotification_; }
 
-  // Pill stocks; increments are saved at once.
+  // --- Pill stocks (never below 0); increments are saved at once. ---------
   int getPowerPill() const { return powerpill_; }
   int getShieldPill() const { return shieldpill_; }
   int getScubaPill() const { return scubapill_; }
@@ -118,28 +197,67 @@ class DataControl {
   void incrementScubaPill(int n);
   void incrementKeyPill(int n);
 
+  // --- Robot: 1 to 5. Ownership lives in `robotOwned_<N>` (no operation). --
   int getSelectedRobot() const { return selectedRobot_; }
+  // A number outside 1..5 is refused.
   void setSelectedRobot(int n);
 
-  // Lifetime enemy tally (+1, saved).
+  // --- Daily spin (wall seconds). ----------------------------------------
+  // Saves the current wall second under `lastSpinTime`.
+  void updateSpinTime();
+  // The last spin's second: remembered, else stored, else 0.
+  std::int64_t getSpinTime();
+
+  // --- Offers ("1" to "6") and no-ads. -------------------------------------
+  bool isOfferShown(std::string_view code);
+  void offerShown(std::string_view code);
+  void noAdsPurchased();
+  bool isNoAdsPurchased();
+
+  // Lifetime enemy tally (+1, saved), by the robot.
   void addEnemyDefeated();
 
-  // Tutorial: the stages are not built yet, so nothing is ever held back.
-  bool isTutPaused() const { return false; }
-  bool isTutInputPaused() const { return false; }
-  // Reports from the input and the robot that advance the tutorial.
-  void wentLeft() {}
-  void wentRight() {}
-  void jumped() {}
-  void powerpillCollected() {}
+  // --- First-play tutorial (stages in `tutorial`). ---------------------------
+  int tutorialStage = tutorial::kWaitToSwipeLeft;
+  // The world stops: stages 1, 32, 3, 5 and 22.
+  bool isTutPaused() const;
+  // Touches are dropped: stages 0, 31, 2, 5 and 22.
+  bool isTutInputPaused() const;
+  // Reports from the input (after the turn or jump) and the robot (a power
+  // pill activated); each moves only its own stage on.
+  void wentLeft();
+  void wentRight();
+  void jumped();
+  void powerpillCollected();
+
+  // --- Achievement flags (the rules: scenes/game/achievements). ------------
+  // Saves "Achievement_<id>_unlocked" once per program run and id and, while
+  // the id is not claimed, "Achievement_unclaimed" = true.
+  void unlockAchievement(const std::string& id);
+  bool isAchievementUnlocked(const std::string& id);
+  // Records the claim ("Achievement_<id>_claimed", "Achievement_unclaimed"
+  // = false) unless already recorded; credits nothing.
+  void claimAchievement(const std::string& id);
+  bool isAchievementClaimed(const std::string& id);
 
  private:
   void incrementPill(const char* key, int& stock, int n);
+  void saveWalletAndPickups();
+  void tutorialStep();
+  void saveTutorialStage(int stage);
+  std::int64_t nowSeconds() const;
+
   RunLinks links_;
   int powerpill_ = 0, shieldpill_ = 0, scubapill_ = 0, keypill_ = 0;
   int selectedRobot_ = 1;
   std::optional<int> numberOfLives_;
-  std::optional<std::optional<double>> lifeTime_;  // outer: read yet
+  std::optional<double> lifeTime_;
+  std::optional<std::int64_t> lastSpinTime_;
+  engine::device::NotificationHandle liveNotification_;
+  // Ids unlocked by unlockAchievement since the program started.
+  std::set<std::string> unlocked_;
+  // Claims known to be recorded (true only; a false is read again).
+  std::map<std::string, bool> claimed_;
 };
 
 // The program's store, created on first use.
@@ -147,5 +265,15 @@ DataControl& dataControl();
 // Drops the store so that the next dataControl() builds a fresh one (tests;
 // not while a reference is in use).
 void resetDataControlModule();
+
+// Storage keys built from a prefix.
+std::string levelCompletedKey(int id);
+std::string levelHighscoreKey(int id);
+std::string offerShownKey(std::string_view code);
+std::string achievementUnlockedKey(std::string_view id);
+std::string achievementClaimedKey(std::string_view id);
+inline constexpr const char* kAchievementUnclaimedKey = "Achievement_unclaimed";
+// The lives-full notification's delay after a change to `lives` (s).
+double livesFullDelaySeconds(int lives);
 
 }  // namespace game

@@ -79,6 +79,7 @@ class LevelZero : public runtest::RunFixture {
     StoreFixture::SetUp();
     clock_ = engine::ManualClock{};
     makeRuntime();
+    installPlatform();
   }
 };
 
