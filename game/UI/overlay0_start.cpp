@@ -1,10 +1,15 @@
 #include "UI/overlay0_start.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/http/client.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
+#include "scenes/game/dataControl.h"
 #include "scripts/audioController.h"
+#include "scripts/parse.h"
 
 namespace game {
 
@@ -18,6 +23,12 @@ constexpr float kButtonHeight = 110;
 constexpr double kHideFadeMs = 100;
 // How far the panel slides off when the run starts.
 constexpr float kPanelSlideDistance = 1400;
+// The best-time rows, between the title and the button.
+constexpr float kBestTimesTop = 640;
+constexpr float kBestTimeRowHeight = 32;
+constexpr float kBestTimeFontSize = 26;
+constexpr float kBestTimeNameX = 150;
+constexpr float kBestTimeTimeX = 618;
 
 class Overlay0Start final : public engine::Scene {
  public:
@@ -61,6 +72,13 @@ class Overlay0Start final : public engine::Scene {
       self->onPlay();
       return true;
     };
+
+    dataControl().getHighScores(
+        params_.levelId,
+        [viewRef, self](const std::vector<LeaderboardEntry>& list) {
+          if (viewRef) self->showBestTimes(list);
+        },
+        bestTimesOwner_.token());
   }
 
  private:
@@ -95,6 +113,30 @@ class Overlay0Start final : public engine::Scene {
         1, owner());
   }
 
+  // One row per entry, fastest first, in the panel (so it slides with it).
+  void showBestTimes(const std::vector<LeaderboardEntry>& list) {
+    if (!panel_) return;
+    const std::string& font = globals().fonts.defaultFont;
+    const int rows = std::min<int>(static_cast<int>(list.size()), kStartBestTimeRows);
+    for (int i = 0; i < rows; ++i) {
+      const LeaderboardEntry& entry = list[static_cast<std::size_t>(i)];
+      const float y = kBestTimesTop + kBestTimeRowHeight * static_cast<float>(i);
+      auto name = panel_->emplace<engine::Text>(
+          std::to_string(i + 1) + ". " + entry.username.value_or(kStartUnnamedEntry),
+          engine::TextStyle{font, kBestTimeFontSize, engine::TextAlign::Left});
+      name->anchorX = 0;
+      name->x = kBestTimeNameX;
+      name->y = y;
+      name->name = "bestTimeName" + std::to_string(i);
+      auto time = panel_->emplace<engine::Text>(
+          numberText(entry.levelTime), engine::TextStyle{font, kBestTimeFontSize, engine::TextAlign::Right});
+      time->anchorX = 1;
+      time->x = kBestTimeTimeX;
+      time->y = y;
+      time->name = "bestTime" + std::to_string(i);
+    }
+  }
+
   void handOver() {
     // Scene changes are queued, so the overlay outlives the callback.
     if (params_.callback) params_.callback();
@@ -107,6 +149,8 @@ class Overlay0Start final : public engine::Scene {
   engine::Ref<engine::Group> panel_;
   engine::Ref<engine::Rect> button_;
   bool pressed_ = false;
+  // Drops the best-times reply once the overlay is gone.
+  engine::http::Owner bestTimesOwner_;
 };
 
 }  // namespace

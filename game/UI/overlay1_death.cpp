@@ -1,16 +1,16 @@
 #include "UI/overlay1_death.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "engine/device/analytics.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "main.h"
+#include "scenes/game/achievements.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
 #include "scripts/audioController.h"
+#include "scripts/parse.h"
 
 namespace game {
 
@@ -44,10 +44,9 @@ class Overlay1Death final : public engine::Scene {
     title->x = static_cast<float>(g.G_screenWidth / 2);
     title->y = kPanelY - 180;
 
-    char time[32];
-    std::snprintf(time, sizeof time, "%.2f", std::floor(dataControl().lastScore * 100) / 100);
     auto score = view().emplace<engine::Text>(
-        time, engine::TextStyle{g.fonts.defaultFont, 48, engine::TextAlign::Center});
+        numberText(truncateToHundredths(dataControl().lastScore)),
+        engine::TextStyle{g.fonts.defaultFont, 48, engine::TextAlign::Center});
     score->x = static_cast<float>(g.G_screenWidth / 2);
     score->y = kPanelY - 80;
   }
@@ -77,7 +76,11 @@ class Overlay1Death final : public engine::Scene {
                                  (params_.isSuccess ? ":won" : ":lost"),
                              1);
     }
-    dataControl().endLevel();
+    // The achievement check sees this run's totals before endLevel closes it.
+    DataControl& store = dataControl();
+    achievements().checkAfterLevelComplete(store.lastScore, 0, store.collectedCoins, store.enemiesDefeated,
+                                           store.timeTaken);
+    store.endLevel();
     // The water's display objects go with the game scene; only its switch
     // is turned off here.
     waterControl().resetWater(viewRef());

@@ -4,17 +4,19 @@
 // This is the overlay's run core: at the phase "will" it switches to the
 // menu music; once its panel has closed (kDeathPanelCloseMs after it shows)
 // it runs the end of the level - stops every effect and the barrier loop,
-// sends "game:level<id>:won" or ":lost", closes the run in the progress
-// store (endLevel) and switches the water off - and then offers its buttons:
-// Continue after a won run, Map after a lost one (both `goToMap`), and Play
-// again after a lost one while the player has lives left (takes a life, then
-// `callbackReset`). Each button works once; its callback follows the panel's
-// 1000 ms slide. Time, stars, achievements, ads, rating and sharing come
-// with the overlay's own work.
+// sends "game:level<id>:won" or ":lost", checks the enemy and nut
+// achievements, closes the run in the progress store (endLevel, which also
+// registers the device for push messages) and switches the water off - and
+// then offers its buttons: Continue after a won run, Map after a lost one
+// (both `goToMap`), and Play again after a lost one while the player has
+// lives left (takes a life, then `callbackReset`). Each button works once;
+// its callback follows the panel's 1000 ms slide. The run's time is shown
+// plainly; stars, best times, ads, rating and sharing come with the
+// overlay's own work.
 //
 // Timers and touches are keyed to the overlay's view. Depends on the scene
-// manager, dataControl, waterControl, audioController, the analytics client
-// of start-up. Main thread only.
+// manager, dataControl, achievements, waterControl, audioController, the
+// analytics client of start-up. Main thread only.
 #pragma once
 
 #include <functional>

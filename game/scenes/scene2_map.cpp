@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
+#include "scenes/game/achievements.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/map/level_placements.h"
 #include "scenes/map/map_backgrounds.h"
@@ -115,8 +116,9 @@ void Scene2Map::create(const engine::SceneParams&) {
   buildCountersAndSideFeatures();
   // 9.
   gates_ = makeClosedGates(view());
-  // 10. The achievement check after the map loads comes with the
-  // achievement rules.
+  // 10. After the doors (and the monitor) are drawn: a newly unlocked
+  // achievement shows from the next visit on.
+  achievements().checkAfterMapLoads(highestOpenDoor_, totalStars_);
   // 11.
   chooseVisitOffer();
 }

@@ -17,12 +17,15 @@
 // multiplier badge, nut shop, lives counter and regeneration, daily spin,
 // achievements monitor, settings gear, the visit's offer and the
 // interstitial cadence) are built elsewhere; their hooks are marked below.
+// Each build checks the star and level achievements with the highest open
+// door and the stars it drew.
 //
 // Lifetimes: every timer, tween and listener is keyed to the scene's view;
 // callbacks hold the view's handle and touch the scene only while it
-// resolves. Depends on the map tables, dataControl, widget_outoflives, the
-// engine's scroll view, spriteSheetController, audioController, the shared
-// text table and the game scene's gates. Main thread only.
+// resolves. Depends on the map tables, dataControl, achievements,
+// widget_outoflives, the engine's scroll view, spriteSheetController,
+// audioController, the shared text table and the game scene's gates. Main
+// thread only.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,10 @@
 // The game's online road against the real local backend (the CTest fixture):
 // a first launch's splash makes the account and later calls are made as it;
 // a second launch asks for no account; a best time goes up and the level's
-// list comes back keyed "0", "1", ... fastest first.
+// list comes back keyed "0", "1", ... fastest first, also through the
+// progress store's won run and best-time request. Against a backend that
+// refuses, hangs or answers garbage (the fault server) a won run is still
+// kept on the device.
 //
 // The server is shared with other test processes: levels here are 900 to
 // 999 (the backend's own tests keep below), user names are drawn fresh.
@@ -15,13 +18,16 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/backend_env.h"
 #include "engine/device/device_info.h"
 #include "global.h"
+#include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "scripts/user.h"
+#include "support/fault_server.h"
 #include "support/launch.h"
 #include "support/online_env.h"
 
@@ -101,9 +107,26 @@ class RealBackend : public testbackend::BackendTest {
     ADD_FAILURE() << "no unplayed level left";
     return 901;
   }
+  // Two other players on `level`, one faster (10.5 s) and one slower (15 s).
+  void otherPlayersOn(int level) {
+    engine::http::Client other;
+    for (double time : {10.5, 15.0}) {
+      const std::string otherName = "Robot Zq" + testbackend::uniqueSuffix();
+      const auto made = testbackend::callCloud(other, conn_, "CreateUser",
+                                               {{"username", otherName}, {"password", game::user::drawSecureCode()}});
+      const std::string otherToken = testbackend::body(made)["result"].value("sessionToken", "");
+      ASSERT_FALSE(otherToken.empty());
+      const auto r = testbackend::callCloud(other, conn_, "uploadHighscore",
+                                            {{"level", level}, {"levelTime", time}, {"username", otherName}},
+                                            otherToken);
+      ASSERT_EQ(r.status, 200) << r.body;
+    }
+  }
   std::string storedName() {
     return game::localStorage().read(LocalStorage::Keys::username).value_or(Json("")).get<std::string>();
   }
+
+  void TearDown() override { game::resetDataControlModule(); }
 
   onlinetest::ProgramState state_;
 };
@@ -186,18 +209,7 @@ TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
   game::loadStoredSessionToken(*client, game::localStorage());
   const int level = freshLevel(*client, transport);
 
-  // Two other players on the same level, one faster and one slower.
-  engine::http::Client other;
-  for (double time : {10.5, 15.0}) {
-    const std::string otherName = "Robot Zq" + testbackend::uniqueSuffix();
-    const auto made = testbackend::callCloud(other, conn_, "CreateUser",
-                                             {{"username", otherName}, {"password", game::user::drawSecureCode()}});
-    const std::string otherToken = testbackend::body(made)["result"].value("sessionToken", "");
-    ASSERT_FALSE(otherToken.empty());
-    const auto r = testbackend::callCloud(other, conn_, "uploadHighscore",
-                                          {{"level", level}, {"levelTime", time}, {"username", otherName}}, otherToken);
-    ASSERT_EQ(r.status, 200) << r.body;
-  }
+  ASSERT_NO_FATAL_FAILURE(otherPlayersOn(level));
 
   const auto up = call(*client, transport, "uploadHighscore", {{"level", level}, {"levelTime", 12.349}, {"username", name}});
   ASSERT_EQ(up.status, 200) << up.response.value_or("");
@@ -220,6 +232,89 @@ TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
   EXPECT_EQ((*list)[1].username, name);
 
   // (freshLevel has already read an empty object as an empty list.)
+}
+
+// The same road as the player takes it: the progress store's won run sends
+// the best time, and its best-time request brings the list back.
+TEST_F(RealBackend, AWonRunsBestGoesUpAndComesBackInTheLevelsList) {
+  const std::string token = firstLaunch();
+  ASSERT_FALSE(token.empty());
+  const std::string name = storedName();
+  RecordingTransport transport(onlinetest::shortTimeouts());
+  auto client = clientOver(transport);
+  game::loadStoredSessionToken(*client, game::localStorage());
+  const int level = freshLevel(*client, transport);
+  ASSERT_NO_FATAL_FAILURE(otherPlayersOn(level));
+  game::installParse(client);
+  game::resetDataControlModule();
+  auto& d = game::dataControl();
+  d.resetDataControl({});
+
+  d.setLevelTime(12.349);
+  d.playerWon(level);
+  ASSERT_TRUE(onlinetest::pumpUntil(*client, [&client] { return client->pending() == 0; }, transport.client.get()));
+  // A slower win sends the stored best again; the list keeps it.
+  d.setLevelTime(14.2);
+  d.playerWon(level);
+  ASSERT_TRUE(onlinetest::pumpUntil(*client, [&client] { return client->pending() == 0; }, transport.client.get()));
+  const auto uploads = transport.calls("uploadHighscore");
+  ASSERT_EQ(uploads.size(), 2u);
+  for (const auto& up : uploads) {
+    EXPECT_EQ(Json::parse(up.body), (Json{{"level", level}, {"levelTime", 12.34}, {"username", name}}));
+    EXPECT_TRUE(up.hasHeader("X-Parse-Session-Token", token));
+  }
+
+  std::optional<std::vector<game::LeaderboardEntry>> list;
+  d.getHighScores(level, [&list](const std::vector<game::LeaderboardEntry>& got) { list = got; });
+  ASSERT_TRUE(onlinetest::pumpUntil(*client, [&list] { return list.has_value(); }, transport.client.get()));
+  const auto asked = transport.calls("downloadHighscore");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(Json::parse(asked.back().body), (Json{{"level", level}, {"levelTime", 12.34}}));
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[0].levelTime, 10.5);
+  EXPECT_EQ((*list)[1].levelTime, 12.34);
+  EXPECT_EQ((*list)[1].username, name);
+  EXPECT_EQ((*list)[2].levelTime, 15);
+}
+
+// A backend that refuses, hangs, fails or answers garbage: the won run is
+// kept on the device all the same, the list request calls nothing back and
+// nothing is left under way.
+TEST(UnreachableBackend, AWonRunIsKeptWhateverTheBackendDoes) {
+  testhttp::FaultServer server;
+  struct Case {
+    const char* what;
+    std::string path;  // empty: a port nobody listens on
+  };
+  const Case cases[] = {
+      {"connection refused", ""},     {"hang past the time-out", "/hang"}, {"cut-off reply", "/cut"},
+      {"status 500", "/status/500"}, {"not JSON", "/notjson"},           {"no body", "/empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    onlinetest::ProgramState state;
+    game::resetDataControlModule();
+    const std::string root =
+        c.path.empty() ? "http://127.0.0.1:" + std::to_string(testhttp::FaultServer::closedPort()) + "/"
+                       : server.url(c.path + "?to=");
+    auto client = std::make_shared<game::Parse>(game::Parse::Config{root, "app-id", "rest-key"},
+                                                onlinetest::shortTimeouts(c.path == "/hang" ? 300 : 10000));
+    game::installParse(client);
+    auto& d = game::dataControl();
+    d.resetDataControl({});
+    d.increaseLives(-1);
+    d.setLevelTime(20.5);
+    d.playerWon(3);
+    int lists = 0;
+    d.getHighScores(3, [&lists](const auto&) { ++lists; });
+    ASSERT_TRUE(onlinetest::pumpUntil(*client, [&client] { return client->pending() == 0; }));
+    EXPECT_EQ(lists, 0);
+    EXPECT_TRUE(d.isLevelCompleted(3));
+    EXPECT_EQ(d.getLevelHighscore(3), 20.5);
+    EXPECT_EQ(d.getNumberOfLives(), 5);
+    game::installParse(nullptr);
+    game::resetDataControlModule();
+  }
 }
 
 }  // namespace
