@@ -4,6 +4,7 @@
 // the answer comes after the overlay has gone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,33 @@ TEST_F(StartOverlay, AListArrivingAfterTheOverlayHasGoneIsDropped) {
   fake_.reply(request, FakeTransport::answer(200, R"({"result":{"0":{"levelTime":9}}})"));
   step();
   EXPECT_FALSE(runtest::findNamed(rt().stage(), "bestTime0"));
+}
+
+// A picture of the overlay with a list, over the game scene, for a person
+// to look at: build folder, start_overlay_best_times.png.
+class StartOverlayPicture : public StartOverlay {
+ protected:
+  void makeRuntime() override {
+    runtime_ = engine::Runtime::offscreen(clock_, 768, 1382);
+    ASSERT_NE(runtime_, nullptr);
+    game::registerRunScenes(runtime_->scenes());
+  }
+};
+
+TEST_F(StartOverlayPicture, SavesTheOverlayWithItsListIntoTheBuildFolder) {
+  enter(0);
+  fake_.reply(listRequest(), FakeTransport::answer(200, R"({"result":{
+      "0":{"levelTime":9.87,"username":"Robot Ab1234"},
+      "1":{"levelTime":12.3,"username":"Robot Qr0042"},
+      "2":{"levelTime":"15.5"},
+      "3":{"levelTime":21,"username":"Robot Zz9999"},
+      "4":{"levelTime":33.05,"username":"Robot Mn5555"},
+      "5":{"levelTime":40,"username":"Robot Xy0001"}}})"));
+  step(10);
+  const std::string path = std::string(VANTOREL_BINARY_DIR) + "/start_overlay_best_times.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(rt().savePicture(engine::Ref<engine::DisplayObject>(rt().sceneLayer().shared_from_this()), path));
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 }  // namespace
