@@ -578,18 +578,29 @@ bool DataControl::isAchievementClaimed(const std::string& id) {
 // --- the program's store --------------------------------------------------------
 
 namespace {
-std::unique_ptr<DataControl>& storeSlot() {
-  static std::unique_ptr<DataControl> store;
-  return store;
+struct StoreSlot {
+  std::unique_ptr<DataControl> store;
+  bool stale = false;  // a fresh store is due at the next use
+};
+StoreSlot& storeSlot() {
+  static StoreSlot slot;
+  return slot;
 }
 }  // namespace
 
 DataControl& dataControl() {
-  auto& slot = storeSlot();
-  if (!slot) slot = std::make_unique<DataControl>();
-  return *slot;
+  StoreSlot& slot = storeSlot();
+  if (!slot.store) {
+    slot.store = std::make_unique<DataControl>();
+  } else if (slot.stale) {
+    // In place: modules linked to the store (the input, the robot) keep a
+    // valid link, as they do in the program, where the store never goes.
+    *slot.store = DataControl();
+  }
+  slot.stale = false;
+  return *slot.store;
 }
 
-void resetDataControlModule() { storeSlot().reset(); }
+void resetDataControlModule() { storeSlot().stale = true; }
 
 }  // namespace game

@@ -262,8 +262,9 @@ class DataControl {
 
 // The program's store, created on first use.
 DataControl& dataControl();
-// Drops the store so that the next dataControl() builds a fresh one (tests;
-// not while a reference is in use).
+// Makes the next dataControl() find a fresh store, built from what is
+// stored then, in the same place (tests; the program's store is never
+// replaced). References and links to the store stay valid.
 void resetDataControlModule();
 
 // Storage keys built from a prefix.
