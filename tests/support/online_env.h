@@ -17,6 +17,7 @@
 #include "global.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
+#include "support/fault_server.h"
 #include "support/temp_dir.h"
 
 namespace onlinetest {
@@ -142,6 +143,18 @@ inline engine::http::Options shortTimeouts(long totalMs = 10000) {
   o.connectTimeoutMs = 5000;
   o.totalTimeoutMs = totalMs;
   return o;
+}
+
+// A client whose backend root is the fault server's `path` (the client's
+// "1/functions/<name>" follows a "?", as the server answers by exact path),
+// or, for an empty path, a loopback port nobody listens on. "/hang" gets a
+// 300 ms time-out so that the client gives up soon.
+inline std::shared_ptr<game::Parse> faultClient(const testhttp::FaultServer& server, const std::string& path) {
+  const std::string root = path.empty()
+                               ? "http://127.0.0.1:" + std::to_string(testhttp::FaultServer::closedPort()) + "/"
+                               : server.url(path + "?to=");
+  return std::make_shared<game::Parse>(game::Parse::Config{root, "app", "key"},
+                                       shortTimeouts(path == "/hang" ? 300 : 10000));
 }
 
 }  // namespace onlinetest

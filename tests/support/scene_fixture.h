@@ -169,9 +169,13 @@ struct TraceRow {
 class RunFixture : public PlatformFixture {
  protected:
   void makeRuntime() override {
-    runtime_ = engine::Runtime::headless(clock_);
+    runtime_ = offscreen_ ? engine::Runtime::offscreen(clock_, 768, 1382) : engine::Runtime::headless(clock_);
+    ASSERT_NE(runtime_, nullptr);
     game::registerRunScenes(runtime_->scenes());
   }
+  // Set by tests that save pictures: the runtime then draws into an
+  // offscreen 768 x 1382 target instead of the null renderer.
+  bool offscreen_ = false;
 
   engine::Runtime& rt() { return *runtime_; }
   void step(int frames = 1, double ms = engine::kFrameMs) {

@@ -113,11 +113,7 @@ TEST_F(StartOverlay, AListArrivingAfterTheOverlayHasGoneIsDropped) {
 // to look at: build folder, start_overlay_best_times.png.
 class StartOverlayPicture : public StartOverlay {
  protected:
-  void makeRuntime() override {
-    runtime_ = engine::Runtime::offscreen(clock_, 768, 1382);
-    ASSERT_NE(runtime_, nullptr);
-    game::registerRunScenes(runtime_->scenes());
-  }
+  StartOverlayPicture() { offscreen_ = true; }
 };
 
 TEST_F(StartOverlayPicture, SavesTheOverlayWithItsListIntoTheBuildFolder) {

@@ -144,11 +144,7 @@ TEST_F(LevelZero, StandingStillOnTheBottomFloorStaysOnIt) {
 
 class MidRunPicture : public LevelZero {
  protected:
-  void makeRuntime() override {
-    runtime_ = engine::Runtime::offscreen(clock_, 768, 1382);
-    ASSERT_NE(runtime_, nullptr);
-    game::registerRunScenes(runtime_->scenes());
-  }
+  MidRunPicture() { offscreen_ = true; }
 };
 
 TEST_F(MidRunPicture, SavesTheGameViewIntoTheBuildFolder) {

@@ -107,7 +107,27 @@ class RealBackend : public testbackend::BackendTest {
     ADD_FAILURE() << "no unplayed level left";
     return 901;
   }
-  // Two other players on `level`, one faster (10.5 s) and one slower (15 s).
+  // A signed-in player (a first launch) with a client of its own, on a
+  // level whose list holds two other players: one faster (10.5 s), one
+  // slower (15 s).
+  struct Played {
+    std::string token, name;
+    RecordingTransport transport{onlinetest::shortTimeouts()};
+    std::shared_ptr<game::Parse> client;
+    int level = 0;
+  };
+  void signInOnALevelWithOthers() {
+    played_.emplace();
+    played_->token = firstLaunch();
+    ASSERT_FALSE(played_->token.empty());
+    played_->name = storedName();
+    played_->client = clientOver(played_->transport);
+    game::loadStoredSessionToken(*played_->client, game::localStorage());
+    played_->level = freshLevel(*played_->client, played_->transport);
+    ASSERT_NO_FATAL_FAILURE(otherPlayersOn(played_->level));
+  }
+  std::optional<Played> played_;
+
   void otherPlayersOn(int level) {
     engine::http::Client other;
     for (double time : {10.5, 15.0}) {
@@ -126,7 +146,11 @@ class RealBackend : public testbackend::BackendTest {
     return game::localStorage().read(LocalStorage::Keys::username).value_or(Json("")).get<std::string>();
   }
 
-  void TearDown() override { game::resetDataControlModule(); }
+  void TearDown() override {
+    game::installParse(nullptr);
+    played_.reset();
+    game::resetDataControlModule();
+  }
 
   onlinetest::ProgramState state_;
 };
@@ -201,19 +225,15 @@ TEST_F(RealBackend, SecondLaunchWithAStoredTokenAsksForNoAccount) {
 }
 
 TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
-  const std::string token = firstLaunch();
-  ASSERT_FALSE(token.empty());
-  const std::string name = storedName();
-  RecordingTransport transport(onlinetest::shortTimeouts());
-  auto client = clientOver(transport);
-  game::loadStoredSessionToken(*client, game::localStorage());
-  const int level = freshLevel(*client, transport);
+  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers());
+  game::Parse& client = *played_->client;
+  RecordingTransport& transport = played_->transport;
+  const int level = played_->level;
+  const std::string& name = played_->name;
 
-  ASSERT_NO_FATAL_FAILURE(otherPlayersOn(level));
-
-  const auto up = call(*client, transport, "uploadHighscore", {{"level", level}, {"levelTime", 12.349}, {"username", name}});
+  const auto up = call(client, transport, "uploadHighscore", {{"level", level}, {"levelTime", 12.349}, {"username", name}});
   ASSERT_EQ(up.status, 200) << up.response.value_or("");
-  const auto down = call(*client, transport, "downloadHighscore", {{"level", level}, {"levelTime", 12.34}});
+  const auto down = call(client, transport, "downloadHighscore", {{"level", level}, {"levelTime", 12.34}});
   ASSERT_EQ(down.status, 200);
   ASSERT_TRUE(down.response);
   const Json reply = Json::parse(*down.response, nullptr, false);
@@ -237,14 +257,12 @@ TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
 // The same road as the player takes it: the progress store's won run sends
 // the best time, and its best-time request brings the list back.
 TEST_F(RealBackend, AWonRunsBestGoesUpAndComesBackInTheLevelsList) {
-  const std::string token = firstLaunch();
-  ASSERT_FALSE(token.empty());
-  const std::string name = storedName();
-  RecordingTransport transport(onlinetest::shortTimeouts());
-  auto client = clientOver(transport);
-  game::loadStoredSessionToken(*client, game::localStorage());
-  const int level = freshLevel(*client, transport);
-  ASSERT_NO_FATAL_FAILURE(otherPlayersOn(level));
+  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers());
+  std::shared_ptr<game::Parse> client = played_->client;
+  RecordingTransport& transport = played_->transport;
+  const int level = played_->level;
+  const std::string& name = played_->name;
+  const std::string& token = played_->token;
   game::installParse(client);
   game::resetDataControlModule();
   auto& d = game::dataControl();
@@ -294,11 +312,7 @@ TEST(UnreachableBackend, AWonRunIsKeptWhateverTheBackendDoes) {
     SCOPED_TRACE(c.what);
     onlinetest::ProgramState state;
     game::resetDataControlModule();
-    const std::string root =
-        c.path.empty() ? "http://127.0.0.1:" + std::to_string(testhttp::FaultServer::closedPort()) + "/"
-                       : server.url(c.path + "?to=");
-    auto client = std::make_shared<game::Parse>(game::Parse::Config{root, "app-id", "rest-key"},
-                                                onlinetest::shortTimeouts(c.path == "/hang" ? 300 : 10000));
+    auto client = onlinetest::faultClient(server, c.path);
     game::installParse(client);
     auto& d = game::dataControl();
     d.resetDataControl({});

@@ -157,11 +157,7 @@ TEST(CreateAccountOverTheWire, TransportFailuresStoreNothingAndCallBackOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     onlinetest::ProgramState state;
-    const std::string root =
-        c.path.empty() ? "http://127.0.0.1:" + std::to_string(testhttp::FaultServer::closedPort()) + "/"
-                       : server.url(c.path + "?to=");
-    auto client = std::make_shared<game::Parse>(game::Parse::Config{root, "app", "key"},
-                                                onlinetest::shortTimeouts(c.path == "/hang" ? 300 : 10000));
+    auto client = onlinetest::faultClient(server, c.path);
     game::installParse(client);
     int calls = 0;
     std::optional<Json> answer;
