@@ -145,20 +145,6 @@ class PlatformFixture : public StoreFixture {
 
 namespace runtest {
 
-// The first object named `name` in `group` or any group inside it (depth
-// first, in drawing order); empty when there is none.
-inline engine::Ref<engine::DisplayObject> findNamed(const engine::Group& group, const std::string& name) {
-  for (int i = 0; i < group.numChildren(); ++i) {
-    engine::Ref<engine::DisplayObject> child = group.child(i);
-    if (!child) continue;
-    if (child->name == name) return child;
-    if (auto inner = child.as<engine::Group>()) {
-      if (auto found = findNamed(*inner, name)) return found;
-    }
-  }
-  return {};
-}
-
 // Per-frame record of a run.
 struct TraceRow {
   std::int64_t frame;

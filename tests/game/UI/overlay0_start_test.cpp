@@ -23,7 +23,7 @@ class StartOverlay : public runtest::RunFixture {
   std::optional<std::string> text(const std::string& name) {
     engine::Scene* s = rt().scenes().getScene(game::kOverlay0StartName);
     if (!s) return std::nullopt;
-    auto found = runtest::findNamed(s->view(), name).as<engine::Text>();
+    auto found = engine::findByName(s->view(), name).as<engine::Text>();
     if (!found) return std::nullopt;
     return found->text();
   }
@@ -106,7 +106,7 @@ TEST_F(StartOverlay, AListArrivingAfterTheOverlayHasGoneIsDropped) {
   waitForOverlayGone();
   fake_.reply(request, FakeTransport::answer(200, R"({"result":{"0":{"levelTime":9}}})"));
   step();
-  EXPECT_FALSE(runtest::findNamed(rt().stage(), "bestTime0"));
+  EXPECT_FALSE(engine::findByName(rt().stage(), "bestTime0"));
 }
 
 // A picture of the overlay with a list, over the game scene, for a person

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scenes/game/achievements.h"
+#include "scenes/scene2_map.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -59,6 +60,23 @@ TEST_F(Progress, TheMapChecksStarAndLevelAchievementsFromTheStoredResults) {
   EXPECT_TRUE(d.isAchievementUnlocked("feelingjumpy"));
   EXPECT_FALSE(d.isAchievementUnlocked("highjumper"));
   EXPECT_EQ(game::achievements().getUnlockedAchievement(), "feelingjumpy");
+}
+
+TEST_F(Progress, ALifeTakenAtADoorSchedulesTheLivesFullNotification) {
+  rt().scenes().gotoScene(game::kScene2MapName);
+  step(2);
+  auto* map = dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
+  ASSERT_NE(map, nullptr);
+  auto door = engine::findByName(map->scrollView()->content(), "door0");
+  ASSERT_TRUE(door);
+  const engine::RectF b = door->contentBounds();
+  rt().input().injectTap(b.x + b.w / 2, b.y + b.h / 2);
+  step();
+  EXPECT_EQ(dataControl().getNumberOfLives(), 4);
+  EXPECT_EQ(dataControl().getLifeTime(), clock_.wallSeconds()) << "the life clock starts at 4 lives";
+  ASSERT_TRUE(dataControl().liveNotification());
+  EXPECT_TRUE(notifications_.isPending(dataControl().liveNotification()));
+  EXPECT_EQ(notifications_.pendingCount(), 1u);
 }
 
 class FirstRun : public runtest::RunFixture {
