@@ -65,16 +65,15 @@ TEST_F(Store, StoredValuesOutOfRangeOrOfTheWrongKindAreHeldOrLeftAlone) {
     const char* key;
     Json value;
     int expected;  // what the store takes
-    bool keptAsIs;  // the stored value is not replaced by a default
   };
   const std::vector<Case> cases = {
-      {"gold", 12345678901.0, std::numeric_limits<int>::max(), true},
-      {"gold", -9007199254740993.0, 0, true},
-      {"powerpill", -3, 0, true},
-      {"powerpill", 2147483647, 2147483647, true},
-      {"shieldpill", "four", 0, true},
-      {"scubapill", 2.75, 3, true},
-      {"keypill", true, 0, true},
+      {"gold", 12345678901.0, std::numeric_limits<int>::max()},
+      {"gold", -9007199254740993.0, 0},
+      {"powerpill", -3, 0},
+      {"powerpill", 2147483647, 2147483647},
+      {"shieldpill", "four", 0},
+      {"scubapill", 2.75, 3},
+      {"keypill", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
@@ -87,7 +86,7 @@ TEST_F(Store, StoredValuesOutOfRangeOrOfTheWrongKindAreHeldOrLeftAlone) {
                     : std::string(c.key) == "scubapill"  ? d.getScubaPill()
                                                          : d.getKeyPill();
     EXPECT_EQ(got, c.expected);
-    if (c.keptAsIs) EXPECT_EQ(stored(c.key), c.value);
+    EXPECT_EQ(stored(c.key), c.value) << "the stored value is not replaced";
   }
   // Additions saturate instead of wrapping round.
   localStorage().write("gold", std::numeric_limits<int>::max() - 1);
@@ -273,7 +272,9 @@ TEST_F(Store, OnlyAWellFormedListReachesTheCaller) {
     ASSERT_EQ(fake_.sent->size(), i + 1);
     fake_.reply(i, c.reply);
     EXPECT_EQ(calls, c.times ? 1 : 0);
-    if (c.times) EXPECT_EQ(times, *c.times);
+    if (c.times) {
+      EXPECT_EQ(times, *c.times);
+    }
   }
 }
 
