@@ -24,6 +24,7 @@
 #include "scenes/map/level_placements.h"
 #include "scenes/scene2_map.h"
 #include "scenes/scene3_restart.h"
+#include "scenes/scene4_achievements.h"
 #include "scripts/audioController.h"
 #include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
@@ -419,6 +420,9 @@ void registerRunScenes(engine::SceneManager& scenes) {
   scenes.registerScene(kOverlay1DeathName, makeOverlay1Death);
   if (!scenes.isRegistered(kScene2MapName)) {
     scenes.registerScene(kScene2MapName, makeScene2Map);
+  }
+  if (!scenes.isRegistered(kScene4AchievementsName)) {
+    scenes.registerScene(kScene4AchievementsName, makeScene4Achievements);
   }
 }
 

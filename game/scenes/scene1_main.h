@@ -141,8 +141,9 @@ class Scene1Main final : public engine::Scene {
 
 std::unique_ptr<engine::Scene> makeScene1Main();
 
-// Registers the game scene, the restart hop, both run overlays and - when no
-// map is registered yet - the level map, the run's way back.
+// Registers the game scene, the restart hop, both run overlays and - when
+// they are not registered yet - the level map, the run's way back, and the
+// achievements screen that the map leads to.
 void registerRunScenes(engine::SceneManager& scenes);
 
 }  // namespace game

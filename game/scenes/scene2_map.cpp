@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UI/widget_outoflives.h"
+#include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -11,7 +12,9 @@
 #include "scenes/game/dataControl.h"
 #include "scenes/map/level_placements.h"
 #include "scenes/map/map_backgrounds.h"
+#include "scenes/scene4_achievements.h"
 #include "scripts/audioController.h"
+#include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
 
 namespace game {
@@ -277,6 +280,27 @@ void Scene2Map::openNutShop() {
   engine::log::print("scene2_map: the nut shop is not built yet");
 }
 
+void Scene2Map::openDailySpin() {
+  WidgetSlotMachine& machine = widget_slotMachine();
+  if (machine.exists()) return;
+  DataControl& store = dataControl();
+  // No spin ever completed: the first one pays 30 nuts.
+  const SlotSymbols results = store.getSpinTime() == 0 ? firstSpinResult() : SlotSymbols{};
+  machine.CreateSlotMachine(view(), results, SlotSymbols{}, [] {});
+  localStorage().write(LocalStorage::Keys::lastSpin, runtime().clock().wallSeconds());
+}
+
+void Scene2Map::openAchievements() {
+  if (busy_) return;
+  busy_ = true;
+  closeGates();
+  runtime().timers().performWithDelay(
+      kMapSceneChangeMs, guarded([](Scene2Map* s, const engine::TimerEvent&) {
+        s->composer().gotoScene(kScene4AchievementsName);
+      }),
+      1, owner());
+}
+
 void Scene2Map::continuation(int levelId) {
   // A due offer (offerCode_ above 0) shows here before the gates close, its
   // panel's close closing them; the offer choice comes with the side
@@ -284,7 +308,7 @@ void Scene2Map::continuation(int levelId) {
   closeGatesAndEnter(levelId);
 }
 
-void Scene2Map::closeGatesAndEnter(int levelId) {
+void Scene2Map::closeGates() {
   engine::Runtime& rt = runtime();
   for (auto [gate, y] : {std::pair{gates_.top, gateTopClosedY()},
                          std::pair{gates_.bottom, gateBottomClosedY()}}) {
@@ -293,6 +317,11 @@ void Scene2Map::closeGatesAndEnter(int levelId) {
     gate->toFront();
     rt.tweens().to(gate, {.y = static_cast<float>(y), .time = kMapGateCloseMs});
   }
+}
+
+void Scene2Map::closeGatesAndEnter(int levelId) {
+  engine::Runtime& rt = runtime();
+  closeGates();
   AudioController& audio = audioController();
   audio.play(audio.sounds.a03_Panel1_ClosingAndMerge);
   rt.timers().performWithDelay(

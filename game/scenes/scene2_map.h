@@ -17,6 +17,9 @@
 // multiplier badge, nut shop, lives counter and regeneration, daily spin,
 // achievements monitor, settings gear, the visit's offer and the
 // interstitial cadence) are built elsewhere; their hooks are marked below.
+// Two of them lead off the map through operations of the scene:
+// openDailySpin (the daily-spin button's tap) and openAchievements (the
+// achievements monitor's tap).
 // Each build checks the star and level achievements with the highest open
 // door and the stars it drew.
 //
@@ -109,6 +112,17 @@ class Scene2Map final : public engine::Scene {
   // Builds and shows the nut shop over the map (the out-of-lives dialog's
   // way to it).
   void openNutShop();
+  // What a tap on the daily-spin button does (the button, its arming and
+  // its removal belong to the side features): opens the slot machine in
+  // the map's view - the first spin ever with three "Bolts30", later ones
+  // with a free draw - and stores the wall-clock second under `lastSpin`.
+  // Refused while a machine is open.
+  void openDailySpin();
+  // What a tap on the achievements monitor does: the gates close silently
+  // and 600 ms later the achievements screen comes. Ignored once the map
+  // is busy (a door road or an earlier tap under way), so that two scene
+  // changes never race.
+  void openAchievements();
 
   // Read-outs for tests and tools.
   bool busy() const { return busy_; }
@@ -151,6 +165,8 @@ class Scene2Map final : public engine::Scene {
   void showPage();
   void typewriter(double dtMs);
   void continuation(int levelId);
+  // Both halves to their closed places in 400 ms, above everything.
+  void closeGates();
   void closeGatesAndEnter(int levelId);
   void frameStep(const engine::FrameEvent& event);
   // Wraps fn so that it runs only while the scene's view exists.

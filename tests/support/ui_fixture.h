@@ -5,14 +5,17 @@
 // on the runtime's input. Nothing of one test survives into the next.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/null_backend.h"
+#include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
+#include "main.h"
 #include "scripts/audioController.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
@@ -48,6 +51,40 @@ class UiFixture : public runtest::StoreFixture {
     game::installSpriteSheetController(nullptr);
     game::installUiInput(nullptr);
     StoreFixture::TearDown();
+  }
+
+  // Hands the runtime, the manual clock and local notifications on it to
+  // app(), as start-up would: the achievement texts, the wall clock and the
+  // reminders that the meta screens use are reached there.
+  void installPlatform() {
+    notifications_ = std::make_unique<engine::device::LocalNotifications>(clock_);
+    game::App platform;
+    platform.runtime = runtime_.get();
+    platform.clock = &clock_;
+    platform.notifications = notifications_.get();
+    game::installApp(platform);
+  }
+  // Loads every sound handle (as files that need not exist), so that the
+  // silent backend's calls name what was played.
+  void loadSounds() {
+    audio_->loadAllAudio();
+    stepFor(2 * game::AudioController::kLoadDelayMs);
+    backend().clearCalls();
+  }
+  engine::audio::NullAudioBackend& backend() {
+    return dynamic_cast<engine::audio::NullAudioBackend&>(service_->backend());
+  }
+  // How often a sound whose file name holds `name` was started since the
+  // last clearCalls().
+  int plays(const std::string& name) {
+    int n = 0;
+    for (const std::string& call : backend().calls()) {
+      const auto at = call.find(" sound=");
+      if (call.rfind("play ", 0) != 0 || at == std::string::npos) continue;
+      const int id = std::atoi(call.c_str() + at + 7);
+      if (backend().soundPath(id).find(name) != std::string::npos) ++n;
+    }
+    return n;
   }
 
   // The null renderer; picture tests draw real pixels offscreen instead.
@@ -87,6 +124,7 @@ class UiFixture : public runtest::StoreFixture {
   std::unique_ptr<engine::Runtime> runtime_;
   std::unique_ptr<engine::audio::AudioService> service_;
   std::shared_ptr<game::AudioController> audio_;
+  std::unique_ptr<engine::device::LocalNotifications> notifications_;
 };
 
 }  // namespace uitest
