@@ -31,14 +31,14 @@ constexpr float kBackWidth = 768, kBackHeight = 845;
 constexpr float kFrontWidth = 768, kFrontHeight = 1226;
 constexpr float kBackdropWidth = 540;
 constexpr float kMediumCogSize = 210, kSmallCogSize = 150;
-constexpr float kCogY = -403;
+constexpr float kCogY = -352;
 constexpr float kSmallCogX = 172;
 // The small cogs turn the other way, at the ratio of the cogs' sizes.
 constexpr double kSmallCogRatio = -210.0 / 150.0;
 constexpr float kDropSize = 108;
 constexpr float kTokenWidth = 192, kTokenHeight = 135;
 constexpr float kEyeWidth = 177, kEyeHeight = 145;
-constexpr float kEyeY = -540;
+constexpr float kEyeY = -505;
 constexpr float kLeverWidth = 180, kLeverHeight = 383;
 constexpr float kLeverX = 318, kLeverY = -100;
 constexpr float kRaysWidth = 730, kRaysHeight = 762;
