@@ -17,6 +17,8 @@ constexpr const char* kRgba = "RGBA8888";
 const engine::Color kLightGold = engine::Color::rgb255(255, 227, 141);
 const engine::Color kBlack{0, 0, 0, 1};
 
+const engine::Color kListPlate = engine::Color::rgb255(112, 118, 126);
+constexpr float kListPlateAlpha = 0.7f;
 constexpr float kTitleBelowTop = 90;
 constexpr float kTitleSize = 50;
 constexpr float kNameSize = 40;
@@ -106,13 +108,26 @@ void Scene4Achievements::create(const engine::SceneParams&) {
                        top + kTitleBelowTop);
   title->name = "title";
 
+  // The gates' emblem and hazard stripes are busy behind small text: an
+  // even, half-transparent steel plate under the list keeps both the gold
+  // names and the black goals legible while the gates still show through.
+  const float listTop = top + kAchievementListTopBelow;
+  const float listHeight = static_cast<float>(g.G_displayBottom - g.G_displayTop) - kAchievementListTopBelow -
+                           kAchievementListBottomAbove;
+  auto plate = view().emplace<engine::Rect>(width, listHeight);
+  plate->anchorY = 0;
+  plate->x = width / 2;
+  plate->y = listTop;
+  plate->fill = kListPlate;
+  plate->alpha = kListPlateAlpha;
+  plate->name = "listPlate";
+
   // 2.
   engine::ScrollViewOptions options;
   options.left = 0;
-  options.top = top + kAchievementListTopBelow;
+  options.top = listTop;
   options.width = width;
-  options.height = static_cast<float>(g.G_displayBottom - g.G_displayTop) - kAchievementListTopBelow -
-                   kAchievementListBottomAbove;
+  options.height = listHeight;
   options.horizontalScrollDisabled = true;
   list_ = engine::newScrollView(runtime(), view(), options);
   list_->name = "achievementList";
