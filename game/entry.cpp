@@ -6,7 +6,7 @@
 // (and the environment, engine/base/settings.h). Without a display the
 // program says so and exits with a non-zero status instead of waiting.
 //
-// Two switches exist for the window tests (tests/support/window_harness.h)
+// Three switches exist for the window tests (tests/support/window_harness.h)
 // and change nothing else:
 //   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
 //       one-line JSON status: frame count, window size and canvas mapping,
@@ -16,6 +16,12 @@
 //       separated; the first object of each name, depth first).
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
+//   VANTOREL_TEST_MAP_ENTRIES=1  while the level map is current it carries
+//       two invisible tap areas, "testDailySpin" (where the daily-spin
+//       button comes down) and "testAchievements" (where the achievements
+//       monitor stands), that do what those two do, so that a test reaches
+//       the slot machine and the achievements screen with a tap whether or
+//       not the map shows them.
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
 
 #include <cstdint>
@@ -42,6 +48,7 @@
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "main.h"
+#include "scenes/scene2_map.h"
 #include "scripts/audioController.h"
 #include "scripts/parse.h"
 #include "scripts/pushController.h"
@@ -137,6 +144,42 @@ void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned
   std::filesystem::rename(side, path, ec);
 }
 
+// The tap areas of VANTOREL_TEST_MAP_ENTRIES, laid over the map (above its
+// gates) once per visit; they go with the map's view.
+void addMapTestEntries(engine::Runtime& runtime) {
+  engine::SceneManager& scenes = runtime.scenes();
+  if (scenes.getSceneName("current") != game::kScene2MapName) return;
+  auto* map = dynamic_cast<game::Scene2Map*>(scenes.getScene(game::kScene2MapName));
+  if (!map || engine::findByName(map->view(), "testDailySpin")) return;
+  const game::Globals& g = game::globals();
+  struct Entry {
+    const char* name;
+    double x, y;
+    void (game::Scene2Map::*open)();
+  };
+  const Entry entries[] = {
+      {"testDailySpin", g.G_screenWidth / 2 - 50, g.G_displayTop + 166, &game::Scene2Map::openDailySpin},
+      {"testAchievements", 140, g.G_displayBottom - 200, &game::Scene2Map::openAchievements},
+  };
+  constexpr float kAreaSize = 120;
+  for (const Entry& e : entries) {
+    auto area = map->view().emplace<engine::Rect>(kAreaSize, kAreaSize);
+    area->x = static_cast<float>(e.x);
+    area->y = static_cast<float>(e.y);
+    area->isVisible = false;
+    area->isHitTestable = true;
+    area->name = e.name;
+    engine::Ref<engine::Group> view = map->viewRef();
+    game::Scene2Map* scene = map;
+    auto open = e.open;
+    area->onTap = [view, scene, open](const engine::TapEvent&) {
+      // While the view resolves, the map scene is alive.
+      if (view) (scene->*open)();
+      return true;
+    };
+  }
+}
+
 unsigned long nativeWindowId(engine::Runtime& runtime) {
   auto* sdl = dynamic_cast<engine::SdlRenderer*>(&runtime.renderer());
   if (!sdl || !sdl->window()) return 0;
@@ -178,6 +221,10 @@ int main(int, char**) {
   runtime->addSystem([&audio](double) { audio.update(); });
   runtime->addSystem([&notifications](double) { notifications.update(); });
 
+  if (envOr("VANTOREL_TEST_MAP_ENTRIES") == "1") {
+    engine::Runtime* rt = runtime.get();
+    runtime->addPostStep([rt](double) { addMapTestEntries(*rt); });
+  }
   if (const std::string report = envOr("VANTOREL_TEST_REPORT"); !report.empty()) {
     engine::Runtime* rt = runtime.get();
     const unsigned long windowId = nativeWindowId(*rt);

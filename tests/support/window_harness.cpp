@@ -284,6 +284,7 @@ struct Game::Impl {
     std::ofstream settings(docs / "settings.conf");
     for (const auto& line : o.settings) settings << line << '\n';
     settings.close();
+    if (o.prepareDocuments) o.prepareDocuments(docs.string());
 
     std::map<std::string, std::string> env = {
         {"PATH", "/usr/bin:/bin"},

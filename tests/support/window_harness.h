@@ -77,6 +77,9 @@ struct Options {
   // Names of display objects whose place the program reports every frame
   // (for tapObject and objectBounds).
   std::vector<std::string> watch;
+  // Called with the documents folder before the program starts, to lay
+  // down what a returning player's program would find there (a save file).
+  std::function<void(const std::string& documentsDir)> prepareDocuments;
 };
 
 // Where a watched object is (canvas units).

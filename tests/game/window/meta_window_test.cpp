@@ -1,0 +1,128 @@
+// The daily slot machine and the achievements screen in the real program,
+// in a real window on a virtual display, worked with the mouse: a spin from
+// the map through the payout to the machine's leaving, and a claim on the
+// achievements screen and the way back to the map. What they stored is read
+// back from the program's save file afterwards.
+//
+// The map does not carry its daily-spin button and achievements monitor
+// yet; the program's VANTOREL_TEST_MAP_ENTRIES switch lays tap areas where
+// they stand that do what they do (game/entry.cpp).
+//
+// Screenshots: <build>/screenshots/window_slot_machine*.png and
+// window_achievements*.png.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scenes/game/dataControl.h"
+#include "scripts/localStorage.h"
+#include "support/prerequisite.h"
+#include "support/window_harness.h"
+
+namespace {
+
+using testwindow::Game;
+using testwindow::Status;
+
+constexpr const char* kMap = "scenes.scene2_map";
+constexpr const char* kAchievements = "scenes.scene4_achievements";
+const std::pair<std::string, std::string> kEntries{"VANTOREL_TEST_MAP_ENTRIES", "1"};
+
+// Taps the middle of an invisible tap area once the program reports it
+// (tapObject waits for a visible object).
+bool tapArea(Game& game, const std::string& name) {
+  if (!game->waitFor([&name](const Status& s) { return s.objects.count(name) != 0; }, name + " laid")) return false;
+  const testwindow::ObjectPlace p = *game->objectPlace(name);
+  game->tap(p.x + p.w / 2, p.y + p.h / 2);
+  return true;
+}
+
+// The map has appeared and its gates have opened (1400 ms after it shows).
+bool waitForTheMap(Game& game) {
+  if (!game->waitForScene(kMap)) return false;
+  return game->waitFrames(60);
+}
+
+TEST(MetaWindow, ASpinFromTheMapPaysTheFirstThirtyNutsAndTheMachineLeaves) {
+  Game game = Game::start(
+      {.env = {kEntries}, .watch = {"testDailySpin", "slotMachine", "slotTouchSurface", "slotPrize"}});
+  if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
+  ASSERT_TRUE(waitForTheMap(game)) << game->log();
+
+  ASSERT_TRUE(tapArea(game, "testDailySpin")) << game->log();
+  // In once its surface covers the canvas from the left edge.
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) {
+        auto it = s.objects.find("slotTouchSurface");
+        return it != s.objects.end() && std::abs(it->second.x) < 1;
+      },
+      "the machine in the middle"))
+      << game->log();
+  ASSERT_TRUE(game->waitFrames(15));  // its eye opens
+  EXPECT_FALSE(game->screenshot("window_slot_machine").empty());
+
+  game->tap(384, 691);  // the lever
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return s.objects.count("slotPrize") != 0; },
+                            "the line complete and its prize shown"))
+      << game->log();
+  ASSERT_TRUE(game->waitFrames(30));
+  EXPECT_FALSE(game->screenshot("window_slot_machine_prize").empty());
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return s.objects.count("slotMachine") == 0; },
+                            "the machine gone"))
+      << game->log();
+  EXPECT_EQ(game->status().scene, kMap);
+  EXPECT_FALSE(game->screenshot("window_slot_machine_gone").empty());
+
+  for (const std::string& f : game->failures()) ADD_FAILURE() << f;
+  ASSERT_EQ(game->stop(), 0) << game->log();
+  game::LocalStorage save(game->documentsDir());
+  EXPECT_EQ(save.read("gold"), engine::Json(30)) << "three Bolts30 on the first spin ever";
+  const auto spun = save.read("lastSpinTime");
+  ASSERT_TRUE(spun && spun->is_number());
+  EXPECT_GT(spun->get<double>(), 1.6e9) << "the wall-clock second of the stop";
+  EXPECT_TRUE(save.read("lastSpin")) << "the button's tap";
+}
+
+TEST(MetaWindow, TheAchievementsScreenTakesAClaimAndLeadsBackToTheMap) {
+  // A returning player who has won levels 0 to 2: this map visit unlocks
+  // "freshfromthefactory" (door 3 open), worth 5 nuts.
+  auto prepare = [](const std::string& documents) {
+    game::LocalStorage save(documents);
+    for (int i = 0; i < 3; ++i) save.write(game::levelCompletedKey(i), true);
+  };
+  Game game = Game::start({.env = {kEntries},
+                           .watch = {"testAchievements", "claimButton_freshfromthefactory",
+                                     "claimed_freshfromthefactory"},
+                           .prepareDocuments = prepare});
+  if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
+  ASSERT_TRUE(waitForTheMap(game)) << game->log();
+
+  ASSERT_TRUE(tapArea(game, "testAchievements")) << game->log();
+  ASSERT_TRUE(game->waitForScene(kAchievements)) << game->log();
+  ASSERT_TRUE(game->waitFrames(5));
+  EXPECT_FALSE(game->screenshot("window_achievements").empty());
+  EXPECT_FALSE(game->objectPlace("claimed_freshfromthefactory")->visible);
+
+  ASSERT_TRUE(game->tapObject("claimButton_freshfromthefactory")) << game->log();
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) {
+        auto it = s.objects.find("claimed_freshfromthefactory");
+        return it != s.objects.end() && it->second.visible && !s.objects.count("claimButton_freshfromthefactory");
+      },
+      "the row claimed"))
+      << game->log();
+  EXPECT_FALSE(game->screenshot("window_achievements_claimed").empty());
+
+  // The close cross, near the band's top right corner.
+  const Status s = game->status();
+  game->tap(768 - 50, s.bandY + 50);
+  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
+
+  for (const std::string& f : game->failures()) ADD_FAILURE() << f;
+  ASSERT_EQ(game->stop(), 0) << game->log();
+  game::LocalStorage save(game->documentsDir());
+  EXPECT_EQ(save.read("gold"), engine::Json(5));
+  EXPECT_EQ(save.read(game::achievementClaimedKey("freshfromthefactory")), engine::Json(true));
+}
+
+}  // namespace
