@@ -83,8 +83,6 @@ inline constexpr const char* kDailySpinAlert = "Daily Spin: Claim your free spin
 class WidgetSlotMachine {
  public:
   // Layout (machine coordinates) and timing (ms).
-  static constexpr float kWidth = 768;   // G_screenWidth's canvas value
-  static constexpr float kHeight = 1382;
   static constexpr float kReelWidth = 170;
   static constexpr float kReelHeight = 372;
   static constexpr float kReelLeft = -260;

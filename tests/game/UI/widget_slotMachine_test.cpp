@@ -357,6 +357,29 @@ TEST_F(SlotMachine, ALineThatPaysNothingStillCountsAsASpinAndLeavesSoon) {
   EXPECT_EQ(dataControl().totalCoins, 0);
 }
 
+TEST_F(SlotMachine, ResultAndIgnoreListsGovernEachReelsStop) {
+  // Reel 1 must show 3X; reels 2 and 3 may show anything: where they come
+  // to creep decides.
+  const SlotSymbols free = {"Multiplier3X", std::nullopt, std::nullopt};
+  openAndPull(free);
+  ASSERT_TRUE(stepUntilLine());
+  const SlotSymbols unhindered = machine().finalResults;
+  EXPECT_EQ(unhindered[0], "Multiplier3X");
+  stepFor(11000);
+  ASSERT_FALSE(machine().exists());
+
+  // The same spin with those two symbols ignored: the reels go on to the
+  // next symbol they may show.
+  open(free, {std::nullopt, unhindered[1], unhindered[2]});
+  stepFor(800);
+  tap(384, 691);
+  ASSERT_TRUE(stepUntilLine());
+  EXPECT_EQ(machine().finalResults[0], "Multiplier3X");
+  EXPECT_NE(machine().finalResults[1], unhindered[1]);
+  EXPECT_NE(machine().finalResults[2], unhindered[2]);
+  EXPECT_DOUBLE_EQ(machine().collectionTimer, game::slotPrize(machine().finalResults) ? 3.5 : 0.5);
+}
+
 // The reels at several frame times: every reel stops on its symbol, on the
 // pay line, within the spin time.
 struct FrameCase {
