@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>  // Required for: std::forward, std::move
 
 namespace engine {
 
@@ -61,6 +62,19 @@ class Ref {
 // dropping (or replacing) the token cancels them all.
 using Lifetime = std::shared_ptr<int>;
 inline Lifetime makeLifetime() { return std::make_shared<int>(0); }
+
+// Wraps `fn` so that it runs - with `self` as its first argument, then
+// whatever the call brings - only while `alive` resolves. For the deferred
+// callbacks of an object whose life ends no later than `alive`'s (a scene
+// and its view: the view goes before the scene object does). Calls made
+// once `alive` has gone do nothing and return nothing.
+template <class Self, class T, class Fn>
+auto whileAlive(const Ref<T>& alive, Self* self, Fn fn) {
+  return [alive, self, fn = std::move(fn)](auto&&... args) {
+    if (!alive) return;
+    fn(self, std::forward<decltype(args)>(args)...);
+  };
+}
 
 class Owner {
  public:

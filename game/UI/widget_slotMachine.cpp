@@ -79,21 +79,12 @@ const std::array<std::string_view, kSlotSymbolsPerReel>& slotSet(int reel) {
   return reel == 0 ? c.slotSet1 : reel == 1 ? c.slotSet2 : c.slotSet3;
 }
 
-// An atlas image placed at (x, y) in `group`; a missing frame is logged and
-// skipped, so a broken atlas costs a picture, never the machine.
+// An atlas image placed at (x, y) in `group`; a missing frame costs a
+// picture, never the machine.
 engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* family,
                                             const std::string& frame, float w, float h, float x,
                                             float y) {
-  std::unique_ptr<engine::Image> image =
-      spriteSheetController().getImageFromSpriteSheet(family, kFormat, frame, w, h);
-  if (!image) {
-    engine::log::printParts("<WARNING> widget_slotMachine: no frame ", frame);
-    return {};
-  }
-  image->x = x;
-  image->y = y;
-  image->name = frame;
-  return group.insert(std::move(image));
+  return spriteSheetController().placeImage(group, family, kFormat, frame, w, h, x, y);
 }
 
 void hide(const engine::Ref<engine::DisplayObject>& object) {

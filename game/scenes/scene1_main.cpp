@@ -114,14 +114,7 @@ Scene1Main::~Scene1Main() {
 
 template <class Fn>
 auto Scene1Main::guarded(Fn fn) {
-  engine::Ref<engine::Group> view = viewRef();
-  Scene1Main* self = this;
-  return [view, self, fn](auto&&... args) {
-    // The view goes before the scene object does: while it resolves, the
-    // scene is alive.
-    if (!view) return;
-    fn(self, std::forward<decltype(args)>(args)...);
-  };
+  return engine::whileAlive(viewRef(), this, std::move(fn));
 }
 
 void Scene1Main::create(const engine::SceneParams& params) {

@@ -33,21 +33,12 @@ constexpr float kStoryFrameRotation = 270;
 // The frame lies across the band's bottom, its middle this far above it.
 constexpr float kStoryFrameRise = 150;
 
-// An atlas image placed at (x, y); a missing frame is logged and skipped,
-// so a broken atlas costs a picture, never the map.
+// An atlas image of the family "Main" placed at (x, y); a missing frame
+// costs a picture, never the map.
 engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* format,
                                             const std::string& frame, float w, float h, float x,
                                             float y) {
-  std::unique_ptr<engine::Image> image =
-      spriteSheetController().getImageFromSpriteSheet(kMain, format, frame, w, h);
-  if (!image) {
-    engine::log::printParts("<WARNING> scene2_map: no frame ", frame);
-    return {};
-  }
-  image->x = x;
-  image->y = y;
-  image->name = frame;
-  return group.insert(std::move(image));
+  return spriteSheetController().placeImage(group, kMain, format, frame, w, h, x, y);
 }
 
 float towerY(double tableY) { return static_cast<float>(kTowerHeight - tableY); }
@@ -76,14 +67,7 @@ const InterScene* storyBeforeLevel(const std::vector<InterScene>& table, int lev
 
 template <class Fn>
 auto Scene2Map::guarded(Fn fn) {
-  engine::Ref<engine::Group> view = viewRef();
-  Scene2Map* self = this;
-  return [view, self, fn](auto&&... args) {
-    // The view goes before the scene object does: while it resolves, the
-    // scene is alive.
-    if (!view) return;
-    fn(self, std::forward<decltype(args)>(args)...);
-  };
+  return engine::whileAlive(viewRef(), this, std::move(fn));
 }
 
 // --- building ---------------------------------------------------------------

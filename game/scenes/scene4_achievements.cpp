@@ -1,6 +1,5 @@
 #include "scenes/scene4_achievements.h"
 
-#include "engine/base/log.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "scenes/game/achievements.h"
@@ -40,19 +39,11 @@ constexpr float kNutBelowTop = 60;
 constexpr float kNutCountX = 115;
 constexpr float kNutCountSize = 40;
 
+// An atlas image placed at (x, y); a missing frame costs a picture.
 engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* family,
                                             const std::string& frame, float w, float h, float x,
                                             float y) {
-  std::unique_ptr<engine::Image> image =
-      spriteSheetController().getImageFromSpriteSheet(family, kRgba, frame, w, h);
-  if (!image) {
-    engine::log::printParts("<WARNING> scene4_achievements: no frame ", frame);
-    return {};
-  }
-  image->x = x;
-  image->y = y;
-  image->name = frame;
-  return group.insert(std::move(image));
+  return spriteSheetController().placeImage(group, family, kRgba, frame, w, h, x, y);
 }
 
 // Text whose left edge is at x, its line centred on y.
@@ -70,14 +61,7 @@ engine::Ref<engine::Text> addText(engine::Group& group, const std::string& text,
 
 template <class Fn>
 auto Scene4Achievements::guarded(Fn fn) {
-  engine::Ref<engine::Group> view = viewRef();
-  Scene4Achievements* self = this;
-  return [view, self, fn](auto&&... args) {
-    // The view goes before the scene object does: while it resolves, the
-    // scene is alive.
-    if (!view) return;
-    fn(self, std::forward<decltype(args)>(args)...);
-  };
+  return engine::whileAlive(viewRef(), this, std::move(fn));
 }
 
 void Scene4Achievements::create(const engine::SceneParams&) {

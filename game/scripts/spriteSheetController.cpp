@@ -218,6 +218,17 @@ std::unique_ptr<engine::Image> SpriteSheetController::getImageFromSpriteSheet(
   return nullptr;
 }
 
+engine::Ref<engine::DisplayObject> SpriteSheetController::placeImage(
+    engine::Group& group, std::string_view family, std::string_view format, std::string_view frameName,
+    float width, float height, float x, float y) {
+  std::unique_ptr<engine::Image> image = getImageFromSpriteSheet(family, format, frameName, width, height);
+  if (!image) return {};
+  image->x = x;
+  image->y = y;
+  image->name = std::string(frameName);
+  return group.insert(std::move(image));
+}
+
 SpriteSheetController& spriteSheetController() { return *spriteSheetControllerPtr(); }
 
 std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr() {

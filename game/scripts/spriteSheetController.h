@@ -76,6 +76,13 @@ class SpriteSheetController {
                                                          std::string_view frameName,
                                                          float width, float height);
 
+  // getImageFromSpriteSheet's image put on top of `group` at (x, y) and
+  // named after its frame. A frame no page holds (logged) places nothing,
+  // so a broken atlas costs a picture, never the screen; empty then.
+  engine::Ref<engine::DisplayObject> placeImage(engine::Group& group, std::string_view family,
+                                                std::string_view format, std::string_view frameName,
+                                                float width, float height, float x, float y);
+
   // A pair counts as loaded when its page 0 is.
   bool isLoaded(std::string_view family, std::string_view format) const;
   bool isPageLoaded(std::string_view family, std::string_view format, int page) const;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +126,30 @@ class UiFixture : public runtest::StoreFixture {
   std::unique_ptr<engine::audio::AudioService> service_;
   std::shared_ptr<game::AudioController> audio_;
   std::unique_ptr<engine::device::LocalNotifications> notifications_;
+};
+
+// Screen pictures for review: an offscreen runtime of a 720 x 1280 (16:9)
+// device with that device's display globals, drawn with the real atlases
+// and fonts; savePicture writes a PNG of an object into the build folder.
+class PictureFixture : public UiFixture {
+ protected:
+  static constexpr int kPixelWidth = 720;
+  static constexpr int kPixelHeight = 1280;
+
+  std::unique_ptr<engine::Runtime> makeRuntime() override {
+    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
+  }
+  void SetUp() override {
+    UiFixture::SetUp();
+    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
+  }
+  // <build>/<file>, replaced; a picture that small is no screen.
+  void savePicture(const engine::Ref<engine::DisplayObject>& object, const std::string& file) {
+    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
+    std::filesystem::remove(path);
+    ASSERT_TRUE(runtime_->savePicture(object, path));
+    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
+  }
 };
 
 }  // namespace uitest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ TEST_F(DisplayTest, RemovingAGroupEmptiesEveryHandleInside) {
   EXPECT_EQ(rt->stage().pendingReleases(), 1u);  // kept until the frame's removal point
   rt->step();
   EXPECT_EQ(rt->stage().pendingReleases(), 0u);
+}
+
+TEST_F(DisplayTest, AWhileAliveCallbackRunsOnlyWhileItsObjectResolves) {
+  struct Owner {
+    std::vector<int> seen;
+  } owner;
+  auto view = rt->stage().emplace<Group>();
+  auto add = whileAlive(view, &owner, [](Owner* o, int a, int b) { o->seen.push_back(a + b); });
+  std::function<void(int, int)> stored = add;  // kept the way deferred work keeps it
+  stored(1, 2);
+  add(3, 4);
+  view->removeSelf();
+  stored(5, 6);
+  EXPECT_EQ(owner.seen, (std::vector<int>{3, 7}));
 }
 
 TEST_F(DisplayTest, AnObjectOnTheStageKnowsItsRuntime) {

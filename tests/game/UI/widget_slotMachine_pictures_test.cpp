@@ -3,7 +3,6 @@
 // build folder: at rest, with its reels turning, and showing its prize.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "UI/widget_slotMachine.h"
@@ -14,17 +13,10 @@
 
 namespace {
 
-constexpr int kPixelWidth = 720;
-constexpr int kPixelHeight = 1280;
-
-class SlotMachinePictures : public uitest::UiFixture {
+class SlotMachinePictures : public uitest::PictureFixture {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
+    PictureFixture::SetUp();
     game::resetSlotMachineModule();
     installPlatform();
     game::registerRunScenes(rt().scenes());
@@ -35,17 +27,12 @@ class SlotMachinePictures : public uitest::UiFixture {
   }
   void TearDown() override {
     game::resetSlotMachineModule();
-    UiFixture::TearDown();
+    PictureFixture::TearDown();
   }
   game::Scene2Map* map() {
     return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
   }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(map()->viewRef(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
-  }
+  void save(const std::string& file) { savePicture(map()->viewRef(), file); }
 };
 
 TEST_F(SlotMachinePictures, AtRestTurningAndPaying) {

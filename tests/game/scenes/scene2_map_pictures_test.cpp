@@ -3,7 +3,6 @@
 // open doors and stars, a story page, the out-of-lives dialog.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "UI/widget_outoflives.h"
@@ -15,22 +14,15 @@ namespace {
 
 using game::dataControl;
 
-constexpr int kPixelWidth = 720;
-constexpr int kPixelHeight = 1280;
-
-class MapPictures : public uitest::UiFixture {
+class MapPictures : public uitest::PictureFixture {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
+    PictureFixture::SetUp();
     game::registerRunScenes(rt().scenes());
   }
   void TearDown() override {
     game::widget_outoflives().DestroySettings();
-    UiFixture::TearDown();
+    PictureFixture::TearDown();
   }
   game::Scene2Map* map() {
     return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
@@ -40,12 +32,7 @@ class MapPictures : public uitest::UiFixture {
     stepFor(1600);  // the gates are open
     ASSERT_NE(map(), nullptr);
   }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(map()->viewRef(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
-  }
+  void save(const std::string& file) { savePicture(map()->viewRef(), file); }
   void tapDoor(int id) {
     auto d = find(map()->scrollView()->content(), "door" + std::to_string(id));
     ASSERT_TRUE(d);

@@ -4,7 +4,6 @@
 // down after a claim.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "scenes/game/dataControl.h"
@@ -17,29 +16,17 @@ namespace {
 
 using game::dataControl;
 
-constexpr int kPixelWidth = 720;
-constexpr int kPixelHeight = 1280;
-
-class AchievementsPictures : public uitest::UiFixture {
+class AchievementsPictures : public uitest::PictureFixture {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
+    PictureFixture::SetUp();
     installPlatform();
     game::registerRunScenes(rt().scenes());
   }
   game::Scene4Achievements* screen() {
     return dynamic_cast<game::Scene4Achievements*>(rt().scenes().getScene(game::kScene4AchievementsName));
   }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(screen()->viewRef(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
-  }
+  void save(const std::string& file) { savePicture(screen()->viewRef(), file); }
 };
 
 TEST_F(AchievementsPictures, LockedClaimableAndClaimedRows) {
