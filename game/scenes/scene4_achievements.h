@@ -11,7 +11,10 @@
 // reward through the achievement rules and then records the claim in the
 // progress store; a row is claimed once, however often it is tapped.
 //
-// The nut count at the top left is taken once, when the screen is built.
+// The nut count at the top left is taken once, when the screen is built;
+// the screen has no nut shop, so a tap on the nut icon only sounds. A
+// half-transparent steel plate lies under the list, between the gates and
+// the rows, so that the rows read evenly over the gates' emblem and stripes.
 // The screen is built anew on every visit and loads the atlas families
 // "Splash", "Main" and "Game"; it unloads none.
 //
