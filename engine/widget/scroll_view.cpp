@@ -16,7 +16,8 @@ ScrollView::ScrollView(Input& input, const ScrollViewOptions& options)
       scrollsX_(!options.horizontalScrollDisabled),
       scrollsY_(!options.verticalScrollDisabled),
       scrollWidth_(std::max(0.0f, options.scrollWidth)),
-      scrollHeight_(std::max(0.0f, options.scrollHeight)) {
+      scrollHeight_(std::max(0.0f, options.scrollHeight)),
+      friction_(std::clamp(options.frictionPerSecond, 0.0, 1.0)) {
   x = options.left;
   y = options.top;
   clip = RectF{0, 0, width_, height_};
@@ -77,6 +78,28 @@ Vec2 ScrollView::clamp(Vec2 offset) const {
   return {std::clamp(offset.x, least.x, 0.0f), std::clamp(offset.y, least.y, 0.0f)};
 }
 
+Vec2 ScrollView::clamp(Vec2 offset, Vec2 from) const {
+  const Vec2 least = minOffset();
+  return {std::clamp(offset.x, std::min(least.x, from.x), std::max(0.0f, from.x)),
+          std::clamp(offset.y, std::min(least.y, from.y), std::max(0.0f, from.y))};
+}
+
+void ScrollView::moveFrom(Vec2 from, Vec2 offset) {
+  Group* c = content_.get();
+  if (!c) return;
+  const Vec2 o = clamp(offset, from);
+  c->x = o.x;
+  c->y = o.y;
+}
+
+void ScrollView::placeContent(Vec2 offset) {
+  stopMotion();
+  Group* c = content_.get();
+  if (!c) return;
+  c->x = scrollsX_ ? offset.x : 0.0f;
+  c->y = scrollsY_ ? offset.y : 0.0f;
+}
+
 void ScrollView::setOffset(Vec2 offset) {
   Group* c = content_.get();
   if (!c) return;
@@ -128,8 +151,8 @@ bool ScrollView::onAreaTouch(const TouchEvent& e) {
     case TouchPhase::Moved: {
       if (!dragging_ || dragging_->id != e.id) return false;
       const Vec2 start = dragging_->startOffset;
-      setOffset({scrollsX_ ? start.x + (e.x - e.xStart) : start.x,
-                 scrollsY_ ? start.y + (e.y - e.yStart) : start.y});
+      moveFrom(start, {scrollsX_ ? start.x + (e.x - e.xStart) : start.x,
+                       scrollsY_ ? start.y + (e.y - e.yStart) : start.y});
       samples_.push_back({e.time, finger});
       while (samples_.size() > 2 && e.time - samples_.front().time > kVelocityWindowMs) {
         samples_.pop_front();
@@ -168,7 +191,7 @@ void ScrollView::advance(double frameMs) {
     Programmed& p = *programmed_;
     p.elapsedMs += frameMs;
     const double f = std::min(1.0, p.elapsedMs / p.timeMs);
-    setOffset({static_cast<float>(p.from.x + (p.to.x - p.from.x) * f),
+    moveFrom(getContentPosition(), {static_cast<float>(p.from.x + (p.to.x - p.from.x) * f),
                static_cast<float>(p.from.y + (p.to.y - p.from.y) * f)});
     if (f >= 1) {
       auto done = std::move(p.onComplete);
@@ -181,12 +204,12 @@ void ScrollView::advance(double frameMs) {
   const Vec2 before = getContentPosition();
   const Vec2 wanted{static_cast<float>(before.x + velocity_.x * frameMs),
                     static_cast<float>(before.y + velocity_.y * frameMs)};
-  setOffset(wanted);
+  moveFrom(before, wanted);
   const Vec2 after = getContentPosition();
   // An edge stops the glide on its axis (no bounce).
   if (after.x != wanted.x) velocity_.x = 0;
   if (after.y != wanted.y) velocity_.y = 0;
-  const double keep = std::pow(kFrictionPerSecond, frameMs / 1000.0);
+  const double keep = std::pow(friction_, frameMs / 1000.0);
   velocity_ = {static_cast<float>(velocity_.x * keep), static_cast<float>(velocity_.y * keep)};
   if (std::hypot(velocity_.x, velocity_.y) < kStopSpeed) stopMotion();
 }

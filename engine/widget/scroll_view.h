@@ -5,10 +5,13 @@
 // corner; it shows the part of its content inside width x height. The
 // content offset is the content group's position inside the view: (0, 0)
 // shows the content's top-left corner at the view's top-left, an offset of
-// (0, -c) puts content y = c at the view's top edge. Offsets always stay
-// within the bounds: from -(scroll size - view size) to 0 on each axis (0 on
-// an axis whose content is no larger than the view, or whose scrolling is
-// disabled). There is no bounce: a drag or a glide stops at the edge.
+// (0, -c) puts content y = c at the view's top edge. Offsets stay within the
+// bounds: from -(scroll size - view size) to 0 on each axis (0 on an axis
+// whose content is no larger than the view, or whose scrolling is
+// disabled). There is no bounce: a drag or a glide stops at the edge. Only
+// code can place the content outside the bounds (placeContent, to push a
+// short list aside); from there a drag or glide moves it as usual but never
+// further out than it was, so it comes back in without a jump.
 //
 // Touch: a touch that begins anywhere on the view and that nothing above it
 // handles drags the content, and keeps doing so wherever the finger goes
@@ -19,8 +22,9 @@
 // or programmatic scroll under way.
 //
 // Momentum: on release the content goes on at the finger's speed over its
-// last kVelocityWindowMs of movement, slowing by kFrictionPerSecond, until
-// it is slower than kStopSpeed or reaches an edge.
+// last kVelocityWindowMs of movement, slowing by the view's friction (the
+// share of its speed kept after one second), until it is slower than
+// kStopSpeed or reaches an edge.
 //
 // Time: the view moves only in its frame listener, with the runtime's frame
 // time; it reads no clock of its own. The listener is keyed to the view, so
@@ -54,13 +58,14 @@ struct ScrollViewOptions {
   // Fill of the view's area behind the content; none leaves it transparent
   // (the area still takes the touches that drag).
   std::optional<Color> backgroundColor;
+  // Share of a glide's speed kept after one second (0..1).
+  double frictionPerSecond = 0.18;
 };
 
 class ScrollView final : public Group {
  public:
   // Speeds in canvas units per ms.
   static constexpr double kVelocityWindowMs = 100;
-  static constexpr double kFrictionPerSecond = 0.18;  // speed kept after 1 s of gliding
   static constexpr double kStopSpeed = 0.02;  // 20 units per second
 
   ScrollView(Input& input, const ScrollViewOptions& options);
@@ -77,6 +82,9 @@ class ScrollView final : public Group {
   // when a touch or a later scroll takes over first.
   void scrollToPosition(std::optional<float> x, std::optional<float> y, double timeMs = 0,
                         std::function<void()> onComplete = {});
+  // Puts the content at this offset at once, inside the bounds or not (an
+  // axis whose scrolling is disabled stays at 0); stops any motion.
+  void placeContent(Vec2 offset);
 
   void setScrollWidth(float width);
   void setScrollHeight(float height);
@@ -110,14 +118,19 @@ class ScrollView final : public Group {
     std::function<void()> onComplete;
   };
   bool onAreaTouch(const TouchEvent& e);
+  // Held to the bounds, widened where needed to take in `from` (an offset
+  // the content already has), so motion from outside only comes back in.
+  Vec2 clamp(Vec2 offset, Vec2 from) const;
   Vec2 clamp(Vec2 offset) const;
   void setOffset(Vec2 offset);
+  void moveFrom(Vec2 from, Vec2 offset);
   void stopMotion();
 
   Input& input_;  // the runtime's; outlives every object on its stage
   float width_, height_;
   bool scrollsX_, scrollsY_;
   float scrollWidth_, scrollHeight_;
+  double friction_;
   Ref<Rect> area_;
   Ref<Group> content_;
   std::optional<Drag> dragging_;

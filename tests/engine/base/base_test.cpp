@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "engine/base/random.h"
 #include "engine/base/settings.h"
+#include "engine/base/strings.h"
 
 namespace {
 
@@ -62,6 +64,29 @@ TEST(Log, DisabledPrintsNothing) {
   engine::log::setEnabled(true);
   EXPECT_TRUE(capture.contains("one"));
   EXPECT_FALSE(capture.contains("two"));
+}
+
+TEST(Strings, Utf8IsCheckedStrictly) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"ASCII", "Robot Ab1234", true},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\xA4\x96", true},
+      {"the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"a lone continuation byte", "a\x80", false},
+      {"a lead byte cut short at the end", "ab\xE2\x82", false},
+      {"a lead byte followed by ASCII", "\xC3" "A", false},
+      {"an overlong slash", "\xC0\xAF", false},
+      {"an overlong three-byte form", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"a byte never used", "\xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::isValidUtf8(c.text), c.valid) << c.what;
 }
 
 }  // namespace

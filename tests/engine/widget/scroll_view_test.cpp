@@ -100,7 +100,7 @@ TEST_F(ScrollViewTest, AFlickGlidesOnSlowsDownAndStops) {
   }
   EXPECT_FALSE(view->isMoving()) << "the glide ends";
   ASSERT_GE(steps.size(), 3u);
-  EXPECT_NEAR(steps.front(), 100 * std::pow(ScrollView::kFrictionPerSecond, kFrameMs / 1000), 0.05);
+  EXPECT_NEAR(steps.front(), 100 * std::pow(ScrollViewOptions{}.frictionPerSecond, kFrameMs / 1000), 0.05);
   for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i], steps[i - 1]);
   EXPECT_LT(offsetY(), released - 1000) << "a fast flick carries far";
 }
@@ -189,6 +189,55 @@ TEST_F(ScrollViewTest, ATouchTakesOverFromScrollingByCode) {
   for (int i = 0; i < 20; ++i) rt->step();
   EXPECT_FLOAT_EQ(offsetY(), held);
   EXPECT_EQ(done, 0) << "the scroll was taken over, not completed";
+}
+
+TEST_F(ScrollViewTest, ContentPlacedOutsideTheBoundsComesBackWithoutAJump) {
+  // Pushed 300 below its resting place (a short list set aside by code).
+  view->placeContent({50, 300});
+  EXPECT_FLOAT_EQ(offsetY(), 300);
+  EXPECT_FLOAT_EQ(view->getContentPosition().x, 0) << "horizontal scrolling is disabled";
+  for (int i = 0; i < 5; ++i) rt->step();
+  EXPECT_FLOAT_EQ(offsetY(), 300) << "nothing pulls it back by itself";
+  touch(TouchPhase::Began, 300, 600);
+  touch(TouchPhase::Moved, 300, 650);
+  EXPECT_FLOAT_EQ(offsetY(), 300) << "never further out";
+  touch(TouchPhase::Moved, 300, 500);
+  EXPECT_FLOAT_EQ(offsetY(), 200) << "follows the finger back in";
+  touch(TouchPhase::Moved, 300, 150);
+  EXPECT_FLOAT_EQ(offsetY(), -150);
+  touch(TouchPhase::Moved, 300, 400);
+  EXPECT_FLOAT_EQ(offsetY(), 100) << "the drag may return as far as it began";
+  for (int i = 0; i < 5; ++i) rt->step();
+  touch(TouchPhase::Ended, 300, 400);
+  EXPECT_FLOAT_EQ(offsetY(), 100);
+
+  // Scrolling by code from outside glides in, too.
+  view->scrollToPosition(std::nullopt, 0, 200);
+  rt->step(100);
+  EXPECT_FLOAT_EQ(offsetY(), 50);
+  rt->step(100);
+  EXPECT_FLOAT_EQ(offsetY(), 0);
+}
+
+TEST_F(ScrollViewTest, FrictionIsTheViewsOwn) {
+  ScrollViewOptions o;
+  o.width = 768;
+  o.height = 1000;
+  o.horizontalScrollDisabled = true;
+  o.scrollHeight = 50000;
+  o.frictionPerSecond = 0.97;
+  Ref<ScrollView> slick = newScrollView(*rt, rt->stage(), o);
+  view->removeSelf();
+  view = slick;
+  view->scrollToPosition(std::nullopt, -500);
+  drag(300, 900, 600, 3);
+  float last = offsetY();
+  rt->step();
+  const float first = last - offsetY();
+  for (int i = 0; i < 29; ++i) rt->step();
+  last = offsetY();
+  rt->step();
+  EXPECT_NEAR((last - offsetY()) / first, 0.97, 0.002) << "speed kept after one second";
 }
 
 TEST_F(ScrollViewTest, WithoutAScrollSizeTheContentsExtentCounts) {
