@@ -26,11 +26,18 @@ std::vector<LevelPlacement> loadTable() {
 
 }  // namespace
 
+bool starEarned(const LevelPlacement& placement, int star, double seconds) {
+  switch (star) {
+    case 1: return seconds < placement.star1Time;
+    case 2: return seconds < placement.star2Time;
+    case 3: return seconds < placement.star3Time;
+    default: return false;
+  }
+}
+
 int starsForTime(const LevelPlacement& placement, double seconds) {
   int stars = 0;
-  if (seconds < placement.star1Time) ++stars;
-  if (seconds < placement.star2Time) ++stars;
-  if (seconds < placement.star3Time) ++stars;
+  for (int star = 1; star <= 3; ++star) stars += starEarned(placement, star, seconds) ? 1 : 0;
   return stars;
 }
 

@@ -37,7 +37,9 @@ struct LevelPlacement {
 // Levels 0 to 90 have a definition, so the table needs 91 entries.
 inline constexpr int kLevelCount = 91;
 
-// Stars (0 to 3) that a level time earns against an entry's limits.
+// Whether a level time earns star 1, 2 or 3 (each judged by itself; any
+// other number earns nothing), and how many of the three it earns.
+bool starEarned(const LevelPlacement& placement, int star, double seconds);
 int starsForTime(const LevelPlacement& placement, double seconds);
 
 // The program's table (loaded on first use).
