@@ -1,24 +1,50 @@
 // overlay0_start: the level start overlay ("UI.overlay0_start"), shown over
-// the game scene before a run. Its Play button hands the run to the game
-// scene through `callback`.
+// the paused game scene before every run. It closes a frame of factory
+// panels over the level, then shows the level's goal, the pills the level
+// allows with the player's stock of each (a tap opens the power-up shop),
+// the selected robot, the level's online best times with the player's own,
+// Play and Forge. Play opens the panels again, hands the run to the game
+// scene through `callback` (once, on no other path), hides the overlay and
+// starts the in-level music.
 //
-// This is the overlay's run core: a dimmed panel with the level's number,
-// the level's online best times as a plain list (asked for when the overlay
-// is created; filled in when a list arrives, left empty otherwise) and a
-// Play button. On Play the button fades (300 ms), the panel slides away
-// (1000 ms), then `callback` is called once, the overlay hides itself with a
-// 100 ms fade and the in-game music starts. Nothing else calls `callback`.
-// The goal text, the pill slots, the best-times strip with the player's own
-// column and the Forge button come with the overlay's own work.
+// Layers of the view, back to front: an invisible touch blocker (kept until
+// Play hands over, so nothing of the run reacts beneath), the top panel with
+// the best-times strip, the bottom panel with the goal text and the pill
+// row, the right and the left wing, the light line, and the controls group
+// (scale 0.8 about the screen centre): button storage, robot figure, Play,
+// Forge, and the shutter clipped to the storage, which slides down to
+// uncover the buttons.
 //
-// Timers, touches and the best-times reply are keyed to the overlay: once
-// it is gone nothing of it runs. Depends on the scene manager, dataControl,
-// audioController, global. Main thread only.
+// Sequence (ms, from the show phase "did"): the frame closes in 1000; the
+// light flashes 300 up and 300 down; the controls fade in over 300 - from
+// then on (kStartControlsReadyMs) Play and Forge take taps; the shutter
+// slides 300, then Play and Forge grow 300. Play: the controls fade 300, the
+// frame opens 1000, then the hand-over. The pill icons take taps from the
+// start until Play. Leaving the forge closes the frame again from half open.
+//
+// Entry points not built yet are called through their interfaces: the
+// power-up shop (widget_buyboosts) and the forge (widget_forge) open nothing
+// today, so a pill tap or Forge changes nothing on the overlay.
+//
+// Lifetimes: tweens belong to the overlay's objects and their completions
+// check the view; the best-times reply is keyed to the overlay and dropped
+// once it is gone; callbacks handed to the shop and the forge check the view
+// before they touch the overlay. Depends on dataControl, playerControl
+// (enemiesNeeded), the overlay frame, spriteSheetController,
+// audioController, the shared text table, the scene manager. Main thread
+// only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "UI/overlayFrame.h"
+#include "engine/http/client.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/scene_manager.h"
 #include "scenes/levels/levelSettings.h"
@@ -34,15 +60,117 @@ struct StartOverlayParams {
   std::optional<LevelSettings> levelSettings;
 };
 
-// Where the Play button sits (canvas units), for scripted taps.
-inline constexpr float kStartPlayButtonX = 384;
-inline constexpr float kStartPlayButtonY = 860;
-// From the Play tap to the callback: button fade then panel slide.
-inline constexpr double kStartButtonFadeMs = 300;
-inline constexpr double kStartPanelSlideMs = 1000;
-// Best-time rows shown at most, and the name of an entry that has none.
-inline constexpr int kStartBestTimeRows = 5;
-inline constexpr const char* kStartUnnamedEntry = "Robot";
+// Play's centre on the screen (canvas units), for scripted taps.
+inline constexpr float kStartPlayButtonX = controlsToScreenX(384);
+inline constexpr float kStartPlayButtonY = controlsToScreenY(930);
+inline constexpr float kStartForgeButtonX = controlsToScreenX(559);
+inline constexpr float kStartForgeButtonY = controlsToScreenY(890);
+
+// Timings (ms).
+inline constexpr double kStartLightMs = 300;
+inline constexpr double kStartControlsFadeMs = 300;
+inline constexpr double kStartShutterMs = 300;
+inline constexpr double kStartGrowMs = 300;
+// From the show phase "did" until Play and Forge take taps.
+inline constexpr double kStartControlsReadyMs = kFrameSlideMs + 2 * kStartLightMs + kStartControlsFadeMs;
+// From the Play tap to the callback: the controls fade, the frame opens.
+inline constexpr double kStartLeaveMs = kStartControlsFadeMs + kFrameSlideMs;
+inline constexpr double kStartHideFadeMs = 100;
+
+// --- the goal text and the pill row (pure) -----------------------------------
+
+// The goal text: the first matching rule's text key with its placeholders
+// replaced ("NUM2" before "NUM"). `text` looks a key up in the text table.
+std::string aimText(int numberKeys, bool clearEnemiesToOpenDoor, int enemiesNeeded,
+                    const std::function<std::string(std::string_view key)>& text);
+
+// One pill kind of the row.
+struct PillKind {
+  const char* kind;   // as the power-up shop names it: "PP", "Sh", "Sc", "key"
+  const char* frame;  // its icon in the family "Game"
+};
+inline constexpr std::array<PillKind, 4> kPillKinds = {{
+    {"PP", "02_power_Kill"},
+    {"Sh", "04_power_Teleport"},
+    {"Sc", "03_power_Scuba"},
+    {"key", "05_power_DoorKey"},
+}};
+// The allowed pills, in the row's order, with the x of each icon's centre
+// in the row (-200 to 200).
+struct PillPlace {
+  int kind = 0;  // index into kPillKinds
+  float x = 0;
+};
+std::vector<PillPlace> pillRow(const LevelSettings& level);
+
+// --- the overlay ---------------------------------------------------------------
+
+class Overlay0Start final : public engine::Scene {
+ public:
+  enum class Stage {
+    Closing,  // the frame closing or the controls coming in: pill icons only
+    Ready,    // Play, Forge and the pill icons take taps
+    Leaving,  // after Play: no more taps
+  };
+
+  void create(const engine::SceneParams& params) override;
+  void show(engine::ScenePhase phase, const engine::SceneParams& params) override;
+
+  // Rebuilds the pill row with the stock now (the power-up shop's onBought).
+  void buildPowerUpRow();
+  // Fills the strip from a best-times answer.
+  void showBestTimes(const std::vector<LeaderboardEntry>& list);
+  // The forge's onExit, run after the forge removed itself.
+  void callbackForge();
+
+  // Read-outs for tests and tools.
+  Stage stage() const { return stage_; }
+  bool forgeOpen() const { return forgeOpen_; }
+  const engine::Ref<engine::Group>& topGroup() const { return topGroup_; }
+  const engine::Ref<engine::Group>& bottomGroup() const { return bottomGroup_; }
+  const Wings& wings() const { return wings_; }
+  const engine::Ref<engine::DisplayObject>& middleLine() const { return middleLine_; }
+  const engine::Ref<engine::Group>& guiGroup() const { return guiGroup_; }
+  const engine::Ref<engine::Text>& aimTextObject() const { return aimText_; }
+  const engine::Ref<engine::Group>& powerUpGroup() const { return bottomPowerUpGroup_; }
+  const engine::Ref<engine::ScrollView>& strip() const { return strip_; }
+  const engine::Ref<engine::DisplayObject>& robotFull() const { return robotFull_; }
+  const engine::Ref<engine::DisplayObject>& playButton() const { return playButton_; }
+  const engine::Ref<engine::DisplayObject>& forgeButton() const { return forgeButton_; }
+  const engine::Ref<engine::DisplayObject>& shutter() const { return bottomShutters_; }
+  const engine::Ref<engine::Rect>& touchBlocker() const { return blocker_; }
+
+ private:
+  // Runs `fn(this)` while the overlay's view is alive.
+  std::function<void()> guarded(std::function<void(Overlay0Start*)> fn);
+  void buildControls();
+  void placeRobotFigure();
+  void closeFrame(float bottomY);
+  void animateControlsIn();
+  void onPlay();
+  void onForge();
+  void onPill(int kind);
+
+  StartOverlayParams params_;
+  Stage stage_ = Stage::Closing;
+  bool forgeOpen_ = false;
+  engine::Ref<engine::Rect> blocker_;
+  engine::Ref<engine::Group> topGroup_;
+  engine::Ref<engine::Group> bottomGroup_;
+  Wings wings_;
+  engine::Ref<engine::DisplayObject> middleLine_;
+  engine::Ref<engine::Group> guiGroup_;
+  engine::Ref<engine::Text> aimText_;
+  float aimLineHalf_ = 0;  // half of the goal text's line height
+  engine::Ref<engine::Group> bottomPowerUpGroup_;
+  engine::Ref<engine::ScrollView> strip_;
+  engine::Ref<engine::DisplayObject> robotFull_;
+  engine::Ref<engine::DisplayObject> playButton_;
+  engine::Ref<engine::DisplayObject> forgeButton_;
+  engine::Ref<engine::DisplayObject> bottomShutters_;
+  // Drops the best-times reply once the overlay is gone.
+  engine::http::Owner bestTimesOwner_;
+};
 
 std::unique_ptr<engine::Scene> makeOverlay0Start();
 

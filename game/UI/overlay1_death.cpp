@@ -1,7 +1,11 @@
 #include "UI/overlay1_death.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "UI/widget_button.h"
+#include "engine/base/settings.h"
 #include "engine/device/analytics.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -10,129 +14,328 @@
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
 #include "scripts/audioController.h"
+#include "scripts/localStorage.h"
 #include "scripts/parse.h"
+#include "scripts/rateit.h"
 
 namespace game {
 
 namespace {
 
-constexpr float kPanelWidth = 640;
-constexpr float kPanelHeight = 560;
-constexpr float kPanelY = 760;
-constexpr float kButtonWidth = 240;
-constexpr float kButtonHeight = 100;
+using Keys = LocalStorage::Keys;
 
-class Overlay1Death final : public engine::Scene {
- public:
-  void create(const engine::SceneParams& params) override {
-    if (const auto* p = params.as<DeathOverlayParams>()) params_ = *p;
-    const Globals& g = globals();
+// The result group's own coordinates.
+constexpr float kSealY = 475, kSealSize = 174;
+constexpr float kCongratulationY = 575, kCongratulationSize = 28;
+constexpr float kCaptionY = 600, kCaptionSize = 20;
+constexpr float kTimeY = 630, kTimeSize = 34;
+constexpr float kStarWidth = 90, kStarHeight = 87;
+constexpr float kStarDrop = 10;  // an earned star starts this far above its slot
+constexpr std::array<float, 3> kStarX = {284, 384, 484};
+constexpr std::array<float, 3> kStarTop = {450, 400, 450};
+constexpr std::array<double, 3> kStarDropDelayMs = {1200, 1600, 2200};
+constexpr std::array<double, 3> kStarFadeDelayMs = {1500, 2000, 2500};
+constexpr double kStarTweenMs = 500;
+const engine::Color kGold = engine::Color::rgb255(255, 200, 40);
+const engine::Color kPaleGold = engine::Color::rgb255(240, 222, 160);
+// The caption stands on the wings' dark panel face, where black would not
+// read: a light grey.
+const engine::Color kCaptionGrey = engine::Color::rgb255(205, 205, 210);
 
-    // Swallows every touch so nothing reaches the paused run below.
-    G_makeAlphaLayerBlocker(view());
+// The notice panel, turned 180°, and the rate-me text, in the notice group.
+constexpr float kNoticeX = 406, kNoticeY = 691;
+constexpr float kNoticeWidth = 528, kNoticeHeight = 666;
+constexpr float kRateMeY = 841, kRateMeWidth = 400, kRateMeSize = 30;
 
-    auto panel = view().emplace<engine::Rect>(kPanelWidth, kPanelHeight);
-    panel->x = static_cast<float>(g.G_screenWidth / 2);
-    panel->y = kPanelY;
-    panel->fill = engine::Color::rgb255(52, 56, 66);
-    panel->stroke = engine::Color::rgb255(200, 160, 60);
-    panel->strokeWidth = 6;
+// Stored counters are outside input: held to a whole number in this range.
+constexpr double kCounterMax = 1'000'000'000;
 
-    std::string headline = params_.isSuccess ? "LEVEL COMPLETE" : "ROBOT LOST";
-    auto title = view().emplace<engine::Text>(
-        headline, engine::TextStyle{g.fonts.defaultFont, 56, engine::TextAlign::Center});
-    title->x = static_cast<float>(g.G_screenWidth / 2);
-    title->y = kPanelY - 180;
+int readCount(LocalStorage& store, const char* key) {
+  const std::optional<engine::Json> value = store.read(key);
+  if (!value || !value->is_number()) return 0;
+  const double n = value->get<double>();
+  if (!std::isfinite(n) || n < 0) return 0;
+  return static_cast<int>(std::min(std::floor(n), kCounterMax));
+}
 
-    auto score = view().emplace<engine::Text>(
-        numberText(truncateToHundredths(dataControl().lastScore)),
-        engine::TextStyle{g.fonts.defaultFont, 48, engine::TextAlign::Center});
-    score->x = static_cast<float>(g.G_screenWidth / 2);
-    score->y = kPanelY - 80;
+int raised(int count) { return count < kCounterMax ? count + 1 : count; }
+
+// Out of sight above the band on every screen: the panel's bottom edge no
+// lower than the band's top.
+float noticeParkedY() {
+  const float bottomEdge = kNoticeY + kNoticeHeight / 2;
+  return std::min(kNoticeParkedY, static_cast<float>(globals().G_displayTop) - bottomEdge);
+}
+
+void designEvent(const std::string& id) {
+  if (engine::device::Analytics* analytics = app().analytics) analytics->designEvent(id, 1);
+}
+
+}  // namespace
+
+// --- the result and the counters --------------------------------------------
+
+std::array<bool, 3> starsEarned(const LevelPlacement& limits, double seconds) {
+  const double t = truncateToHundredths(seconds);
+  return {starEarned(limits, 1, t), starEarned(limits, 2, t), starEarned(limits, 3, t)};
+}
+
+std::vector<EndButton> endButtons(bool isSuccess, int lives) {
+  if (isSuccess) return {{"continue", kDeathLowerButtonY}};
+  if (lives > 0) return {{"play", kDeathUpperButtonY}, {"map", kDeathLowerButtonY}};
+  return {{"map", kDeathLowerButtonY}};
+}
+
+RunEndCount countRunEnd(LocalStorage& store) {
+  RunEndCount c;
+  c.gamesSinceAd = raised(readCount(store, Keys::gamesSinceAd));
+  c.gamesSinceVideo = raised(readCount(store, Keys::gamesSinceVideo));
+  c.gamesSinceRateMeShowed = raised(readCount(store, Keys::gamesSinceRateMeShowed));
+  c.gamesSincePushAsked = raised(readCount(store, Keys::gamesSincePushAsked));
+  const std::optional<engine::Json> rated = store.read(Keys::hasRatedGame);
+  const bool hasRated = rated && rated->is_boolean() && rated->get<bool>();
+
+  if (c.gamesSinceAd >= kInterstitialEveryRuns) {
+    c.interstitialDue = true;
+    store.write(Keys::spinNumber, raised(readCount(store, Keys::spinNumber)));
+  } else if (c.gamesSinceRateMeShowed >= kRateMeEveryRuns && !hasRated) {
+    c.showRateMe = true;
+    c.gamesSinceRateMeShowed = 0;
+  }
+  store.write(Keys::gamesSinceVideo, c.gamesSinceVideo);
+  store.write(Keys::gamesSinceAd, c.gamesSinceAd);
+  store.write(Keys::gamesSinceRateMeShowed, c.gamesSinceRateMeShowed);
+  store.write(Keys::gamesSincePushAsked, c.gamesSincePushAsked);
+  return c;
+}
+
+// --- the overlay ------------------------------------------------------------
+
+std::function<void()> Overlay1Death::guarded(std::function<void(Overlay1Death*)> fn) {
+  engine::Ref<engine::Group> view = viewRef();
+  Overlay1Death* self = this;
+  return [view, self, fn = std::move(fn)] {
+    // The view goes before the scene object does: while it resolves, the
+    // overlay is alive.
+    if (view) fn(self);
+  };
+}
+
+void Overlay1Death::create(const engine::SceneParams& params) {
+  if (const auto* p = params.as<DeathOverlayParams>()) params_ = *p;
+  engine::Group& v = view();
+
+  // Invisible, and still swallowing every touch: the frozen run beneath (its
+  // pause button) takes none while the overlay is up.
+  G_makeAlphaLayerBlocker(v)->isVisible = false;
+  topGroup_ = buildTopGroup(runtime(), v, strip_);
+  wings_ = buildWings(v);
+
+  guiGroup_ = buildControlsGroup(v);
+  buildResult();
+
+  middleLine_ = buildMiddleLine(v);
+
+  engine::Ref<engine::Group> view = viewRef();
+  Overlay1Death* self = this;
+  dataControl().getHighScores(
+      params_.levelId,
+      [view, self](const std::vector<LeaderboardEntry>& list) {
+        if (view) self->showBestTimes(list);
+      },
+      bestTimesOwner_.token());
+}
+
+void Overlay1Death::buildResult() {
+  engine::Group& gui = *guiGroup_;
+  const Globals& g = globals();
+  addOverlayImage(gui, "Menu_Seal_Empty", kSealSize, kSealSize, kDeathButtonX, kSealY);
+  newButton("share", kDeathButtonX, kDeathShareY, gui, {});
+
+  for (const EndButton& b : endButtons(params_.isSuccess, dataControl().getNumberOfLives())) {
+    const bool again = std::string_view(b.kind) == "play";
+    newButton(b.kind, kDeathButtonX, b.y, gui,
+              {guarded([again](Overlay1Death* s) { s->leave(again); })});
+  }
+  if (!params_.isSuccess) return;
+
+  auto text = [&](const std::string& content, const char* name, float size, float y,
+                  engine::Color colour) {
+    auto t = gui.emplace<engine::Text>(content,
+                                       engine::TextStyle{g.fonts.defaultFont, size, engine::TextAlign::Center});
+    t->x = kDeathButtonX;
+    t->y = y;
+    t->fill = colour;
+    t->name = name;
+  };
+  text(textOf(gui, "death.congratulation") + "!", "congratulation", kCongratulationSize,
+       kCongratulationY, kGold);
+  text(textOf(gui, "death.yourscoreis"), "caption", kCaptionSize, kCaptionY, kCaptionGrey);
+  text(numberText(truncateToHundredths(dataControl().lastScore)), "time", kTimeSize, kTimeY,
+       engine::Color{1, 1, 1, 1});
+  for (std::size_t i = 0; i < kStarX.size(); ++i) {
+    auto slot = addOverlayImage(gui, "vantorel_Stars_1_empty", kStarWidth, kStarHeight, kStarX[i],
+                                kStarTop[i]);
+    slot->anchorY = 0;
+    slot->name = "starSlot" + std::to_string(i + 1);
+  }
+  addStars();
+}
+
+void Overlay1Death::addStars() {
+  if (!params_.levelData) return;
+  const std::array<bool, 3> earned = starsEarned(*params_.levelData, dataControl().lastScore);
+  AudioController& audio = audioController();
+  const std::array<const AudioController::Sound*, 3> sounds = {
+      &audio.sounds.a30_star1, &audio.sounds.a31_star2, &audio.sounds.a32_star3};
+  engine::Tweens& tweens = runtime().tweens();
+  for (std::size_t i = 0; i < earned.size(); ++i) {
+    if (!earned[i]) continue;
+    auto star = addOverlayImage(*guiGroup_, "vantorel_Stars_1", kStarWidth, kStarHeight, kStarX[i],
+                                kStarTop[i] - kStarDrop);
+    star->anchorY = 0;
+    star->alpha = 0;
+    star->name = "star" + std::to_string(i + 1);
+    stars_[i] = star;
+    const AudioController::Sound sound = *sounds[i];
+    tweens.to(star, {.y = kStarTop[i],
+                     .time = kStarTweenMs,
+                     .delay = kStarDropDelayMs[i],
+                     .onComplete = [sound] { audioController().play(sound); }});
+    tweens.to(star, {.alpha = 1, .time = kStarTweenMs, .delay = kStarFadeDelayMs[i]});
+  }
+}
+
+void Overlay1Death::showBestTimes(const std::vector<LeaderboardEntry>& list) {
+  if (!strip_) return;
+  fillBestTimesStrip(*strip_, bestTimeColumns(list, dataControl().getLevelHighscore(params_.levelId)));
+}
+
+void Overlay1Death::show(engine::ScenePhase phase, const engine::SceneParams&) {
+  if (phase == engine::ScenePhase::Will) {
+    audioController().Background1Play(false);
+    return;
+  }
+  AudioController& audio = audioController();
+  audio.play(audio.sounds.a03_Panel1_ClosingAndMerge);
+  engine::Tweens* tweens = &runtime().tweens();
+  auto fadeIn = guarded([tweens](Overlay1Death* s) {
+    if (s->stage_ == Stage::Closing) s->stage_ = Stage::Shown;
+    tweens->to(s->guiGroup_, {.alpha = 1, .time = kDeathResultFadeMs});
+    s->endOfLevel();
+  });
+  auto lightDown = guarded([tweens, fadeIn](Overlay1Death* s) {
+    tweens->to(s->middleLine_, {.alpha = 0, .time = kDeathLightMs, .onComplete = fadeIn});
+  });
+  auto lightUp = guarded([tweens, lightDown](Overlay1Death* s) {
+    tweens->to(s->middleLine_, {.alpha = 1, .time = kDeathLightMs, .onComplete = lightDown});
+  });
+  tweens->to(wings_.left, {.x = 0, .time = kFrameSlideMs});
+  tweens->to(wings_.right, {.x = 0, .time = kFrameSlideMs, .onComplete = lightUp});
+  tweens->to(topGroup_, {.y = topGroupInY(), .time = kFrameSlideMs});
+}
+
+void Overlay1Death::endOfLevel() {
+  if (endOfLevelDone_) return;
+  endOfLevelDone_ = true;
+  AudioController& audio = audioController();
+  audio.stopAllSFX();
+  audio.ElectricStop();
+  designEvent("game:level" + std::to_string(params_.levelId) + (params_.isSuccess ? ":won" : ":lost"));
+
+  // The achievement check sees this run's totals before endLevel closes it.
+  DataControl& store = dataControl();
+  achievements().checkAfterLevelComplete(store.lastScore, 0, store.collectedCoins,
+                                         store.enemiesDefeated, store.timeTaken);
+  store.endLevel();
+
+  // The run's water goes; a still one, switched off, stands in the overlay
+  // right above the wings.
+  engine::Group& v = view();
+  WaterControl& water = waterControl();
+  water.resetWater(viewRef());
+  if (water.waterGroup && wings_.left) {
+    v.insert(v.indexOf(*wings_.left) + 1, engine::Ref<engine::DisplayObject>(water.waterGroup));
   }
 
-  void show(engine::ScenePhase phase, const engine::SceneParams&) override {
-    if (phase == engine::ScenePhase::Will) {
-      audioController().Background1Play(false);
-      return;
-    }
-    engine::Ref<engine::Group> viewRef = this->viewRef();
-    Overlay1Death* self = this;
-    runtime().timers().performWithDelay(
-        kDeathPanelCloseMs,
-        [viewRef, self](const engine::TimerEvent&) {
-          if (viewRef) self->endOfLevel();
-        },
-        1, owner());
-  }
+  topNoticeGroup_ = v.insert(v.indexOf(*guiGroup_), std::make_unique<engine::Group>());
+  topNoticeGroup_->name = "topNoticeGroup";
+  topNoticeGroup_->y = noticeParkedY();
+  auto panel = addOverlayImage(*topNoticeGroup_, "Panel_2_TelescopicArm_2_Empty", kNoticeWidth,
+                               kNoticeHeight, kNoticeX, kNoticeY);
+  panel->rotation = 180;
+  panel->name = "noticePanel";
 
- private:
-  void endOfLevel() {
-    AudioController& audio = audioController();
-    audio.stopAllSFX();
-    audio.ElectricStop();
-    if (auto* analytics = app().analytics) {
-      analytics->designEvent("game:level" + std::to_string(params_.levelId) +
-                                 (params_.isSuccess ? ":won" : ":lost"),
-                             1);
-    }
-    // The achievement check sees this run's totals before endLevel closes it.
-    DataControl& store = dataControl();
-    achievements().checkAfterLevelComplete(store.lastScore, 0, store.collectedCoins, store.enemiesDefeated,
-                                           store.timeTaken);
-    store.endLevel();
-    // The water's display objects go with the game scene; only its switch
-    // is turned off here.
-    waterControl().resetWater(viewRef());
-    addButtons();
-  }
+  if (countRunEnd(localStorage()).showRateMe) showRateMe();
+}
 
-  void addButtons() {
-    const bool playAgain = !params_.isSuccess && dataControl().getNumberOfLives() > 0;
-    addButton(kDeathMapButtonX, params_.isSuccess ? "CONTINUE" : "MAP", "Button_MAP", false);
-    if (playAgain) addButton(kDeathPlayAgainButtonX, "PLAY AGAIN", "Button_PLAYAGAIN", true);
-  }
+void Overlay1Death::showRateMe() {
+  engine::Group& notice = *topNoticeGroup_;
+  auto text = notice.emplace<engine::Text>(
+      textOf(notice, "death.rateme"),
+      engine::TextStyle{globals().fonts.defaultFont, kRateMeSize, engine::TextAlign::Center,
+                        kRateMeWidth});
+  text->x = kNoticeX;
+  text->y = kRateMeY;
+  text->fill = kPaleGold;
+  text->name = "rateMeText";
 
-  void addButton(float x, const std::string& label, const std::string& name, bool again) {
-    auto button = view().emplace<engine::Rect>(kButtonWidth, kButtonHeight);
-    button->x = x;
-    button->y = kDeathButtonY;
-    button->fill = again ? engine::Color::rgb255(70, 170, 80) : engine::Color::rgb255(200, 140, 40);
-    button->name = name;
-    auto text = view().emplace<engine::Text>(
-        label, engine::TextStyle{globals().fonts.defaultFont, 36, engine::TextAlign::Center});
-    text->x = x;
-    text->y = kDeathButtonY;
-    engine::Ref<engine::Group> viewRef = this->viewRef();
-    Overlay1Death* self = this;
-    button->onTap = [viewRef, self, again](const engine::TapEvent&) {
-      if (viewRef) self->choose(again);
+  const engine::Settings* settings = app().settings;
+  rateit::setiTunesURL(settings ? settings->getOr(rateit::kStoreNumberSetting, "") : "");
+  rateit::setAndroidURL(settings ? settings->getOr(rateit::kPackageIdSetting, "") : "");
+
+  // The panel takes taps only from now on, and (onRateMe) not once the
+  // player is leaving.
+  std::function<void()> rate = guarded([](Overlay1Death* s) { s->onRateMe(); });
+  for (int i = 0; i < notice.numChildren(); ++i) {
+    engine::Ref<engine::DisplayObject> child = notice.child(i);
+    if (!child || child->name != "noticePanel") continue;
+    child->onTap = [rate](const engine::TapEvent&) {
+      rate();
       return true;
     };
   }
+  runtime().tweens().to(topNoticeGroup_, {.y = kNoticeShownY, .time = kDeathNoticeSlideMs});
+}
 
-  void choose(bool again) {
-    if (chosen_) return;  // one way on per run
-    chosen_ = true;
-    if (again) dataControl().increaseLives(-1);
-    audioController().play(audioController().sounds.a04_Panel1_OpeningAndSeparate);
-    engine::Ref<engine::Group> viewRef = this->viewRef();
-    Overlay1Death* self = this;
-    runtime().timers().performWithDelay(
-        kDeathPanelSlideMs,
-        [viewRef, self, again](const engine::TimerEvent&) {
-          if (!viewRef) return;
-          auto callback = again ? self->params_.callbackReset : self->params_.goToMap;
-          if (callback) callback();
-        },
-        1, owner());
+void Overlay1Death::onRateMe() {
+  if (stage_ != Stage::Shown || !topNoticeGroup_) return;
+  rateit::openURL();
+  // Rated, whether or not a review page could be opened.
+  localStorage().write(Keys::hasRatedGame, true);
+  designEvent("Touched:RateNow");
+  topNoticeGroup_->removeSelf();
+  topNoticeGroup_ = {};
+}
+
+void Overlay1Death::leave(bool playAgain) {
+  if (stage_ != Stage::Shown) return;
+  stage_ = Stage::Leaving;
+  // Nothing of the overlay takes another tap, the share plate included.
+  G_makeAlphaLayerBlocker(view())->isVisible = false;
+  AudioController& audio = audioController();
+  audio.play(audio.sounds.a06_Panel1_ButtonPress);
+  if (playAgain) dataControl().increaseLives(-1);
+
+  engine::Tweens* tweens = &runtime().tweens();
+  auto done = guarded([playAgain](Overlay1Death* s) {
+    const std::function<void()>& callback = playAgain ? s->params_.callbackReset : s->params_.goToMap;
+    if (callback) callback();
+  });
+  auto open = guarded([tweens, done](Overlay1Death* s) {
+    AudioController& a = audioController();
+    a.play(a.sounds.a04_Panel1_OpeningAndSeparate);
+    tweens->to(s->wings_.left, {.x = -kWingOutX, .time = kFrameSlideMs});
+    tweens->to(s->wings_.right, {.x = kWingOutX, .time = kFrameSlideMs, .onComplete = done});
+  });
+  tweens->cancelAll(guiGroup_);
+  tweens->to(guiGroup_, {.alpha = 0, .time = kDeathResultOutMs, .onComplete = open});
+  tweens->to(topGroup_, {.y = topGroupOutY(), .time = kFrameSlideMs});
+  if (topNoticeGroup_) {
+    tweens->cancelAll(topNoticeGroup_);
+    tweens->to(topNoticeGroup_, {.y = kNoticeGoneY, .time = kDeathNoticeSlideMs});
   }
-
-  DeathOverlayParams params_;
-  bool chosen_ = false;
-};
-
-}  // namespace
+}
 
 std::unique_ptr<engine::Scene> makeOverlay1Death() { return std::make_unique<Overlay1Death>(); }
 

@@ -142,6 +142,7 @@ class PlatformFixture : public StoreFixture {
 #include "scenes/game/playerControl.h"
 #include "scenes/scene1_main.h"
 #include "UI/overlay0_start.h"
+#include "UI/overlay1_death.h"
 
 namespace runtest {
 
@@ -178,11 +179,50 @@ class RunFixture : public PlatformFixture {
     for (int i = 0; i < 60 && overlay() != game::kOverlay0StartName; ++i) step();
     ASSERT_EQ(overlay(), game::kOverlay0StartName);
   }
-  // Presses Play through the input path and steps until the run starts.
+  // The start overlay on show, or nullptr.
+  game::Overlay0Start* startOverlay() {
+    return dynamic_cast<game::Overlay0Start*>(rt().scenes().getScene(game::kOverlay0StartName));
+  }
+  // Steps until the start overlay's Play takes taps.
+  void waitForPlay() {
+    for (int i = 0; i < 150 && startOverlay() &&
+                    startOverlay()->stage() != game::Overlay0Start::Stage::Ready;
+         ++i) {
+      step();
+    }
+    ASSERT_NE(startOverlay(), nullptr);
+    ASSERT_EQ(startOverlay()->stage(), game::Overlay0Start::Stage::Ready);
+  }
+  // Presses Play through the input path once it takes taps and steps until
+  // the run starts.
   void pressPlay() {
+    waitForPlay();
     rt().input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
     for (int i = 0; i < 120 && !scene()->frameListenerInstalled(); ++i) step();
     ASSERT_TRUE(scene()->frameListenerInstalled());
+  }
+  // The end overlay on show, or nullptr.
+  game::Overlay1Death* endOverlay() {
+    return dynamic_cast<game::Overlay1Death*>(rt().scenes().getScene(game::kOverlay1DeathName));
+  }
+  // Steps until the end overlay is up and its buttons take taps (the result
+  // has begun to fade in).
+  void waitForEndButtons() {
+    auto ready = [this] {
+      game::Overlay1Death* o = endOverlay();
+      return o && o->stage() == game::Overlay1Death::Stage::Shown && o->guiGroup()->alpha > 0;
+    };
+    for (int i = 0; i < 200 && !ready(); ++i) step();
+    ASSERT_TRUE(ready());
+  }
+  // A tap on the end overlay's Play again, or on its Continue / Map.
+  void tapPlayAgain() {
+    rt().input().injectTap(game::controlsToScreenX(game::kDeathButtonX),
+                           game::controlsToScreenY(game::kDeathUpperButtonY));
+  }
+  void tapContinueOrMap() {
+    rt().input().injectTap(game::controlsToScreenX(game::kDeathButtonX),
+                           game::controlsToScreenY(game::kDeathLowerButtonY));
   }
   // Steps until the start overlay has faded away (it swallows touches).
   void waitForOverlayGone() {

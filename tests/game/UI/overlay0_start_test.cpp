@@ -1,31 +1,218 @@
-// The level start overlay's best-time list: asked for when the overlay is
-// built (with the player's own best when there is one), shown fastest first
-// when a good list comes back, left empty on any failure, and dropped when
-// the answer comes after the overlay has gone.
+// The level start overlay: its goal text and pill row, the best-times strip
+// with the player's own column, the closing and revealing of the frame on
+// the frame clock, Play (once), the forge's way out and back, and what it
+// asks of the shop - over a bare scene with a level record of the test's,
+// and on the player's road through the game scene with the backend answering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "UI/overlay0_start.h"
+#include "UI/overlayFrame.h"
+#include "engine/base/log.h"
+#include "scripts/readcsv.h"
+#include "support/played_sounds.h"
 #include "support/scene_fixture.h"
 
 namespace {
 
 using engine::Json;
+using game::dataControl;
+using game::LevelSettings;
+using game::Overlay0Start;
 using onlinetest::FakeTransport;
+using Stage = Overlay0Start::Stage;
+
+// --- the goal text -----------------------------------------------------------
+
+TEST(StartOverlayAim, TheFirstMatchingRuleWithItsNumbers) {
+  const game::Texts texts = game::LoadTexts("data/texts.csv");
+  auto text = [&texts](std::string_view key) { return texts.get(key); };
+  struct Case {
+    int keys;
+    bool clear;
+    int enemies;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2, true, 3, "Find 2 keys and defeat 3 enemies to open the door!"},
+      {1, true, 4, "Find 1 keys and defeat 4 enemies to open the door!"},  // "aim.both", not "aim.key"
+      {1, false, 0, "Find the key to open the door!"},
+      {4, false, 0, "Find 4 keys to open the door!"},
+      {0, true, 5, "Defeat 5 enemies to open the door!"},
+      {0, true, 0, "Defeat 0 enemies to open the door!"},  // no enemy cells
+      {0, false, 7, "Reach the exit door!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::aimText(c.keys, c.clear, c.enemies, text), c.expected)
+        << c.keys << " keys, clear " << c.clear << ", " << c.enemies << " enemies";
+  }
+}
+
+TEST(StartOverlayAim, NumTwoIsReplacedBeforeNum) {
+  auto text = [](std::string_view) { return std::string("NUM2|NUM|NUM2NUM"); };
+  EXPECT_EQ(game::aimText(3, true, 12, text), "3|12|312");
+}
+
+// --- the pill row --------------------------------------------------------------
+
+LevelSettings pills(bool power, bool shield, bool scuba, bool key) {
+  LevelSettings level;
+  level.hasPowerPill = power;
+  level.hasShieldPill = shield;
+  level.hasScubaPill = scuba;
+  level.hasKeyPill = key;
+  return level;
+}
+
+TEST(StartOverlayPills, AllowedKindsInTheirOrderAcrossTheRow) {
+  struct Case {
+    LevelSettings level;
+    std::vector<int> kinds;
+    std::vector<float> xs;
+  };
+  const Case cases[] = {
+      {pills(false, false, false, false), {}, {}},
+      {pills(false, false, true, false), {2}, {0}},
+      {pills(true, false, false, true), {0, 3}, {-200, 200}},
+      {pills(false, true, true, true), {1, 2, 3}, {-200, 0, 200}},
+      {pills(true, true, true, true), {0, 1, 2, 3}, {-200, -66.667f, 66.667f, 200}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<game::PillPlace> row = game::pillRow(c.level);
+    ASSERT_EQ(row.size(), c.kinds.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(row[i].kind, c.kinds[i]);
+      EXPECT_NEAR(row[i].x, c.xs[i], 0.001) << "kind " << c.kinds[i] << " of " << row.size();
+    }
+  }
+}
+
+// --- the best-times columns ------------------------------------------------------
+
+std::vector<game::LeaderboardEntry> entries(std::initializer_list<double> times) {
+  std::vector<game::LeaderboardEntry> list;
+  int n = 0;
+  for (double t : times) list.push_back({t, "R" + std::to_string(n++)});
+  return list;
+}
+
+TEST(StartOverlayBestTimes, MeGoesBeforeTheFirstStrictlySlowerEntry) {
+  struct Case {
+    const char* what;
+    std::vector<game::LeaderboardEntry> list;
+    std::optional<double> mine;
+    std::vector<std::string> names;
+    std::optional<int> meSlot;
+  };
+  const Case cases[] = {
+      {"no own best: entries only", entries({10, 20}), std::nullopt, {"R0", "R1"}, std::nullopt},
+      {"faster than every entry", entries({10, 20}), 9.99, {"ME", "R0", "R1"}, 0},
+      {"between two", entries({10, 20, 30}), 15, {"R0", "ME", "R1", "R2"}, 1},
+      {"equal to an entry: after it", entries({10, 20, 30}), 20, {"R0", "R1", "ME", "R2"}, 2},
+      {"slower than every entry", entries({10, 20}), 25, {"R0", "R1", "ME"}, 2},
+      {"no entries", {}, 31.25, {"ME"}, 0},
+      {"no entries, no own best", {}, std::nullopt, {}, std::nullopt},
+      // 0.29 is held as 0.28999...; whole hundredths make it equal.
+      {"equal in whole hundredths", entries({0.29, 0.3}), 0.29, {"R0", "ME", "R1"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const game::BestTimeColumns columns = game::bestTimeColumns(c.list, c.mine);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < columns.columns.size(); ++i) {
+      EXPECT_EQ(columns.columns[i].slot, static_cast<int>(i));
+      names.push_back(columns.columns[i].name);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(columns.meSlot, c.meSlot);
+    if (c.meSlot) {
+      EXPECT_TRUE(columns.columns[static_cast<std::size_t>(*c.meSlot)].isMe);
+      EXPECT_EQ(columns.columns[static_cast<std::size_t>(*c.meSlot)].time, *c.mine);
+    }
+  }
+  EXPECT_FLOAT_EQ(game::meColumnOffset(0), 300);
+  EXPECT_FLOAT_EQ(game::meColumnOffset(3), 0);
+  EXPECT_FLOAT_EQ(game::meColumnOffset(5), -200);
+}
+
+TEST(StartOverlayBestTimes, NamesFromTheBackendAreCheckedAndTidied) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a plain name", "Robot Ab1234", "Robot Ab1234"},
+      {"no name", std::nullopt, game::kUnnamedBestTime},
+      {"letters beyond ASCII", "Rob\xC3\xB6t \xE2\x82\xAC", "Rob\xC3\xB6t \xE2\x82\xAC"},
+      {"not UTF-8", "Robot \xC3", game::kUnnamedBestTime},
+      {"an overlong form", "\xC0\xAF", game::kUnnamedBestTime},
+      {"control characters", "Ro\nbot\t1\x7F" "2\xC2\x85" "3", "Ro bot 1 2 3"},
+      {"blank", " \n ", game::kUnnamedBestTime},
+      {"empty", "", game::kUnnamedBestTime},
+      {"surrounding spaces", "  Robot  ", "Robot"},
+      {"very long: cut by characters", std::string(3, 'a') + std::string(40, 'b'),
+       std::string(3, 'a') + std::string(21, 'b')},
+      {"cut on a character's edge", std::string(23, 'a') + "\xE2\x82\xAC\xE2\x82\xAC",
+       std::string(23, 'a') + "\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::bestTimeName(c.name), c.shown) << c.what;
+}
+
+// --- the overlay -------------------------------------------------------------------
+
+constexpr const char* kHost = "test.host";
 
 class StartOverlay : public runtest::RunFixture {
  protected:
-  // The overlay's text named `name`, or nothing.
-  std::optional<std::string> text(const std::string& name) {
-    engine::Scene* s = rt().scenes().getScene(game::kOverlay0StartName);
-    if (!s) return std::nullopt;
-    auto found = engine::findByName(s->view(), name).as<engine::Text>();
-    if (!found) return std::nullopt;
-    return found->text();
+  void SetUp() override {
+    RunFixture::SetUp();
+    sounds_.emplace(rt());
+    rt().scenes().registerScene(kHost, [] { return std::make_unique<engine::Scene>(); });
+  }
+  void TearDown() override {
+    rt().scenes().removeAll();
+    sounds_.reset();
+    RunFixture::TearDown();
+  }
+
+  // Shows the overlay over a bare scene for level `levelId` with `level`;
+  // `t0_` is the frame of its show phase "did".
+  void showOver(const LevelSettings& level, int levelId = 0) {
+    rt().scenes().gotoScene(kHost);
+    step();
+    game::StartOverlayParams p;
+    p.callback = [calls = callbacks_] { ++*calls; };
+    p.levelId = levelId;
+    p.levelSettings = level;
+    rt().scenes().showOverlay(game::kOverlay0StartName, {.params = p});
+    step();
+    ASSERT_NE(ov(), nullptr);
+    t0_ = rt().timeMs();
+    sounds_->clear();
+  }
+  Overlay0Start* ov() { return startOverlay(); }
+  // The centre of the goal text's first line in the bottom panel.
+  float firstLineY() {
+    const auto& aim = ov()->aimTextObject();
+    const engine::TextLayout& layout = aim->layout();
+    return aim->y - aim->yScale * (layout.height - layout.lineHeight / 2);
+  }
+  // Steps until `ms` after the show phase "did".
+  void stepTo(double ms) {
+    while (rt().timeMs() < t0_ + ms - 1e-6) step();
+  }
+  void tapPlay() { rt().input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY); }
+  void tapForge() { rt().input().injectTap(game::kStartForgeButtonX, game::kStartForgeButtonY); }
+  std::string textOf(const std::string& name) {
+    auto t = engine::findByName(ov()->view(), name).as<engine::Text>();
+    return t ? t->text() : "<none>";
   }
   // The index of the one request to "downloadHighscore".
   std::size_t listRequest() {
@@ -39,43 +226,311 @@ class StartOverlay : public runtest::RunFixture {
     EXPECT_TRUE(index) << "never asked";
     return index.value_or(0);
   }
+
+  std::optional<soundtest::PlayedSounds> sounds_;
+  std::shared_ptr<int> callbacks_ = std::make_shared<int>(0);
+  double t0_ = 0;
 };
 
-TEST_F(StartOverlay, ShowsTheLevelsListFastestFirst) {
+TEST_F(StartOverlay, ThePillRowShowsEachAllowedKindWithItsStock) {
+  auto& d = dataControl();
+  d.incrementPowerPill(3);
+  d.incrementScubaPill(7);
+  d.incrementKeyPill(1);
+  LevelSettings level = pills(true, true, true, true);
+  level.numberKeys = 1;
+  showOver(level);
+  engine::Group& row = *ov()->powerUpGroup();
+  EXPECT_FLOAT_EQ(row.y, 20);
+  const char* frames[] = {"02_power_Kill", "04_power_Teleport", "03_power_Scuba", "05_power_DoorKey"};
+  const float xs[] = {-200, -66.667f, 66.667f, 200};
+  for (int i = 0; i < 4; ++i) {
+    auto icon = engine::findByName(row, frames[i]);
+    ASSERT_TRUE(icon) << frames[i];
+    EXPECT_NEAR(icon->x, xs[i], 0.001);
+    EXPECT_FLOAT_EQ(icon->y, -40);
+  }
+  EXPECT_EQ(textOf("stock_PP"), "x3");
+  EXPECT_EQ(textOf("stock_Sh"), "x0");
+  EXPECT_EQ(textOf("stock_Sc"), "x7");
+  EXPECT_EQ(textOf("stock_key"), "x1");
+  auto stock = engine::findByName(row, "stock_Sc");
+  EXPECT_NEAR(stock->x, 66.667f + 50, 0.001);
+  EXPECT_FLOAT_EQ(stock->y, -65);
+  EXPECT_EQ(ov()->aimTextObject()->text(), "Find the key to open the door!");
+  EXPECT_FLOAT_EQ(firstLineY(), -95);
+  EXPECT_FLOAT_EQ(ov()->aimTextObject()->xScale, 1);
+}
+
+TEST_F(StartOverlay, WithoutPillsTheGoalTextMovesDownAndGrows) {
+  showOver(LevelSettings{});
+  EXPECT_EQ(ov()->powerUpGroup()->numChildren(), 0);
+  EXPECT_FLOAT_EQ(firstLineY(), -40);
+  EXPECT_FLOAT_EQ(ov()->aimTextObject()->xScale, 1.5f);
+  EXPECT_FLOAT_EQ(ov()->aimTextObject()->yScale, 1.5f);
+  EXPECT_EQ(ov()->aimTextObject()->text(), "Reach the exit door!");
+}
+
+TEST_F(StartOverlay, ABoughtPackShowsAtOnceAndLeavesTheRestAlone) {
+  showOver(pills(false, true, false, false));
+  stepTo(3000);
+  const auto aim = ov()->aimTextObject();
+  const auto strip = ov()->strip();
+  const auto figure = ov()->robotFull();
+  EXPECT_EQ(textOf("stock_Sh"), "x0");
+  dataControl().incrementShieldPill(3);
+  ov()->buildPowerUpRow();  // the shop's onBought
+  EXPECT_EQ(textOf("stock_Sh"), "x3");
+  EXPECT_EQ(ov()->powerUpGroup()->numChildren(), 3) << "icon, plus sign, stock: one set";
+  EXPECT_EQ(ov()->aimTextObject(), aim);
+  EXPECT_EQ(ov()->strip(), strip);
+  EXPECT_EQ(ov()->robotFull(), figure);
+  EXPECT_EQ(ov()->stage(), Stage::Ready);
+}
+
+TEST_F(StartOverlay, APillTapAsksTheShopForItsKindUntilPlay) {
+  showOver(pills(true, true, false, false));
+  auto tapIcon = [this](const char* frame) {
+    auto icon = engine::findByName(*ov()->powerUpGroup(), frame);
+    ASSERT_TRUE(icon);
+    const engine::RectF b = icon->contentBounds();
+    rt().input().injectTap(b.x + b.w / 2, b.y + b.h / 2);
+    step();
+  };
+  stepTo(1000);  // the bottom panel is in; the controls are still coming
+  {
+    engine::log::Capture log;
+    tapIcon("04_power_Teleport");
+    EXPECT_TRUE(log.contains("power-up shop is not built yet; nothing opens for Sh"));
+  }
+  stepTo(game::kStartControlsReadyMs);
+  tapPlay();
+  step();
+  engine::log::Capture log;
+  tapIcon("02_power_Kill");
+  EXPECT_FALSE(log.contains("power-up shop")) << "no shop once Play was tapped";
+}
+
+TEST_F(StartOverlay, ClosesThenRevealsItsControlsOnTheFrameClock) {
+  showOver(LevelSettings{});
+  const game::Globals& g = game::globals();
+  // Built out of sight.
+  EXPECT_FLOAT_EQ(ov()->wings().left->x, -537.6f);
+  EXPECT_FLOAT_EQ(ov()->wings().right->x, 537.6f);
+  EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop - 300));
+  EXPECT_FLOAT_EQ(ov()->bottomGroup()->y, static_cast<float>(g.G_displayBottom + 300));
+  EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 0);
+  EXPECT_FLOAT_EQ(ov()->middleLine()->alpha, 0);
+  EXPECT_FLOAT_EQ(ov()->playButton()->xScale, 0.2f);
+  EXPECT_TRUE(sounds_->played().empty()) << "the closing is silent";
+
+  stepTo(500);
+  EXPECT_NEAR(ov()->wings().left->x, -268.8f, 1) << "linear";
+  tapPlay();
+  tapForge();
+  stepTo(1000);
+  EXPECT_FLOAT_EQ(ov()->wings().left->x, 0);
+  EXPECT_FLOAT_EQ(ov()->wings().right->x, 0);
+  EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop + 50));
+  EXPECT_FLOAT_EQ(ov()->bottomGroup()->y, static_cast<float>(g.G_displayBottom - 30));
+  stepTo(1300);
+  EXPECT_FLOAT_EQ(ov()->middleLine()->alpha, 1);
+  stepTo(1600);
+  EXPECT_FLOAT_EQ(ov()->middleLine()->alpha, 0);
+  EXPECT_EQ(ov()->stage(), Stage::Closing);
+  tapPlay();
+  tapForge();
+  stepTo(1800);
+  tapPlay();
+  stepTo(game::kStartControlsReadyMs - engine::kFrameMs);  // the frame before
+  EXPECT_EQ(ov()->stage(), Stage::Closing);
+  EXPECT_FLOAT_EQ(ov()->playButton()->alpha, 0);
+  stepTo(game::kStartControlsReadyMs);
+  EXPECT_EQ(ov()->stage(), Stage::Ready);
+  EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 1);
+  EXPECT_FLOAT_EQ(ov()->playButton()->alpha, 1);
+  EXPECT_EQ(sounds_->played(), std::vector<std::string>{"05_Panel1_ShutterAndButtonOut.mp3"});
+  stepTo(2200);
+  EXPECT_FLOAT_EQ(ov()->shutter()->y, 250);
+  EXPECT_FLOAT_EQ(ov()->playButton()->xScale, 0.2f);
+  stepTo(2500);
+  EXPECT_FLOAT_EQ(ov()->playButton()->xScale, 1);
+  EXPECT_FLOAT_EQ(ov()->forgeButton()->yScale, 1);
+  EXPECT_EQ(*callbacks_, 0) << "no tap before the controls were in counted";
+  EXPECT_FALSE(ov()->forgeOpen());
+}
+
+TEST_F(StartOverlay, PlayHandsTheRunOverOnceAfterTheFrameHasOpened) {
+  showOver(LevelSettings{});
+  stepTo(game::kStartControlsReadyMs);
+  sounds_->clear();
+  // Taken in the next frame's input, before its clock moves on: the leaving
+  // counts from now.
+  const double tapped = rt().timeMs();
+  tapPlay();
+  step();
+  tapPlay();
+  tapForge();
+  EXPECT_EQ(ov()->stage(), Stage::Leaving);
+  while (rt().timeMs() < tapped + game::kStartLeaveMs - engine::kFrameMs - 1e-6) step();
+  EXPECT_EQ(*callbacks_, 0);
+  EXPECT_TRUE(ov()->touchBlocker());
+  step();
+  EXPECT_EQ(*callbacks_, 1);
+  EXPECT_FLOAT_EQ(ov()->wings().left->x, -384);
+  EXPECT_FLOAT_EQ(ov()->wings().right->x, 384);
+  EXPECT_FALSE(ov()->touchBlocker()) << "the run takes touches during the fade";
+  EXPECT_FALSE(ov()->forgeOpen());
+  for (int i = 0; i < 10; ++i) step();
+  EXPECT_EQ(overlay(), "") << "hidden with a short fade, then removed";
+  EXPECT_EQ(*callbacks_, 1);
+  const std::vector<std::string> played = sounds_->played();
+  ASSERT_GE(played.size(), 3u);
+  EXPECT_EQ(played[0], "06_Panel1_ButtonPress.mp3");
+  EXPECT_EQ(played[1], "04_Panel1_OpeningAndSeparate.mp3");
+  EXPECT_NE(std::find(played.begin(), played.end(), "Hall of the mountain King -Vantorel.mp3"), played.end())
+      << "the in-level music";
+}
+
+TEST_F(StartOverlay, NothingBeneathTakesATouchWhileItIsUp) {
+  showOver(LevelSettings{});
+  int taps = 0;
+  engine::Scene* host = rt().scenes().getScene(kHost);
+  auto field = host->view().emplace<engine::Rect>(768, 1382);
+  field->x = 384;
+  field->y = 691;
+  field->onTap = [&taps](const engine::TapEvent&) {
+    ++taps;
+    return true;
+  };
+  for (double at : {100.0, 2600.0}) {
+    stepTo(at);
+    rt().input().injectTap(700, 200);
+    step();
+  }
+  EXPECT_EQ(taps, 0);
+}
+
+TEST_F(StartOverlay, TheForgeOpensOnceAndLeavingItClosesTheFrameAgain) {
+  showOver(LevelSettings{});
+  stepTo(2600);
+  engine::log::Capture log;
+  tapForge();
+  step();
+  EXPECT_TRUE(ov()->forgeOpen());
+  tapForge();
+  step();
+  int opened = 0;
+  for (const std::string& line : log.lines()) opened += line.find("widget_forge") != std::string::npos;
+  EXPECT_EQ(opened, 1) << "a second tap while the forge is open does nothing";
+
+  // The forge has granted robot 4 and is left by its exit sign.
+  dataControl().setSelectedRobot(4);
+  sounds_->clear();
+  ov()->callbackForge();
+  const game::Globals& g = game::globals();
+  EXPECT_FALSE(ov()->forgeOpen());
+  EXPECT_EQ(ov()->robotFull()->name, "FULL_robot4");
+  EXPECT_EQ(ov()->guiGroup()->indexOf(*ov()->robotFull()), 1) << "where the old figure stood";
+  EXPECT_FLOAT_EQ(ov()->wings().left->x, -384);
+  EXPECT_FLOAT_EQ(ov()->wings().right->x, 384);
+  EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop - 200));
+  EXPECT_FLOAT_EQ(ov()->bottomGroup()->y, static_cast<float>(g.G_displayBottom + 200));
+  EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 0);
+  EXPECT_FLOAT_EQ(ov()->playButton()->xScale, 0.2f);
+  EXPECT_FLOAT_EQ(ov()->shutter()->y, 0);
+  EXPECT_EQ(ov()->stage(), Stage::Closing);
+  const std::vector<std::string> played = sounds_->played();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0], "03_Panel1_ClosingAndMerge.mp3");
+  EXPECT_EQ(played[1], "PlayMenu_Loop.mp3") << "the menu music";
+
+  const double left = rt().timeMs();
+  while (rt().timeMs() < left + 1000 - 1e-6) step();
+  EXPECT_FLOAT_EQ(ov()->wings().left->x, 0);
+  EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop + 50));
+  EXPECT_FLOAT_EQ(ov()->bottomGroup()->y, static_cast<float>(g.G_displayBottom - 50));
+  while (rt().timeMs() < left + 1000 + 900 - 1e-6) step();
+  EXPECT_EQ(ov()->stage(), Stage::Ready) << "the controls come in again";
+  tapPlay();
+  for (int i = 0; i < 45; ++i) step();
+  EXPECT_EQ(*callbacks_, 1);
+}
+
+// --- on the player's road: the game scene and the backend ----------------------
+
+using StartOverlayOnTheRoad = StartOverlay;
+
+TEST_F(StartOverlayOnTheRoad, TheStripShowsTheListFastestFirstWithTheFigureOverEachColumn) {
+  dataControl().setSelectedRobot(2);
   enter(0);
   EXPECT_EQ(bodiesOf("downloadHighscore"), std::vector<Json>{Json({{"level", 0}})});
-  EXPECT_FALSE(text("bestTime0")) << "nothing before the answer";
+  EXPECT_EQ(ov()->strip()->content().numChildren(), 0) << "nothing before the answer";
   fake_.reply(listRequest(), FakeTransport::answer(200, R"({"result":{
       "0":{"levelTime":10.5,"username":"Robot Ab1234"},
       "1":{"levelTime":"12.349"},
       "2":{"levelTime":31,"username":"Robot Cd5678"}}})"));
-  EXPECT_EQ(text("bestTimeName0"), "1. Robot Ab1234");
-  EXPECT_EQ(text("bestTime0"), "10.5");
-  EXPECT_EQ(text("bestTimeName1"), std::string("2. ") + game::kStartUnnamedEntry);
-  EXPECT_EQ(text("bestTime1"), "12.34");
-  EXPECT_EQ(text("bestTimeName2"), "3. Robot Cd5678");
-  EXPECT_EQ(text("bestTime2"), "31");
-  EXPECT_FALSE(text("bestTime3"));
+  EXPECT_EQ(textOf("bestTimeName0"), "Robot Ab1234");
+  EXPECT_EQ(textOf("bestTime0"), "10.5");
+  EXPECT_EQ(textOf("bestTimeName1"), game::kUnnamedBestTime);
+  EXPECT_EQ(textOf("bestTime1"), "12.34");
+  EXPECT_EQ(textOf("bestTime2"), "31");
+  EXPECT_EQ(textOf("bestTime3"), "<none>");
+  engine::Group& content = ov()->strip()->content();
+  for (int s = 0; s < 3; ++s) {
+    auto figure = engine::findByName(content, "bestTimeFigure" + std::to_string(s));
+    ASSERT_TRUE(figure);
+    EXPECT_FLOAT_EQ(figure->x, 100.0f + 100 * s);
+    EXPECT_FLOAT_EQ(figure->y, 110);
+    EXPECT_FLOAT_EQ(figure->size().x, 56);
+  }
+  EXPECT_EQ(ov()->robotFull()->name, "FULL_robot2") << "the selected robot stands in the middle";
+  EXPECT_FLOAT_EQ(ov()->strip()->getContentPosition().x, 0) << "no ME, no scrolling";
+  // The strip spans x 100 to 668 on the screen and rides in the top panel.
+  EXPECT_NEAR(ov()->strip()->localToContent({0, 0}).x, 100, 0.01);
+  EXPECT_FLOAT_EQ(ov()->strip()->viewWidth(), 568);
+  EXPECT_EQ(ov()->strip()->parent(), ov()->topGroup().get());
   // The list does not hold up the run.
   pressPlay();
 }
 
-TEST_F(StartOverlay, AsksWithThePlayersOwnBest) {
-  game::dataControl().setLevelHighscore(0, 41.209);
+TEST_F(StartOverlayOnTheRoad, ThePlayersOwnBestStandsFourthFromTheLeft) {
+  struct Case {
+    const char* what;
+    double mine;
+    int meSlot;
+  };
+  const Case cases[] = {
+      {"faster than all", 9.5, 0},
+      {"equal to the second", 20, 2},
+      {"slower than all", 99, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_.sent->clear();
+    rt().scenes().removeAll();
+    dataControl().setLevelHighscore(0, c.mine);
+    enter(0);
+    Json result = Json::object();
+    for (int i = 0; i < 6; ++i) result[std::to_string(i)] = {{"levelTime", 10 * (i + 1)}, {"username", "R"}};
+    fake_.reply(listRequest(), FakeTransport::answer(200, Json{{"result", result}}.dump()));
+    EXPECT_EQ(textOf("bestTimeName" + std::to_string(c.meSlot)), "ME");
+    EXPECT_EQ(textOf("bestTime" + std::to_string(c.meSlot)), game::numberText(c.mine));
+    EXPECT_FLOAT_EQ(ov()->strip()->getContentPosition().x, (3 - c.meSlot) * 100.0f);
+  }
+}
+
+TEST_F(StartOverlayOnTheRoad, AnEmptyListWithAnOwnBestShowsMeAloneInSlotZero) {
+  dataControl().setLevelHighscore(0, 41.209);
   enter(0);
   EXPECT_EQ(bodiesOf("downloadHighscore"), std::vector<Json>{Json({{"level", 0}, {"levelTime", 41.2}})});
+  fake_.reply(listRequest(), FakeTransport::answer(200, R"({"result":{}})"));
+  EXPECT_EQ(textOf("bestTimeName0"), "ME");
+  EXPECT_EQ(textOf("bestTime0"), "41.2");
+  EXPECT_FLOAT_EQ(ov()->strip()->getContentPosition().x, 300);
 }
 
-TEST_F(StartOverlay, ShowsAtMostItsRows) {
-  enter(0);
-  Json result = Json::object();
-  for (int i = 0; i < 12; ++i) result[std::to_string(i)] = {{"levelTime", 10 + i}, {"username", "R" + std::to_string(i)}};
-  fake_.reply(listRequest(), FakeTransport::answer(200, Json{{"result", result}}.dump()));
-  EXPECT_TRUE(text("bestTime" + std::to_string(game::kStartBestTimeRows - 1)));
-  EXPECT_FALSE(text("bestTime" + std::to_string(game::kStartBestTimeRows)));
-}
-
-TEST_F(StartOverlay, AnyFailureLeavesTheListEmptyAndThePlayGoesOn) {
+TEST_F(StartOverlayOnTheRoad, AnyFailureLeavesTheStripEmptyEvenOfMe) {
   struct Case {
     const char* what;
     engine::http::Result reply;
@@ -83,10 +538,11 @@ TEST_F(StartOverlay, AnyFailureLeavesTheListEmptyAndThePlayGoesOn) {
   const std::vector<Case> cases = {
       {"not JSON", FakeTransport::answer(200, "Service Unavailable")},
       {"no result", FakeTransport::answer(200, R"({"error":"busy"})")},
-      {"a time as text that is no number", FakeTransport::answer(200, R"({"result":{"0":{"levelTime":"1e"}}})")},
+      {"a time that is no number", FakeTransport::answer(200, R"({"result":{"0":{"levelTime":"1e"}}})")},
       {"status 500", FakeTransport::answer(500, R"({"result":{"0":{"levelTime":3}}})")},
       {"no connection", FakeTransport::transportError()},
   };
+  dataControl().setLevelHighscore(0, 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fake_.sent->clear();
@@ -94,12 +550,12 @@ TEST_F(StartOverlay, AnyFailureLeavesTheListEmptyAndThePlayGoesOn) {
     enter(0);
     fake_.reply(listRequest(), c.reply);
     step();
-    EXPECT_FALSE(text("bestTime0"));
+    EXPECT_EQ(ov()->strip()->content().numChildren(), 0);
     pressPlay();
   }
 }
 
-TEST_F(StartOverlay, AListArrivingAfterTheOverlayHasGoneIsDropped) {
+TEST_F(StartOverlayOnTheRoad, AListArrivingAfterTheOverlayHasGoneIsDropped) {
   enter(0);
   const std::size_t request = listRequest();
   pressPlay();
@@ -109,14 +565,28 @@ TEST_F(StartOverlay, AListArrivingAfterTheOverlayHasGoneIsDropped) {
   EXPECT_FALSE(engine::findByName(rt().stage(), "bestTime0"));
 }
 
-// A picture of the overlay with a list, over the game scene, for a person
-// to look at: build folder, start_overlay_best_times.png.
+TEST_F(StartOverlayOnTheRoad, PlayStartsTheRunWithTheInLevelMusicAndAFreeField) {
+  enter(0);
+  EXPECT_TRUE(scene()->gamepaused());
+  pressPlay();
+  EXPECT_FALSE(scene()->gamepaused());
+  waitForOverlayGone();
+  EXPECT_TRUE(scene()->frameListenerInstalled());
+  // The run takes a tap on the field now: the robot jumps when it can.
+  EXPECT_EQ(startOverlay(), nullptr);
+}
+
+// A picture of the overlay over the game scene, with a list and the
+// player's own column, for a person to look at: build folder,
+// start_overlay.png.
 class StartOverlayPicture : public StartOverlay {
  protected:
   StartOverlayPicture() { offscreen_ = true; }
 };
 
 TEST_F(StartOverlayPicture, SavesTheOverlayWithItsListIntoTheBuildFolder) {
+  dataControl().setLevelHighscore(0, 21.5);
+  dataControl().incrementPowerPill(3);
   enter(0);
   fake_.reply(listRequest(), FakeTransport::answer(200, R"({"result":{
       "0":{"levelTime":9.87,"username":"Robot Ab1234"},
@@ -125,11 +595,26 @@ TEST_F(StartOverlayPicture, SavesTheOverlayWithItsListIntoTheBuildFolder) {
       "3":{"levelTime":21,"username":"Robot Zz9999"},
       "4":{"levelTime":33.05,"username":"Robot Mn5555"},
       "5":{"levelTime":40,"username":"Robot Xy0001"}}})"));
-  step(10);
-  const std::string path = std::string(VANTOREL_BINARY_DIR) + "/start_overlay_best_times.png";
+  waitForPlay();
+  step(20);  // the buttons have grown
+  const std::string path = std::string(VANTOREL_BINARY_DIR) + "/start_overlay.png";
   std::filesystem::remove(path);
   ASSERT_TRUE(rt().savePicture(engine::Ref<engine::DisplayObject>(rt().sceneLayer().shared_from_this()), path));
-  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  EXPECT_GT(std::filesystem::file_size(path), 10000u);
+}
+
+TEST_F(StartOverlayPicture, SavesTheOverlayWithFourPillsIntoTheBuildFolder) {
+  dataControl().incrementPowerPill(3);
+  dataControl().incrementScubaPill(12);
+  LevelSettings level = pills(true, true, true, true);
+  level.numberKeys = 2;
+  level.clearEnemiesToOpenDoor = true;
+  showOver(level);
+  stepTo(2600);
+  const std::string path = std::string(VANTOREL_BINARY_DIR) + "/start_overlay_pills.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(rt().savePicture(engine::Ref<engine::DisplayObject>(rt().sceneLayer().shared_from_this()), path));
+  EXPECT_GT(std::filesystem::file_size(path), 10000u);
 }
 
 }  // namespace

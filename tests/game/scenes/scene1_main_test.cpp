@@ -167,11 +167,11 @@ TEST_F(GameScene, PlayAgainHopsThroughTheRestartSceneIntoAFreshRun) {
   playerControl().die(false);
   step(61);
   ASSERT_EQ(overlay(), game::kOverlay1DeathName);
-  step(45);  // the end overlay's panel has closed and its buttons are up
+  waitForEndButtons();
   const int lives = dataControl().getNumberOfLives();
   engine::log::Capture log;
-  rt().input().injectTap(game::kDeathPlayAgainButtonX, game::kDeathButtonY);
-  step(30 + 18 + 3);  // slide, gate close, the hop
+  tapPlayAgain();
+  step(40 + 18 + 3);  // fade and slide, gate close, the hop
   EXPECT_EQ(dataControl().getNumberOfLives(), lives - 1);
   EXPECT_EQ(rt().scenes().getSceneName("current"), game::kScene1MainName);
   auto* fresh = scene();
