@@ -60,7 +60,14 @@ void runLevel(benchmark::State& state, const std::string& levelsDir, int level,
     }
     game::registerRunScenes(runtime->scenes());
     runtime->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{level}});
-    for (int i = 0; i < 20; ++i) runtime->step();
+    // Play takes taps once the start overlay's controls are in.
+    auto startOverlay = [&runtime] {
+      return dynamic_cast<game::Overlay0Start*>(runtime->scenes().getScene(game::kOverlay0StartName));
+    };
+    for (int i = 0; i < 200 && !(startOverlay() && startOverlay()->stage() == game::Overlay0Start::Stage::Ready);
+         ++i) {
+      runtime->step();
+    }
     runtime->input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
     for (int i = 0; i < 50; ++i) runtime->step();
     const TapRule wantsTap = makeRule();
