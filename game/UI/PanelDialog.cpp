@@ -32,19 +32,9 @@ constexpr float kLightHeight = 100;
 // the dialog still opens and closes whole.
 engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* frame, float w,
                                             float h, float x, float y, float rotation = 0) {
-  std::unique_ptr<engine::DisplayObject> image =
-      spriteSheetController().getImageFromSpriteSheet(kFamily, kFormat, frame, w, h);
-  if (!image) {
-    engine::log::printParts("<WARNING> PanelDialog: no frame ", frame);
-    auto plate = std::make_unique<engine::Rect>(w, h);
-    plate->fill = engine::Color::rgb255(90, 90, 96);
-    image = std::move(plate);
-  }
-  image->x = x;
-  image->y = y;
+  engine::Ref<engine::DisplayObject> image = placeImageOrPlate(group, kFamily, kFormat, frame, w, h, x, y);
   image->rotation = rotation;
-  image->name = frame;
-  return group.insert(std::move(image));
+  return image;
 }
 
 // An invisible full-screen rectangle, hit-testable while invisible.

@@ -94,13 +94,7 @@ std::vector<PillPlace> pillRow(const LevelSettings& level) {
 // --- the overlay ---------------------------------------------------------------
 
 std::function<void()> Overlay0Start::guarded(std::function<void(Overlay0Start*)> fn) {
-  engine::Ref<engine::Group> view = viewRef();
-  Overlay0Start* self = this;
-  return [view, self, fn = std::move(fn)] {
-    // The view goes before the scene object does: while it resolves, the
-    // overlay is alive.
-    if (view) fn(self);
-  };
+  return engine::whileAlive(viewRef(), this, std::move(fn));
 }
 
 void Overlay0Start::create(const engine::SceneParams& params) {
@@ -141,14 +135,7 @@ void Overlay0Start::create(const engine::SceneParams& params) {
   guiGroup_ = buildControlsGroup(v);
   buildControls();
 
-  engine::Ref<engine::Group> view = viewRef();
-  Overlay0Start* self = this;
-  dataControl().getHighScores(
-      params_.levelId,
-      [view, self](const std::vector<LeaderboardEntry>& list) {
-        if (view) self->showBestTimes(list);
-      },
-      bestTimesOwner_.token());
+  requestBestTimes(params_.levelId, strip_, bestTimesOwner_);
 }
 
 void Overlay0Start::buildControls() {
@@ -241,11 +228,6 @@ void Overlay0Start::buildPowerUpRow() {
     count->y = kPillY - kStockRise;
     count->name = std::string("stock_") + kind.kind;
   }
-}
-
-void Overlay0Start::showBestTimes(const std::vector<LeaderboardEntry>& list) {
-  if (!strip_) return;
-  fillBestTimesStrip(*strip_, bestTimeColumns(list, dataControl().getLevelHighscore(params_.levelId)));
 }
 
 void Overlay0Start::show(engine::ScenePhase phase, const engine::SceneParams&) {

@@ -118,8 +118,6 @@ class Overlay0Start final : public engine::Scene {
 
   // Rebuilds the pill row with the stock now (the power-up shop's onBought).
   void buildPowerUpRow();
-  // Fills the strip from a best-times answer.
-  void showBestTimes(const std::vector<LeaderboardEntry>& list);
   // The forge's onExit, run after the forge removed itself.
   void callbackForge();
 

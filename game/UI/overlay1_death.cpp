@@ -112,13 +112,7 @@ RunEndCount countRunEnd(LocalStorage& store) {
 // --- the overlay ------------------------------------------------------------
 
 std::function<void()> Overlay1Death::guarded(std::function<void(Overlay1Death*)> fn) {
-  engine::Ref<engine::Group> view = viewRef();
-  Overlay1Death* self = this;
-  return [view, self, fn = std::move(fn)] {
-    // The view goes before the scene object does: while it resolves, the
-    // overlay is alive.
-    if (view) fn(self);
-  };
+  return engine::whileAlive(viewRef(), this, std::move(fn));
 }
 
 void Overlay1Death::create(const engine::SceneParams& params) {
@@ -136,14 +130,7 @@ void Overlay1Death::create(const engine::SceneParams& params) {
 
   middleLine_ = buildMiddleLine(v);
 
-  engine::Ref<engine::Group> view = viewRef();
-  Overlay1Death* self = this;
-  dataControl().getHighScores(
-      params_.levelId,
-      [view, self](const std::vector<LeaderboardEntry>& list) {
-        if (view) self->showBestTimes(list);
-      },
-      bestTimesOwner_.token());
+  requestBestTimes(params_.levelId, strip_, bestTimesOwner_);
 }
 
 void Overlay1Death::buildResult() {
@@ -204,11 +191,6 @@ void Overlay1Death::addStars() {
                      .onComplete = [sound] { audioController().play(sound); }});
     tweens.to(star, {.alpha = 1, .time = kStarTweenMs, .delay = kStarFadeDelayMs[i]});
   }
-}
-
-void Overlay1Death::showBestTimes(const std::vector<LeaderboardEntry>& list) {
-  if (!strip_) return;
-  fillBestTimesStrip(*strip_, bestTimeColumns(list, dataControl().getLevelHighscore(params_.levelId)));
 }
 
 void Overlay1Death::show(engine::ScenePhase phase, const engine::SceneParams&) {

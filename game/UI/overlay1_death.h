@@ -142,8 +142,6 @@ class Overlay1Death final : public engine::Scene {
   void create(const engine::SceneParams& params) override;
   void show(engine::ScenePhase phase, const engine::SceneParams& params) override;
 
-  // Fills the strip from a best-times answer.
-  void showBestTimes(const std::vector<LeaderboardEntry>& list);
 
   // Read-outs for tests and tools.
   Stage stage() const { return stage_; }

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/base/log.h"
 #include "engine/base/strings.h"
 #include "engine/render/text.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
+#include "scenes/game/dataControl.h"
 #include "scripts/spriteSheetController.h"
 
 namespace game {
@@ -93,18 +93,7 @@ float topGroupInY() { return static_cast<float>(globals().G_displayTop) + kTopGr
 engine::Ref<engine::DisplayObject> addOverlayImage(engine::Group& group, std::string_view frame,
                                                    float width, float height, float x, float y,
                                                    std::string_view family) {
-  std::unique_ptr<engine::DisplayObject> image =
-      spriteSheetController().getImageFromSpriteSheet(family, kFormat, frame, width, height);
-  if (!image) {
-    engine::log::printParts("<WARNING> overlay: no frame ", frame);
-    auto plate = std::make_unique<engine::Rect>(width, height);
-    plate->fill = engine::Color::rgb255(90, 90, 96);
-    image = std::move(plate);
-  }
-  image->x = x;
-  image->y = y;
-  image->name = std::string(frame);
-  return group.insert(std::move(image));
+  return placeImageOrPlate(group, family, kFormat, frame, width, height, x, y);
 }
 
 engine::Ref<engine::Group> buildTopGroup(engine::Runtime& runtime, engine::Group& view,
@@ -221,6 +210,18 @@ void fillBestTimesStrip(engine::ScrollView& strip, const BestTimeColumns& column
     addColumnText(content, numberText(column.time), "bestTime" + slot, x, kColumnTimeY);
   }
   if (columns.meSlot) strip.placeContent({meColumnOffset(*columns.meSlot), 0});
+}
+
+void requestBestTimes(int levelId, const engine::Ref<engine::ScrollView>& strip,
+                      const engine::http::Owner& owner) {
+  dataControl().getHighScores(
+      levelId,
+      [levelId, strip](const std::vector<LeaderboardEntry>& list) {
+        if (engine::ScrollView* s = strip.get()) {
+          fillBestTimesStrip(*s, bestTimeColumns(list, dataControl().getLevelHighscore(levelId)));
+        }
+      },
+      owner.token());
 }
 
 }  // namespace game

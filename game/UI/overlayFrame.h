@@ -17,8 +17,8 @@
 // are compared and shown in whole hundredths of a second.
 //
 // Depends on spriteSheetController ("Main", "RGBA8888"), the engine's scroll
-// view, global (display globals, fonts), parse (LeaderboardEntry). Main
-// thread only.
+// view, global (display globals, fonts), parse (LeaderboardEntry),
+// dataControl (best times). Main thread only.
 #pragma once
 
 #include <optional>
@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/http/client.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
 #include "engine/widget/scroll_view.h"
@@ -122,5 +123,11 @@ float meColumnOffset(int meSlot);
 // Fills the strip with the columns (anything there before is removed) and
 // brings "ME" to its place.
 void fillBestTimesStrip(engine::ScrollView& strip, const BestTimeColumns& columns);
+// Asks the progress store for level `levelId`'s online best times; a good
+// answer fills the strip, with the player's own best as it is stored when
+// the answer comes. An answer after `owner` or the strip has gone is
+// dropped; any failure leaves the strip empty.
+void requestBestTimes(int levelId, const engine::Ref<engine::ScrollView>& strip,
+                      const engine::http::Owner& owner);
 
 }  // namespace game

@@ -241,4 +241,19 @@ void installSpriteSheetController(std::shared_ptr<SpriteSheetController> control
   programLoader() = std::move(controller);
 }
 
+engine::Ref<engine::DisplayObject> placeImageOrPlate(engine::Group& group, std::string_view family,
+                                                     std::string_view format,
+                                                     std::string_view frameName, float width,
+                                                     float height, float x, float y) {
+  engine::Ref<engine::DisplayObject> image =
+      spriteSheetController().placeImage(group, family, format, frameName, width, height, x, y);
+  if (image) return image;
+  engine::Ref<engine::Rect> plate = group.emplace<engine::Rect>(width, height);
+  plate->fill = engine::Color::rgb255(90, 90, 96);
+  plate->x = x;
+  plate->y = y;
+  plate->name = std::string(frameName);
+  return plate;
+}
+
 }  // namespace game

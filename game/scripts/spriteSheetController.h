@@ -120,4 +120,12 @@ std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr();
 // Must not be called while a reference from spriteSheetController() is in use.
 void installSpriteSheetController(std::shared_ptr<SpriteSheetController> controller);
 
+// The program's loader's placeImage, or - when no page holds the frame - a
+// plain grey plate of the same size in its place, named after the frame,
+// for the screens whose layout must not lose a piece (the panel frames).
+engine::Ref<engine::DisplayObject> placeImageOrPlate(engine::Group& group, std::string_view family,
+                                                     std::string_view format,
+                                                     std::string_view frameName, float width,
+                                                     float height, float x, float y);
+
 }  // namespace game
