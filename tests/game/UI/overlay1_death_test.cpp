@@ -339,6 +339,45 @@ TEST_F(EndOverlay, ClosesThenRunsTheEndOfTheLevelOnceAsTheResultFadesIn) {
   EXPECT_EQ(localStorage().read("gamesSinceAd"), Json(1));
 }
 
+TEST_F(EndOverlay, TheEndOfTheLevelRunsInItsOrder) {
+  // endLevel registers the device: what had happened by then, and what not.
+  localStorage().write("enemiesDefeated", 11);
+  localStorage().write("deviceToken", "device-token-1");
+  game::resetDataControlModule();
+  struct AtEndLevel {
+    bool seen = false;
+    int stops = 0;
+    int lostEvents = 0;
+    bool achievementChecked = false;
+    bool waterInTheOverlay = false;
+    std::optional<Json> gamesSinceAd;
+  };
+  auto at = std::make_shared<AtEndLevel>();
+  game::pushController()->setRegistrationSender([this, at](const std::string&) {
+    at->seen = true;
+    at->stops = sounds_->stops();
+    at->lostEvents = events("game:level7:lost");
+    at->achievementChecked = dataControl().isAchievementUnlocked("antisentinel");
+    at->waterInTheOverlay = game::waterControl().waterGroup && ov() &&
+                            game::waterControl().waterGroup->parent() == &ov()->view();
+    at->gamesSinceAd = localStorage().read("gamesSinceAd");
+  });
+  showOver(false, 20);
+  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  sounds_->clear();
+  stepTo(game::kDeathResultShowMs);
+  ASSERT_TRUE(at->seen);
+  // 1 to 3 came before endLevel ...
+  EXPECT_GE(at->stops, 6) << "every effect channel stopped";
+  EXPECT_EQ(at->lostEvents, 1) << "the design event";
+  EXPECT_TRUE(at->achievementChecked) << "the achievement check";
+  // ... the water and the counters after it.
+  EXPECT_FALSE(at->waterInTheOverlay);
+  EXPECT_FALSE(at->gamesSinceAd);
+  EXPECT_EQ(game::waterControl().waterGroup->parent(), &ov()->view());
+  EXPECT_EQ(localStorage().read("gamesSinceAd"), Json(1));
+}
+
 TEST_F(EndOverlay, ContinueLeavesOnceAfterTheResultFadesAndTheWingsOpen) {
   showOver(true);
   stepTo(game::kDeathResultShowMs + 100);
