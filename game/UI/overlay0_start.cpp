@@ -132,7 +132,7 @@ void Overlay0Start::create(const engine::SceneParams& params) {
   wings_ = buildWings(v);
   middleLine_ = buildMiddleLine(v);
 
-  guiGroup_ = buildControlsGroup(v);
+  guiGroup_ = buildControlsGroup(v, "controlsGroup");
   buildControls();
 
   requestBestTimes(params_.levelId, strip_, bestTimesOwner_);

@@ -125,7 +125,7 @@ void Overlay1Death::create(const engine::SceneParams& params) {
   topGroup_ = buildTopGroup(runtime(), v, strip_);
   wings_ = buildWings(v);
 
-  guiGroup_ = buildControlsGroup(v);
+  guiGroup_ = buildControlsGroup(v, "resultGroup");
   buildResult();
 
   middleLine_ = buildMiddleLine(v);

@@ -133,9 +133,9 @@ Wings buildWings(engine::Group& view) {
   return wings;
 }
 
-engine::Ref<engine::Group> buildControlsGroup(engine::Group& view) {
+engine::Ref<engine::Group> buildControlsGroup(engine::Group& view, const char* name) {
   engine::Ref<engine::Group> controls = view.emplace<engine::Group>();
-  controls->name = "guiGroup";
+  controls->name = name;
   controls->x = kControlsOriginX;
   controls->y = kControlsOriginY;
   controls->xScale = controls->yScale = kControlsScale;

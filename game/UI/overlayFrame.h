@@ -53,8 +53,8 @@ inline constexpr float kControlsOriginY = 138.2f;
 // A point of a controls group on the screen.
 constexpr float controlsToScreenX(float x) { return kControlsOriginX + kControlsScale * x; }
 constexpr float controlsToScreenY(float y) { return kControlsOriginY + kControlsScale * y; }
-// A controls group on top of `view`, at alpha 0.
-engine::Ref<engine::Group> buildControlsGroup(engine::Group& view);
+// A controls group named `name` on top of `view`, at alpha 0.
+engine::Ref<engine::Group> buildControlsGroup(engine::Group& view, const char* name);
 
 // The top panel group's y while out of sight and while in.
 float topGroupOutY();

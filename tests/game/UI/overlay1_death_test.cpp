@@ -235,7 +235,7 @@ class EndOverlay : public runtest::RunFixture {
 TEST_F(EndOverlay, AWonRunShowsItsTimeCutToHundredthsItsStarsAndContinue) {
   showOver(true, 31.259);
   EXPECT_EQ(layers(), (std::vector<std::string>{"alphaLayerBlocker", "topGroup", "rightGroup", "leftGroup",
-                                                "guiGroup", "middleLine"}));
+                                                "resultGroup", "middleLine"}));
   EXPECT_EQ(textOf("time"), "31.25");
   EXPECT_EQ(textOf("congratulation"), "Well done!");
   EXPECT_EQ(textOf("caption"), "Your time");
@@ -327,7 +327,7 @@ TEST_F(EndOverlay, ClosesThenRunsTheEndOfTheLevelOnceAsTheResultFadesIn) {
   // The water in the overlay, right above the wings; the notice parked.
   EXPECT_EQ(layers(), (std::vector<std::string>{"alphaLayerBlocker", "topGroup", "rightGroup", "leftGroup",
                                                 game::waterControl().waterGroup->name, "topNoticeGroup",
-                                                "guiGroup", "middleLine"}));
+                                                "resultGroup", "middleLine"}));
   EXPECT_FALSE(game::waterControl().useWaterInLevel);
   EXPECT_FLOAT_EQ(ov()->noticeGroup()->y, -1100);
   EXPECT_EQ(textOf("rateMeText"), "<none>");
