@@ -24,8 +24,8 @@ constexpr const char* kSplash = "scenes.scene0_splash";
 constexpr const char* kMap = "scenes.scene2_map";
 constexpr const char* kRun = "scenes.scene1_main";
 constexpr const char* kStartOverlay = "UI.overlay0_start";
-// The start overlay's Play button (canvas).
-constexpr float kPlayX = 384, kPlayY = 860;
+// The start overlay's Play button: it takes taps once it shows.
+constexpr const char* kPlay = "Button_START";
 
 bool black(const engine::PixelBuffer& p, int x, int y) {
   const std::uint8_t* c = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
@@ -81,7 +81,7 @@ void expectWholeBand(Game& game, const std::string& shot) {
 }
 
 TEST(Window, StartsAndShowsTheWholeBandAtEveryWindowShape) {
-  Game game = Game::start({.screenWidth = 1600, .screenHeight = 1440, .watch = {"door0", "storyLayer"}});
+  Game game = Game::start({.screenWidth = 1600, .screenHeight = 1440, .watch = {"door0", "storyLayer", kPlay}});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
 
   // The window opens at a size that fits the desktop, portrait.
@@ -111,7 +111,7 @@ TEST(Window, StartsAndShowsTheWholeBandAtEveryWindowShape) {
   }
   ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
-  game->tap(kPlayX, kPlayY);
+  ASSERT_TRUE(game->tapObject(kPlay)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return s.overlay.empty(); }, "the start overlay gone"))
       << game->log();
   ASSERT_TRUE(game->waitFrames(15));
