@@ -1,0 +1,196 @@
+// The level start and end overlays in a real window on a virtual display,
+// driven by the mouse as a player would: level 0 is entered from the map,
+// started with Play, won through its door and left with Continue; back on
+// the map the door it opened leads into level 1, which is lost (the robot
+// drowns) and left with Map. Both levels are short ones of this test, put in
+// place of the shipped ones in a resource folder of its own; the player is
+// past the first-play tutorial.
+//
+// Screenshots: <build>/screenshots/window_start_overlay.png,
+// window_end_overlay_won.png, window_end_overlay_lost.png.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <unistd.h>  // getpid: one folder per test process
+
+#include "engine/base/paths.h"
+#include "scripts/localStorage.h"
+#include "support/prerequisite.h"
+#include "support/window_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testwindow::Game;
+using testwindow::Status;
+
+constexpr const char* kMap = "scenes.scene2_map";
+constexpr const char* kRun = "scenes.scene1_main";
+constexpr const char* kStartOverlay = "UI.overlay0_start";
+constexpr const char* kEndOverlay = "UI.overlay1_death";
+// Watched objects: the doors, the story, Play, the robot, the end overlay's
+// result group and its buttons' labels.
+constexpr const char* kPlay = "Button_START";
+constexpr const char* kRobot = "player";
+constexpr const char* kResult = "resultGroup";
+
+// Level 0: one climb through either hole of floor 2 to its door.
+constexpr const char* kWonLevel = R"({
+  "hasWater": false, "clearEnemiesToOpenDoor": false, "numberKeys": 0, "numFloors": 3,
+  "floors": [["s","s","s","s","s","s","s","s"],
+             ["h","s","s","s","h","s","s","s"],
+             ["s","s","s","s","s","s","s","s"]],
+  "contents": [["","","","","","","",""],
+               ["","","d","","","","",""],
+               ["","","","","","","",""]],
+  "hasPowerPill": false, "hasShieldPill": false, "hasScubaPill": false, "hasKeyPill": false})";
+// The x of the two holes of its floor 2 (cells 1 and 5).
+constexpr float kHoleX[] = {153.6f, 460.8f};
+
+// Level 1: no way up, and the water rises.
+constexpr const char* kLostLevel = R"({
+  "hasWater": true, "clearEnemiesToOpenDoor": false, "numberKeys": 0, "numFloors": 3,
+  "floors": [["s","s","s","s","s","s","s","s"],
+             ["s","s","s","s","s","s","s","s"],
+             ["s","s","s","s","s","s","s","s"]],
+  "contents": [["","","","","","","",""],
+               ["","","","","","","",""],
+               ["","","","","","","",""]],
+  "hasPowerPill": false, "hasShieldPill": false, "hasScubaPill": false, "hasKeyPill": false})";
+
+// A resource folder that is the build's own (linked) but for the levels
+// given, and a documents folder whose store says the tutorial is done.
+class Folders {
+ public:
+  explicit Folders(const std::map<int, std::string>& levels) {
+    const fs::path built = engine::paths::resourceDir();
+    root_ = fs::temp_directory_path() / ("vantorel_window_overlays_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    const fs::path res = root_ / "resources";
+    linkAllBut(built, res, "scenes");
+    linkAllBut(built / "scenes", res / "scenes", "levels");
+    linkAllBut(built / "scenes" / "levels", res / "scenes" / "levels", "");
+    for (const auto& [id, text] : levels) {
+      const fs::path file = res / "scenes" / "levels" / ("level" + std::to_string(id) + ".json");
+      fs::remove(file);
+      std::ofstream(file) << text;
+    }
+    fs::create_directories(docs());
+    game::resetLocalStorage(docs().string());
+    game::localStorage().write(game::LocalStorage::Keys::tutorialStage, 6);
+    game::resetLocalStorage();
+  }
+  ~Folders() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);  // the links go, not what they point at
+  }
+  std::map<std::string, std::string> env() const {
+    return {{"VANTOREL_RESOURCE_DIR", (root_ / "resources").string()},
+            {"VANTOREL_DOCUMENTS_DIR", docs().string()}};
+  }
+
+ private:
+  fs::path docs() const { return root_ / "documents"; }
+  static void linkAllBut(const fs::path& from, const fs::path& to, const std::string& except) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+      if (entry.path().filename() == except) continue;
+      fs::create_symlink(entry.path(), to / entry.path().filename());
+    }
+  }
+  fs::path root_;
+};
+
+// Taps through the story pages, if the door has any, until the run shows.
+void passTheStory(Game& game) {
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
+  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
+    if (!game->objectPlace("storyLayer")) break;
+    game->tap(384, 691);
+    game->waitFrames(10);
+  }
+  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
+}
+
+// From a door on the map to a run under way: the story, the start overlay,
+// Play once it shows (a screenshot of the overlay first, when named).
+void enterAndPlay(Game& game, const std::string& door, const std::string& shot = {}) {
+  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
+  ASSERT_TRUE(game->tapObject(door)) << game->log();
+  passTheStory(game);
+  ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) {
+        auto play = s.objects.find(kPlay);
+        return play != s.objects.end() && play->second.visible;
+      },
+      "Play shows"));
+  if (!shot.empty()) {
+    game->waitFrames(30);  // the buttons have grown
+    EXPECT_FALSE(game->screenshot(shot).empty());
+  }
+  ASSERT_TRUE(game->tapObject(kPlay)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return s.overlay.empty(); }, "the start overlay gone"))
+      << game->log();
+}
+
+// Waits for the end overlay's result, takes its picture and taps the
+// button whose label is `label`.
+void endWith(Game& game, const std::string& label, const std::string& shot) {
+  ASSERT_TRUE(game->waitForOverlay(kEndOverlay)) << game->log();
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) {
+        auto result = s.objects.find(kResult);
+        return result != s.objects.end() && result->second.visible;
+      },
+      "the result shows"));
+  game->waitFrames(75);  // faded in, the stars in their slots
+  EXPECT_FALSE(game->screenshot(shot).empty());
+  ASSERT_TRUE(game->tapObject(label)) << game->log();
+  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
+}
+
+TEST(OverlaysWindow, ALevelWonAndALevelLostFromTheMapAndBack) {
+  const Folders folders({{0, kWonLevel}, {1, kLostLevel}});
+  Game game = Game::start({.env = folders.env(),
+                           .watch = {"door0", "door1", "storyLayer", kPlay, kRobot, kResult,
+                                     "label_continue", "label_map"}});
+  if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
+
+  // Won: the robot is sent up whenever it runs under a hole, until the door.
+  enterAndPlay(game, "door0", "window_start_overlay");
+  for (int attempt = 0; attempt < 40 && game->status().overlay != kEndOverlay; ++attempt) {
+    game->waitFor(
+        [](const Status& s) {
+          if (s.overlay == kEndOverlay) return true;
+          auto robot = s.objects.find(kRobot);
+          if (robot == s.objects.end()) return false;
+          const float x = robot->second.x + robot->second.w / 2;
+          for (float hole : kHoleX) {
+            if (std::abs(x - hole) < 30) return true;
+          }
+          return false;
+        },
+        "the robot under a hole", testwindow::Ms{20'000});
+    if (game->status().overlay == kEndOverlay) break;
+    game->tap(384, 300);
+    game->waitFrames(20);  // up and through, or back down
+  }
+  endWith(game, "label_continue", "window_end_overlay_won");
+
+  // Lost: no climb, the water rises until the robot drowns.
+  enterAndPlay(game, "door1");
+  endWith(game, "label_map", "window_end_overlay_lost");
+
+  for (const std::string& f : game->failures()) ADD_FAILURE() << f;
+  EXPECT_EQ(game->stop(), 0) << game->log();
+}
+
+}  // namespace
