@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -20,6 +19,7 @@
 
 #include "engine/base/paths.h"
 #include "scripts/localStorage.h"
+#include "support/level_files.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
 
@@ -40,34 +40,28 @@ constexpr const char* kRobot = "player";
 constexpr const char* kResult = "resultGroup";
 
 // Level 0: one climb through either hole of floor 2 to its door.
-constexpr const char* kWonLevel = R"({
-  "hasWater": false, "clearEnemiesToOpenDoor": false, "numberKeys": 0, "numFloors": 3,
-  "floors": [["s","s","s","s","s","s","s","s"],
-             ["h","s","s","s","h","s","s","s"],
-             ["s","s","s","s","s","s","s","s"]],
-  "contents": [["","","","","","","",""],
-               ["","","d","","","","",""],
-               ["","","","","","","",""]],
-  "hasPowerPill": false, "hasShieldPill": false, "hasScubaPill": false, "hasKeyPill": false})";
+game::LevelSettings wonLevel() {
+  game::LevelSettings level =
+      runtest::makeLevel({runtest::solidRow(), runtest::rowWithHoles({1, 5}), runtest::solidRow()});
+  level.contents[1][2] = "d";
+  return level;
+}
 // The x of the two holes of its floor 2 (cells 1 and 5).
 constexpr float kHoleX[] = {153.6f, 460.8f};
 
 // Level 1: no way up, and the water rises.
-constexpr const char* kLostLevel = R"({
-  "hasWater": true, "clearEnemiesToOpenDoor": false, "numberKeys": 0, "numFloors": 3,
-  "floors": [["s","s","s","s","s","s","s","s"],
-             ["s","s","s","s","s","s","s","s"],
-             ["s","s","s","s","s","s","s","s"]],
-  "contents": [["","","","","","","",""],
-               ["","","","","","","",""],
-               ["","","","","","","",""]],
-  "hasPowerPill": false, "hasShieldPill": false, "hasScubaPill": false, "hasKeyPill": false})";
+game::LevelSettings lostLevel() {
+  game::LevelSettings level =
+      runtest::makeLevel({runtest::solidRow(), runtest::solidRow(), runtest::solidRow()});
+  level.hasWater = true;
+  return level;
+}
 
 // A resource folder that is the build's own (linked) but for the levels
 // given, and a documents folder whose store says the tutorial is done.
 class Folders {
  public:
-  explicit Folders(const std::map<int, std::string>& levels) {
+  explicit Folders(const std::map<int, game::LevelSettings>& levels) {
     const fs::path built = engine::paths::resourceDir();
     root_ = fs::temp_directory_path() / ("vantorel_window_overlays_" + std::to_string(::getpid()));
     fs::remove_all(root_);
@@ -75,10 +69,9 @@ class Folders {
     linkAllBut(built, res, "scenes");
     linkAllBut(built / "scenes", res / "scenes", "levels");
     linkAllBut(built / "scenes" / "levels", res / "scenes" / "levels", "");
-    for (const auto& [id, text] : levels) {
-      const fs::path file = res / "scenes" / "levels" / ("level" + std::to_string(id) + ".json");
-      fs::remove(file);
-      std::ofstream(file) << text;
+    for (const auto& [id, level] : levels) {
+      fs::remove(res / "scenes" / "levels" / ("level" + std::to_string(id) + ".json"));
+      runtest::writeLevelFile((res / "scenes" / "levels").string(), id, level);
     }
     fs::create_directories(docs());
     game::resetLocalStorage(docs().string());
@@ -158,7 +151,7 @@ void endWith(Game& game, const std::string& label, const std::string& shot) {
 }
 
 TEST(OverlaysWindow, ALevelWonAndALevelLostFromTheMapAndBack) {
-  const Folders folders({{0, kWonLevel}, {1, kLostLevel}});
+  const Folders folders({{0, wonLevel()}, {1, lostLevel()}});
   Game game = Game::start({.env = folders.env(),
                            .watch = {"door0", "door1", "storyLayer", kPlay, kRobot, kResult,
                                      "label_continue", "label_map"}});
