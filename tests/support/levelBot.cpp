@@ -86,6 +86,7 @@ struct Obj {
 
 struct FloorModel {
   bool built = false;
+  double y = 0;               // the floor line's canvas y
   FloorKind kind = FloorKind::None;
   std::vector<double> holes;
   std::vector<double> holeV;  // units/s, as seen
@@ -107,6 +108,7 @@ struct Sim {
   std::vector<std::vector<Obj>> objs;
   std::vector<std::vector<bool>> gone;
   std::vector<std::vector<double>> holes;
+  double water = 0;  // the drowning line, relative to the bottom floor's line
 };
 
 enum class Goal { Climb, Descend, Touch, Wait };
@@ -171,8 +173,15 @@ struct LevelBot::Impl {
   int robotDir = 1;
   int robotFloor = 0;
   double powerLeft = 0, shieldLeft = 0;
+  // Water: the drowning line (the robot's centre below it drowns) relative
+  // to the bottom floor's line, and how fast it climbs that line (units/s,
+  // negative up). No water: +infinity.
+  double drownLine = std::numeric_limits<double>::infinity();
+  double drownV = 0;
+  std::optional<double> lastDrownLine;
 
   void observe();
+  bool drowns(const Sim& s) const;
   Target chooseTarget() const;
   Sim start() const;
   bool overGap(const Sim& s, int floor) const;
@@ -210,6 +219,7 @@ void LevelBot::Impl::observe() {
     const game::Floor* f = stack.floorAt(i);
     m.built = f != nullptr;
     m.kind = game::floorKindOf(level.floors[i]);
+    m.y = f ? f->getY() : (i ? floors[0].y - 220.0 * i : 0);
     if (!f) continue;
     m.landingMs = f->floorInvisible.isSolid() ? f->floorInvisible.counter : 0;
     m.holes = f->newHoles;
@@ -241,7 +251,22 @@ void LevelBot::Impl::observe() {
       m.objs.push_back(o);
     }
   }
+  // The game drowns a robot whose centre is below the water level - 160,
+  // unless the scuba pill runs.
+  const game::WaterControl& water = game::waterControl();
+  if (level.hasWater && water.useWaterInLevel && !floors.empty()) {
+    const double line = water.getWaterLevel() - game::kDrowningMargin - floors[0].y;
+    if (lastDrownLine) drownV = (line - *lastDrownLine) / kDt;
+    lastDrownLine = line;
+    drownLine = p.scubaUped ? std::numeric_limits<double>::infinity() : line;
+  }
   ++observed;
+}
+
+// The robot's centre stands 96 units above its floor's line.
+bool LevelBot::Impl::drowns(const Sim& s) const {
+  const double centre = floors[s.floor].y - 96 - floors[0].y;
+  return centre > s.water;
 }
 
 // --- what to aim at ----------------------------------------------------------
@@ -287,6 +312,7 @@ Sim LevelBot::Impl::start() const {
   s.shieldLeft = shieldLeft;
   s.keys = keysCollected;
   s.kills = enemiesDefeated;
+  s.water = drownLine;
   for (const FloorModel& m : floors) {
     s.landing.push_back(m.landingMs);
     s.objs.push_back(m.objs);
@@ -368,6 +394,7 @@ void LevelBot::Impl::stepWorld(Sim& s) const {
       }
     }
   }
+  s.water += std::min(0.0, drownV) * kDt;
   s.powerLeft = std::max(0.0, s.powerLeft - kDt);
   s.shieldLeft = std::max(0.0, s.shieldLeft - kDt);
 }
@@ -454,7 +481,7 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
   }
   // Contacts: the floor the robot stands on, and while rising the floor it
   // leaves (early frames) and the one it enters (late frames).
-  bool alive = true;
+  bool alive = s.phase != Sim::Run || !drowns(s);
   if (s.phase == Sim::Rise) {
     if (s.k <= 8) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
     if (s.k >= 4 && s.floor + 1 < n) alive &= touchFloor(s, s.floor + 1, keysNeeded, enemiesNeeded, t, reached);
