@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -39,7 +41,7 @@ constexpr double kRobotHalf = 25;
 
 // Reach of a contact, centre to centre (units): the robot's half width plus
 // the other body's.
-constexpr double kWallReach = 25.5 + kRobotHalf;
+constexpr double kWallReach = 25.5 + kRobotHalf + 3;  // contacts begin a little before the bodies meet
 constexpr double kBarrierReach = 10 + kRobotHalf;
 constexpr double kEnemyReach = 33 + kRobotHalf;
 constexpr double kPickupReach = 36 + kRobotHalf;
@@ -168,6 +170,10 @@ struct LevelBot::Impl {
   std::vector<double> planX;  // the robot x foreseen after each frame
   double expectedX = 0;       // foreseen for now, when the last frame was planned
   int planAge = 0;
+  bool traceOn = false;
+  std::optional<double> lastRobotY;
+  double lastDy = 0;  // the camera's shift in the last frame
+  std::optional<double> lastScroll;
   int keysNeeded = 0, keysCollected = 0, enemiesNeeded = 0, enemiesDefeated = 0;
   double robotX = 0;
   int robotDir = 1;
@@ -191,8 +197,10 @@ struct LevelBot::Impl {
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
   bool safeAfterLanding(Sim s, const Target& t) const;
-  int evaluate(int firstDir, int turnAt, const Target& t, std::vector<Touch>* touches,
-               std::vector<double>* xs) const;
+  int evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
+               std::vector<Touch>* touches, std::vector<double>* xs) const;
+  // The best plan's cost from `from`, and its first direction and turn.
+  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const;
   Touch decide();
 };
 
@@ -325,14 +333,20 @@ Sim LevelBot::Impl::start() const {
 // Whether the robot's body lies wholly over a gap of `floor` (it falls).
 bool LevelBot::Impl::overGap(const Sim& s, int floor) const {
   const FloorModel& m = floors[floor];
-  if (!m.built || s.landing[floor] > 0) return false;
+  // A conveyor's landing strip lies below its belt: a robot on it inside
+  // the gap is caught against the pieces' sides and drops once it goes, so
+  // the model counts the gap as open all the time.
+  if (!m.built || (s.landing[floor] > 0 && m.kind != FloorKind::Conveyor)) return false;
   const auto& holes = s.holes[floor];
   switch (m.kind) {
     case FloorKind::Static:
     case FloorKind::Conveyor: {
+      // A body that hangs over the edge by a few units sinks and catches
+      // on it: keep that much more away.
+      constexpr double kEdgeHold = 6;
       const double half = (m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
                                                        : game::configuration().holeWidthHalfConveyor) -
-                          kRobotHalf;
+                          kRobotHalf + kEdgeHold;
       for (double h : holes) {
         if (std::abs(delta(s.x, h)) < half) return true;
       }
@@ -359,18 +373,21 @@ bool LevelBot::Impl::overGap(const Sim& s, int floor) const {
 }
 
 // Whether a jump started now from s takes the robot up through `floorAbove`:
-// through the rise (frames 2 to 11 of it) the body stays within a gap.
+// through the rise (frames 2 to 11 of it) the body stays within a gap, with
+// the walls of its own floor turning it as they would.
 bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
   if (floorAbove >= static_cast<int>(floors.size()) || !floors[floorAbove].built) return false;
   Sim probe = s;
-  probe.landing[floorAbove] = 0;
-  const FloorModel& m = floors[floorAbove];
+  probe.phase = Sim::Rise;
+  probe.k = 0;
+  const Target none;
   for (int k = 1; k <= frames; ++k) {
-    probe.x = wrap(probe.x + probe.dir * game::configuration().playerSpeedJumpingX * kDt);
-    for (std::size_t h = 0; h < probe.holes[floorAbove].size(); ++h) {
-      probe.holes[floorAbove][h] = wrap(probe.holes[floorAbove][h] + m.holeV[h] * kDt);
-    }
-    if (k >= 2 && !overGap(probe, floorAbove)) return false;
+    stepWorld(probe);
+    bool reached = false, fell = false;
+    if (!stepRobot(probe, none, reached, fell)) return false;
+    Sim above = probe;
+    above.landing[floorAbove] = 0;
+    if (k >= 2 && !overGap(above, floorAbove)) return false;
   }
   return true;
 }
@@ -388,7 +405,7 @@ void LevelBot::Impl::stepWorld(Sim& s) const {
       for (std::size_t w = 0; w < objs.size(); ++w) {
         const Obj& b = objs[w];
         if (b.kind != Kind::Wall && b.kind != Kind::Barrier) continue;
-        const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33;
+        const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33 + 3;
         const double d = delta(e.x, b.x);
         if (std::abs(d) < reach && d * e.v < 0) e.v = -e.v;
       }
@@ -410,7 +427,8 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
     const bool isTarget = t.floor == floor && t.obj == static_cast<int>(o);
     switch (b.kind) {
       case Kind::Wall:
-        if (ad < kWallReach && s.phase == Sim::Run) s.dir = d > 0 ? 1 : -1;
+        // The contact turns the robot whatever it does, in the air too.
+        if (ad < kWallReach) s.dir = d > 0 ? 1 : -1;
         break;
       case Kind::Barrier:
         if (ad < kBarrierReach + kSafety && s.shieldLeft <= 0) return false;
@@ -506,12 +524,12 @@ bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
   for (int first : {0, 1}) {
     Sim probe = s;
     bool alive = true, reached = false, fell = false;
-    for (int k = 0; k < 45 && alive; ++k) {
+    for (int k = 0; k < 45 && alive && !fell; ++k) {
       if (probe.phase == Sim::Run && k == 20 + first * 4 && first) probe.dir = -probe.dir;
       stepWorld(probe);
       alive = stepRobot(probe, t, reached, fell);
     }
-    if (alive) return true;
+    if (alive && !fell) return true;
   }
   return false;
 }
@@ -519,14 +537,15 @@ bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
 // Plays a plan in the model: run in `firstDir`, turn at frame `turnAt` (or
 // never), jump whenever that takes the robot up towards the target. Returns
 // the frame at which the target is reached, or a cost above the horizon.
-int LevelBot::Impl::evaluate(int firstDir, int turnAt, const Target& t, std::vector<Touch>* touches,
-                             std::vector<double>* xs) const {
-  constexpr int kFell = 4000, kDead = 1000000;
-  Sim s = start();
+constexpr int kFell = 4000, kDead = 1000000;
+
+int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
+                             std::vector<Touch>* touches, std::vector<double>* xs) const {
+  Sim s = from;
   const int startFloor = s.floor;
   if (touches) touches->clear();
   if (xs) xs->clear();
-  for (int frame = 0; frame < kHorizon; ++frame) {
+  for (int frame = 0; frame < horizon; ++frame) {
     Touch touch = Touch::None;
     if (s.phase == Sim::Run) {
       if (frame == 0 && firstDir != s.dir) {
@@ -545,7 +564,14 @@ int LevelBot::Impl::evaluate(int firstDir, int turnAt, const Target& t, std::vec
           stepWorld(after);
           alive = stepRobot(after, t, reached, fell);
         }
-        if (alive && safeAfterLanding(after, t)) {
+        // On the floor above the robot must find its way on (at the top
+        // level of planning) or at least live on.
+        // Below the target floor "on" means the next jump within the look.
+        constexpr int kLook = 90;
+        const int need = (t.goal == Goal::Climb && after.floor < t.floor) ? kLook : kFell;
+        const bool safe = alive && (depth == 0 ? bestPlan(after, t, 1, kLook, nullptr, nullptr) < need
+                                               : safeAfterLanding(after, t));
+        if (safe) {
           if (touches) touches->push_back(Touch::Tap);
           if (xs) xs->push_back(after.x);
           return frame + 20;
@@ -571,21 +597,47 @@ int LevelBot::Impl::evaluate(int firstDir, int turnAt, const Target& t, std::vec
         if (alive && safeAfterLanding(after, t)) return frame;
         return kDead / 2;
       }
-      return kFell - frame;
+      // A fall loses the climb: better soon than after a long detour.
+      return kFell + frame;
     }
     if (s.floor != startFloor && s.phase == Sim::Run) return kFell;
   }
   // Not there within the horizon: the nearer the better.
   double d = 0;
-  if (t.goal == Goal::Touch && t.obj >= 0) d = std::abs(delta(s.x, floors[t.floor].objs[t.obj].x));
+  if (t.goal == Goal::Touch && t.obj >= 0 && s.floor == t.floor) d = std::abs(delta(s.x, floors[t.floor].objs[t.obj].x));
   return kHorizon + 100 + static_cast<int>(d);
+}
+
+int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const {
+  int best = std::numeric_limits<int>::max();
+  const int step = depth == 0 ? kTurnStep : 3 * kTurnStep;
+  for (int first : {from.dir, -from.dir}) {
+    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) {
+      const int cost = evaluate(from, first, turnAt, t, depth, horizon, nullptr, nullptr);
+      if (cost < best) {
+        best = cost;
+        if (dir) *dir = first;
+        if (turn) *turn = turnAt;
+      }
+    }
+  }
+  return best;
 }
 
 Touch LevelBot::Impl::decide() {
   observe();
   game::PlayerControl& p = game::playerControl();
   if (observed < 3 || p.isPlayerDead() || p.isPlayerSuccess()) return Touch::None;
-  const bool running = p.isOnGround && p.jumpingTime <= 0;
+  // On its feet: not jumping, at a floor's resting height and not moving
+  // up or down (isOnGround keeps its last value through a jump and a fall).
+  const double scroll = game::platformControl().y;
+  lastDy = lastScroll ? scroll - *lastScroll : 0;
+  lastScroll = scroll;
+  const double y = p.y();
+  const bool still = lastRobotY && std::abs(y - *lastRobotY - lastDy) < 0.5;
+  lastRobotY = y;
+  const bool running = p.jumpingTime <= 0 && still &&
+                       game::PlayerControl::groundTest(game::globals().G_displayBottom, y, game::platformControl().y);
   ++planAge;
   // Keep the plan while the robot is where it was foreseen to be.
   if (!plan.empty() && planAge < kReplanEvery && std::abs(delta(expectedX, robotX)) < 6) {
@@ -605,19 +657,16 @@ Touch LevelBot::Impl::decide() {
 
   const Target t = chooseTarget();
   if (t.goal == Goal::Wait) return Touch::None;
-  int best = std::numeric_limits<int>::max();
+  const Sim now = start();
   int bestDir = robotDir, bestTurn = -1;
-  for (int dir : {robotDir, -robotDir}) {
-    for (int turnAt = -1; turnAt < kHorizon; turnAt += (turnAt < 0 ? 1 + kTurnStep : kTurnStep)) {
-      const int cost = evaluate(dir, turnAt, t, nullptr, nullptr);
-      if (cost < best) {
-        best = cost;
-        bestDir = dir;
-        bestTurn = turnAt;
-      }
-    }
+  const int best = bestPlan(now, t, 0, kHorizon, &bestDir, &bestTurn);
+  evaluate(now, bestDir, bestTurn, t, 0, kHorizon, &plan, &planX);
+  if (traceOn) {
+    std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d:", static_cast<int>(t.goal), t.floor,
+                 t.obj, best, bestDir, bestTurn);
+    for (std::size_t i = 0; i < plan.size() && i < 40; ++i) std::fprintf(stderr, " %d", static_cast<int>(plan[i]));
+    std::fprintf(stderr, "\n");
   }
-  evaluate(bestDir, bestTurn, t, &plan, &planX);
   if (plan.empty()) return Touch::None;
   const Touch next = plan.front();
   plan.erase(plan.begin());
@@ -634,6 +683,7 @@ LevelBot::LevelBot(const game::LevelSettings& level) : impl_(std::make_unique<Im
 LevelBot::~LevelBot() = default;
 
 Touch LevelBot::decide() { return impl_->decide(); }
+void LevelBot::setTrace(bool on) { impl_->traceOn = on; }
 
 void LevelBot::perform(engine::Input& input, Touch touch) {
   // On the play field, clear of the HUD's buttons.
@@ -714,6 +764,10 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   surveyBuild(*level, result);
   if (onlyIfBuilt && !(result.floorsBuilt && result.goalsBuilt)) maxFrames = 0;
   LevelBot bot(*level);
+  // VANTOREL_BOT_TRACE=1: one line a frame on stderr, for whoever tunes the bot.
+  const char* traceEnv = std::getenv("VANTOREL_BOT_TRACE");
+  const bool trace = traceEnv && *traceEnv == '1';
+  bot.setTrace(trace);
   std::uint64_t hash = 1469598103934665603ull;
   auto mix = [&hash](std::int64_t v) {
     hash ^= static_cast<std::uint64_t>(v);
@@ -729,6 +783,12 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
     runtime->step();
     ++result.frames;
     const auto& p = game::playerControl();
+    if (trace) {
+      std::fprintf(stderr, "%4d floor %2d x %6.1f y %6.1f dir %2d ground %d jump %6.1f belt %5.1f touch %d keys %d/%d kills %d/%d%s\n",
+                   frame, game::platformControl().getCurrentFloor(), p.x(), p.y(), p.direction, p.isOnGround,
+                   p.jumpingTime, p.conveyorSpeed, static_cast<int>(touch), p.keysCollected, p.keysNeeded,
+                   p.enemiesDefeated, p.enemiesNeeded, p.isPlayerDead() ? " DEAD" : "");
+    }
     mix(frame);
     mix(static_cast<std::int64_t>(std::llround(p.x() * 100)));
     mix(static_cast<std::int64_t>(std::llround(p.y() * 100)));

@@ -42,6 +42,8 @@ class LevelBot {
   // The touch for the coming frame, from the run as it stands now. Call
   // once between two frames while the run is on.
   Touch decide();
+  // Prints each new plan on stderr.
+  void setTrace(bool on);
   // Puts `touch` into the input queue as a finger on the play field would.
   static void perform(engine::Input& input, Touch touch);
 
