@@ -171,6 +171,7 @@ struct LevelBot::Impl {
   double expectedX = 0;       // foreseen for now, when the last frame was planned
   int planAge = 0;
   bool traceOn = false;
+  mutable int looks = 0;  // landings looked on from in this decision
   std::optional<double> lastRobotY;
   double lastDy = 0;  // the camera's shift in the last frame
   std::optional<double> lastScroll;
@@ -372,11 +373,21 @@ bool LevelBot::Impl::overGap(const Sim& s, int floor) const {
   return false;
 }
 
-// Whether a jump started now from s takes the robot up through `floorAbove`:
-// through the rise (frames 2 to 11 of it) the body stays within a gap, with
-// the walls of its own floor turning it as they would.
+// Whether a jump started now from s takes the robot up through `floorAbove`.
+// The physics shoves a rising body that catches a piece's edge into the
+// gap, so the test is where the body is against the hole in the middle of
+// the crossing (frame 6 of the rise), against windows measured on the game:
+// offsets in the running direction, from the hole's centre to the robot's.
 bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
   if (floorAbove >= static_cast<int>(floors.size()) || !floors[floorAbove].built) return false;
+  struct Window {
+    double lo, hi;
+  };
+  const FloorModel& m = floors[floorAbove];
+  const Window w = m.kind == FloorKind::Static     ? Window{-53, 31}
+                   : m.kind == FloorKind::Moving   ? Window{-43, 33}
+                   : m.kind == FloorKind::Conveyor ? Window{-32, 16}
+                                                   : Window{1, 0};
   Sim probe = s;
   probe.phase = Sim::Rise;
   probe.k = 0;
@@ -385,9 +396,13 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     stepWorld(probe);
     bool reached = false, fell = false;
     if (!stepRobot(probe, none, reached, fell)) return false;
-    Sim above = probe;
-    above.landing[floorAbove] = 0;
-    if (k >= 2 && !overGap(above, floorAbove)) return false;
+    if (k != 6) continue;
+    bool through = false;
+    for (double h : probe.holes[floorAbove]) {
+      const double rel = delta(probe.x, h) * probe.dir;
+      through |= rel >= w.lo && rel <= w.hi;
+    }
+    if (!through) return false;
   }
   return true;
 }
@@ -569,8 +584,12 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
         // Below the target floor "on" means the next jump within the look.
         constexpr int kLook = 90;
         const int need = (t.goal == Goal::Climb && after.floor < t.floor) ? kLook : kFell;
-        const bool safe = alive && (depth == 0 ? bestPlan(after, t, 1, kLook, nullptr, nullptr) < need
-                                               : safeAfterLanding(after, t));
+        // Looking on is dear: a decision looks on from a few landings only.
+        constexpr int kLooksPerDecision = 12;
+        const bool lookOn = depth == 0 && looks < kLooksPerDecision;
+        if (lookOn) ++looks;
+        const bool safe = alive && (lookOn ? bestPlan(after, t, 1, kLook, nullptr, nullptr) < need
+                                           : safeAfterLanding(after, t));
         if (safe) {
           if (touches) touches->push_back(Touch::Tap);
           if (xs) xs->push_back(after.x);
@@ -658,6 +677,7 @@ Touch LevelBot::Impl::decide() {
   const Target t = chooseTarget();
   if (t.goal == Goal::Wait) return Touch::None;
   const Sim now = start();
+  looks = 0;
   int bestDir = robotDir, bestTurn = -1;
   const int best = bestPlan(now, t, 0, kHorizon, &bestDir, &bestTurn);
   evaluate(now, bestDir, bestTurn, t, 0, kHorizon, &plan, &planX);
