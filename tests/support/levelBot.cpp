@@ -748,6 +748,9 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   std::filesystem::create_directories(docs_);
   engine::paths::setDocumentsDir(docs_);
   game::resetLocalStorage(docs_);
+  // A player who has been through the first-play tutorial: its frozen
+  // prompts belong to the tutorial's own tests, not to every level's.
+  game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
   game::resetGlobals();
   game::resetConfiguration();
   game::resetDataControlModule();
