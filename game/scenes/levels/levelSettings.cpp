@@ -79,6 +79,16 @@ class Reader {
     for (std::size_t r = 0; r < it->size(); ++r) {
       const Json& row = (*it)[r];
       const std::string where = std::string("\"") + field + "\" row " + std::to_string(r + 1);
+      if (row.is_null()) {
+        // An unwritten row (null) inside the declared floors: the stack
+        // cannot build a tower with a gap in its rows.
+        if (r < static_cast<std::size_t>(numFloors)) {
+          fail(where + " is missing, though numFloors is " + std::to_string(numFloors));
+          return {};
+        }
+        out.emplace_back();
+        continue;
+      }
       if (!row.is_array()) {
         fail(where + " must be an array of " + std::to_string(kLevelRowCells) + " texts");
         return {};
@@ -136,7 +146,10 @@ std::string levelsDir() {
 }
 
 LevelLoad loadLevelSettings(int levelId) {
-  if (levelId < 0) return failure("no level " + std::to_string(levelId) + ": level ids start at 0");
+  if (levelId < 0 || levelId >= kLevelCount) {
+    return failure("no level " + std::to_string(levelId) + ": level ids run from 0 to " +
+                   std::to_string(kLevelCount - 1));
+  }
   return loadLevelSettingsFile(engine::paths::join(levelsDir(), levelBaseName(levelId)));
 }
 

@@ -25,6 +25,10 @@
 namespace game {
 
 inline constexpr int kLevelRowCells = 8;
+// The playable levels: ids 0 to kLevelCount - 1, the map's doors. The three
+// unfinished boss records ("levelBoss1" to "levelBoss3") lie beside them as
+// data but have no id: nothing loads them by level id.
+inline constexpr int kLevelCount = 91;
 
 using FloorRow = std::array<std::string, kLevelRowCells>;
 using ContentsRow = std::array<std::string, kLevelRowCells>;
@@ -64,7 +68,8 @@ void setLevelsDir(std::string dir);
 // The folder in use now.
 std::string levelsDir();
 
-// Level N from the levels folder.
+// Level N (0 to kLevelCount - 1) from the levels folder; any other id is
+// refused with a message.
 LevelLoad loadLevelSettings(int levelId);
 LevelLoad loadLevelSettingsFile(const std::string& path);
 // `text` is the file's content; `name` is used in messages only.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/json.h"
+#include "scenes/levels/levelSettings.h"  // kLevelCount
 
 namespace game {
 
@@ -34,8 +35,8 @@ struct LevelPlacement {
   int sectionId = 0;
 };
 
-// Levels 0 to 90 have a definition, so the table needs 91 entries.
-inline constexpr int kLevelCount = 91;
+// Levels 0 to 90 have a definition (kLevelCount, with the level loader), so
+// the table needs 91 entries.
 
 // Whether a level time earns star 1, 2 or 3 (each judged by itself; any
 // other number earns nothing), and how many of the three it earns.

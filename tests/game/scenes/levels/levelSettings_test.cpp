@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/base/paths.h"
 #include "scenes/levels/levelSettings.h"
 
 namespace {
@@ -133,6 +134,11 @@ std::vector<BadCase> badCases() {
     p.floors = "[" + row8("1") + ", " + row8(R"("s")") + ", " + row8(R"("s")") + "]";
     cases.push_back({"CellNotText", p.text(), "\"floors\" row 1 cell 1 must be a text"});
   }
+  {
+    Parts p;
+    p.floors = "[" + row8(R"("s")") + ", null, " + row8(R"("s")") + "]";
+    cases.push_back({"RowUnwritten", p.text(), "\"floors\" row 2 is missing, though numFloors is 3"});
+  }
   return cases;
 }
 
@@ -170,11 +176,45 @@ TEST_F(LevelFiles, AbsentFlagsReadFalseAndTokensStayAsWritten) {
   EXPECT_EQ(s.contents[1][7], "d");
 }
 
-TEST(LevelIds, ANegativeIdIsNoLevel) {
-  const game::LevelLoad load = game::loadLevelSettings(-1);
-  EXPECT_FALSE(load.ok());
-  EXPECT_NE(load.error.find("no level -1"), std::string::npos);
+TEST(LevelIds, OnlyTheMapsDoorsAreLevels) {
+  for (int id : {-1, game::kLevelCount, game::kLevelCount + 2}) {
+    const game::LevelLoad load = game::loadLevelSettings(id);
+    EXPECT_FALSE(load.ok()) << id;
+    EXPECT_NE(load.error.find("no level " + std::to_string(id) + ": level ids run from 0 to 90"),
+              std::string::npos)
+        << load.error;
+  }
+  for (int id : {0, 45, game::kLevelCount - 1}) {
+    const game::LevelLoad load = game::loadLevelSettings(id);
+    EXPECT_TRUE(load.ok()) << load.error;
+  }
   EXPECT_EQ(game::levelFileName(12), "scenes/levels/level12.json");
+}
+
+// The three unfinished boss records ship as data beside the levels but have
+// no level id; read by their file names, two are refused and one loads.
+std::string bossFile(int n) {
+  return engine::paths::join(engine::paths::resourceDir(),
+                             "scenes/levels/levelBoss" + std::to_string(n) + ".json");
+}
+
+TEST(BossRecords, ThoseWithRowsMissingBelowNumFloorsAreRefused) {
+  const game::LevelLoad boss1 = game::loadLevelSettingsFile(bossFile(1));
+  EXPECT_FALSE(boss1.ok());
+  EXPECT_NE(boss1.error.find("\"floors\" row 19 is missing, though numFloors is 21"),
+            std::string::npos)
+      << boss1.error;
+
+  const game::LevelLoad boss2 = game::loadLevelSettingsFile(bossFile(2));
+  EXPECT_FALSE(boss2.ok());
+  EXPECT_NE(boss2.error.find("\"floors\" has 11 rows, fewer than numFloors 31"), std::string::npos)
+      << boss2.error;
+
+  const game::LevelLoad boss3 = game::loadLevelSettingsFile(bossFile(3));
+  ASSERT_TRUE(boss3.ok()) << boss3.error;
+  EXPECT_EQ(boss3.settings->numFloors, 1);
+  EXPECT_EQ(boss3.settings->floors[0], game::FloorRow({"c", "c", "c", "c", "c", "c", "c", "c"}));
+  EXPECT_EQ(boss3.settings->floors.size(), 11u);
 }
 
 // The levels folder: a folder set by a test or a tool serves every id, and
