@@ -775,6 +775,13 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
 
   runtime->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{levelId}});
   for (int i = 0; i < 60 && overlay() != game::kOverlay0StartName; ++i) runtime->step();
+  // Play takes taps only once the overlay's controls have come in.
+  auto startOverlay = [&] {
+    return dynamic_cast<game::Overlay0Start*>(runtime->scenes().getScene(game::kOverlay0StartName));
+  };
+  for (int i = 0; i < 150 && startOverlay() && startOverlay()->stage() != game::Overlay0Start::Stage::Ready; ++i) {
+    runtime->step();
+  }
   runtime->input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
   for (int i = 0; i < 120 && !(scene() && scene()->frameListenerInstalled()); ++i) runtime->step();
   for (int i = 0; i < 30 && !overlay().empty(); ++i) runtime->step();
