@@ -100,8 +100,7 @@ void AudioController::loadAllAudio(std::function<void(double)> callback) {
 
   // The deferred load: keyed by the controller's lifetime and capturing the
   // controller only through that key, so it never runs on a gone controller.
-  engine::Lifetime alive = lifetime_;
-  std::weak_ptr<int> watch = alive;
+  const engine::LifetimeToken watch = lifetime_.token();
   AudioController* self = this;
   timers_.performWithDelay(
       kLoadDelayMs,
@@ -110,7 +109,7 @@ void AudioController::loadAllAudio(std::function<void(double)> callback) {
         self->loadFiles();
         if (callback) callback(kLoadedProgress);
       },
-      1, engine::Owner(alive));
+      1, watch);
 }
 
 void AudioController::loadFiles() {

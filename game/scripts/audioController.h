@@ -171,7 +171,7 @@ class AudioController {
   // The sound switch as last read by updateVolume; nothing before that.
   std::optional<bool> soundsSwitch_;
   // Keys the deferred load: dropped with the controller.
-  engine::Lifetime lifetime_ = engine::makeLifetime();
+  engine::Lifetime lifetime_;
 };
 
 // The program's one controller. Start-up installs its own (over the real

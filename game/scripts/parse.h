@@ -114,7 +114,7 @@ class Parse {
   // Sends one request; must never call the listener from inside itself (the
   // HTTP client calls it from its pump, tests from their own code).
   using Transport = std::function<void(engine::http::Request, engine::http::Listener,
-                                       engine::http::Owner::Token)>;
+                                       engine::LifetimeToken)>;
 
   struct Config {
     std::string rootUrl;  // ends in "/"; empty: no backend
@@ -141,7 +141,7 @@ class Parse {
   // One cloud call: POST rootUrl + "1/functions/" + name with the JSON text
   // of params and the header set of this moment. Returns at once.
   void callCloudCode(const std::string& name, const engine::Json& params, Listener listener,
-                     engine::http::Owner::Token owner = {});
+                     engine::LifetimeToken owner = {});
 
   // The plain REST operations (no screen uses them). `path` follows "1/".
   // get: the members of `query` (an object) become URL-escaped query
@@ -185,8 +185,8 @@ class Parse {
 
  private:
   void send(engine::http::Request request, const std::string& what, Listener listener,
-            engine::http::Owner::Token owner, bool withBackendHeaders = true);
-  void failFast(const std::string& what, Listener listener, engine::http::Owner::Token owner);
+            engine::LifetimeToken owner, bool withBackendHeaders = true);
+  void failFast(const std::string& what, Listener listener, engine::LifetimeToken owner);
   std::string url(const std::string& path) const;
 
   Config config_;
@@ -195,8 +195,7 @@ class Parse {
   Transport transport_;
   struct FastFailure {
     Listener listener;
-    engine::http::Owner::Token owner;
-    bool owned = false;  // dropped unseen once that owner is gone
+    engine::LifetimeToken owner;  // dropped unseen once that owner is gone
   };
   std::vector<FastFailure> failed_;  // fast failures waiting for pump()
   std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);

@@ -27,7 +27,7 @@ PushController::PushController(engine::device::LocalNotifications& notifications
   // The listener holds the controller only through its lifetime key, so a
   // notification after the controller is gone does nothing.
   PushController* self = this;
-  std::weak_ptr<int> alive = lifetime_;
+  const engine::LifetimeToken alive = lifetime_.token();
   notifications_.setListener([self, alive](const engine::device::NotificationEvent& event) {
     if (!alive.expired()) self->notificationListener(event);
   });

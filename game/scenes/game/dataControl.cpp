@@ -317,7 +317,7 @@ void DataControl::setLevelHighscore(int id, double seconds) {
   localStorage().write(levelHighscoreKey(id), truncateToHundredths(seconds));
 }
 
-void DataControl::getHighScores(int id, HighScoresCallback callback, engine::http::Owner::Token owner) {
+void DataControl::getHighScores(int id, HighScoresCallback callback, engine::LifetimeToken owner) {
   Json body = {{"level", id}};
   if (auto best = getLevelHighscore(id)) body["levelTime"] = *best;
   std::string function = "downloadHighscore";

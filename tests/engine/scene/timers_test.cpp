@@ -86,7 +86,7 @@ TEST_F(TimersTest, OwnerRemovalDropsTimersTweensAndListeners) {
   EXPECT_EQ(rt->tweens().running(), 0u);
 
   // A module's token works the same way.
-  Lifetime token = makeLifetime();
+  Lifetime token;
   rt->timers().performWithDelay(10, [&timerRuns](const TimerEvent&) { ++timerRuns; }, kForever, token);
   frames(2);
   token.reset();

@@ -258,7 +258,7 @@ TEST_F(TouchTest, KeysHaveNoRepeatAndStopWhenHandled) {
     h->push_back("first:" + e.keyName + ":" + e.phaseName());
     return false;
   });
-  auto owner = makeLifetime();
+  Lifetime owner;
   rt->input().addKeyListener(
       [h](const KeyEvent& e) {
         h->push_back("second:" + e.keyName + ":" + e.phaseName());

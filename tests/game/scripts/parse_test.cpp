@@ -238,10 +238,10 @@ TEST(ParseOffline, FastFailureToAnOwnerThatIsGoneIsDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Parse client(Parse::Config{}, onlinetest::shortTimeouts());
-    auto owner = std::make_unique<engine::http::Owner>();
+    auto owner = std::make_unique<engine::Lifetime>();
     auto calls = std::make_shared<int>(0);
     client.callCloudCode("downloadHighscore", {{"level", 2}}, [calls](const CloudCallResult&) { ++*calls; },
-                         c.owner == OwnerState::None ? engine::http::Owner::Token{} : owner->token());
+                         c.owner == OwnerState::None ? engine::LifetimeToken{} : owner->token());
     if (c.owner == OwnerState::GoneBeforePump) owner.reset();
     if (c.owner == OwnerState::ResetBeforePump) owner->reset();
     client.pump();

@@ -281,7 +281,7 @@ TEST_F(Store, OnlyAWellFormedListReachesTheCaller) {
 TEST_F(Store, AListForACallerThatIsGoneIsDropped) {
   int calls = 0;
   {
-    engine::http::Owner screen;
+    engine::Lifetime screen;
     dataControl().getHighScores(5, [&calls](const auto&) { ++calls; }, screen.token());
   }
   fake_.reply(0, onlinetest::FakeTransport::answer(200, R"({"result":{}})"));
