@@ -8,6 +8,7 @@
 #include "configuration.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/device/analytics.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -229,9 +230,8 @@ void Scene1Main::startRun() {
   if (runEnded_ || leaving_ || frameListener_ != 0) return;  // one run per visit
   gamepaused_ = false;
   DataControl& store = dataControl();
-  if (auto* analytics = app().analytics) {
-    analytics->designEvent("game:level" + std::to_string(store.levelId) + ":start", 1);
-  }
+  engine::Service<engine::device::Analytics>::get().designEvent(
+      "game:level" + std::to_string(store.levelId) + ":start", 1);
   guiControl().resetGUI(viewRef(), guarded([](Scene1Main* s) { s->goToMap(); }),
                         guarded([](Scene1Main* s, bool paused) { s->setPaused(paused); }),
                         store.levelSettings ? *store.levelSettings : LevelSettings{});

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/audio/null_backend.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "scripts/localStorage.h"
 
 namespace game {
@@ -208,38 +208,6 @@ AudioController::Sound AudioController::sound(std::string_view handle) const {
   return Sound();
 }
 
-namespace {
-
-// Answers every call while start-up has installed no controller: a silent
-// service and timers that nobody advances, so nothing ever loads.
-struct SilentAudio {
-  SilentAudio() : service(std::make_unique<engine::audio::NullAudioBackend>()) {
-    service.open();
-  }
-  engine::audio::AudioService service;
-  engine::Timers timers;
-};
-
-std::shared_ptr<AudioController>& programController() {
-  static std::shared_ptr<AudioController> controller;
-  return controller;
-}
-
-}  // namespace
-
-std::shared_ptr<AudioController> audioControllerPtr() {
-  auto& controller = programController();
-  if (!controller) {
-    static SilentAudio silent;
-    controller = std::make_shared<AudioController>(silent.service, silent.timers);
-  }
-  return controller;
-}
-
-AudioController& audioController() { return *audioControllerPtr(); }
-
-void installAudioController(std::shared_ptr<AudioController> controller) {
-  programController() = std::move(controller);
-}
+AudioController& audioController() { return engine::Service<AudioController>::get(); }
 
 }  // namespace game

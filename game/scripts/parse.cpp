@@ -7,10 +7,10 @@
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/base/settings.h"
 #include "engine/device/device_info.h"
 #include "engine/scene/runtime.h"
-#include "main.h"
 #include "scripts/localStorage.h"
 
 namespace game {
@@ -372,44 +372,24 @@ bool Parse::waitForResults(std::chrono::milliseconds maxWait) {
 // ---------------------------------------------------------------------------
 // The program's client
 
-namespace {
-
-std::shared_ptr<Parse>& installed() {
-  static std::shared_ptr<Parse> client;
-  return client;
-}
-
-std::shared_ptr<Parse> makeDefault() {
-  const engine::Settings empty;  // still reads the environment
-  const engine::Settings& settings = app().settings ? *app().settings : empty;
-  auto client = std::make_shared<Parse>(Parse::Config::fromSettings(settings),
+std::unique_ptr<Parse> makeProgramClient(const engine::Settings& settings, LocalStorage& store) {
+  auto client = std::make_unique<Parse>(Parse::Config::fromSettings(settings),
                                         engine::http::Options::fromSettings(settings));
-  loadStoredSessionToken(*client, localStorage());
+  loadStoredSessionToken(*client, store);
   if (!client->configured()) engine::log::print("backend: not configured, playing offline");
   return client;
 }
-
-}  // namespace
 
 void loadStoredSessionToken(Parse& client, LocalStorage& store) {
   const auto token = store.read(LocalStorage::Keys::parseToken);
   if (token && token->is_string()) client.setSessionToken(token->get<std::string>());
 }
 
-std::shared_ptr<Parse> parsePtr() {
-  auto& client = installed();
-  if (!client) client = makeDefault();
-  return client;
-}
+Parse& parse() { return engine::Service<Parse>::get(); }
 
-Parse& parse() { return *parsePtr(); }
-
-void installParse(std::shared_ptr<Parse> client) { installed() = std::move(client); }
-
-void installParsePump(engine::Runtime& runtime) {
-  runtime.addSystem([](double) {
-    if (auto client = installed()) client->pump();
-  });
+void installParsePump(engine::Runtime& runtime, Parse& client) {
+  Parse* self = &client;
+  runtime.addSystem([self](double) { self->pump(); }, client.lifetime());
 }
 
 void sendDeviceRegistration(const std::string& platformName,

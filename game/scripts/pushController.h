@@ -69,8 +69,8 @@ class PushController {
   engine::Lifetime lifetime_;
 };
 
-// The program's one push controller, made by start-up. nullptr before.
-PushController* pushController();
-void installPushController(std::unique_ptr<PushController> controller);
+// The program's one push controller, installed by start-up with an
+// engine::ServiceGuard. Asking before one is installed aborts, naming it.
+PushController& pushController();
 
 }  // namespace game

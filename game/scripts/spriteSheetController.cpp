@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/render/display_metrics.h"  // Required for: pickImageVariant, kHighResScale
 #include "engine/render/texture.h"
 
@@ -71,11 +72,6 @@ engine::ImageSheet makeSheet(std::shared_ptr<engine::Texture> texture,
     result.frames.push_back(std::move(frame));
   }
   return result;
-}
-
-std::shared_ptr<SpriteSheetController>& programLoader() {
-  static std::shared_ptr<SpriteSheetController> loader;
-  return loader;
 }
 
 }  // namespace
@@ -229,16 +225,8 @@ engine::Ref<engine::DisplayObject> SpriteSheetController::placeImage(
   return group.insert(std::move(image));
 }
 
-SpriteSheetController& spriteSheetController() { return *spriteSheetControllerPtr(); }
-
-std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr() {
-  auto& loader = programLoader();
-  if (!loader) loader = std::make_shared<SpriteSheetController>();
-  return loader;
-}
-
-void installSpriteSheetController(std::shared_ptr<SpriteSheetController> controller) {
-  programLoader() = std::move(controller);
+SpriteSheetController& spriteSheetController() {
+  return engine::Service<SpriteSheetController>::get();
 }
 
 engine::Ref<engine::DisplayObject> placeImageOrPlate(engine::Group& group, std::string_view family,

@@ -111,14 +111,10 @@ class SpriteSheetController {
   std::map<std::string, engine::ImageSheet, std::less<>> sheetimage_;
 };
 
-// The program's one loader. Start-up installs its own (tied to the window's
-// content scale); until then, and in tests that install none, a loader on
-// the program's resource folder at scale 1 is made on first use.
+// The program's one loader, installed by start-up (tied to the window's
+// content scale) with an engine::ServiceGuard; tests install their own.
+// Asking before one is installed aborts, naming it.
 SpriteSheetController& spriteSheetController();
-std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr();
-// Replaces the program's loader (nullptr: a fresh default one on next use).
-// Must not be called while a reference from spriteSheetController() is in use.
-void installSpriteSheetController(std::shared_ptr<SpriteSheetController> controller);
 
 // The program's loader's placeImage, or - when no page holds the frame - a
 // plain grey plate of the same size in its place, named after the frame,

@@ -28,11 +28,9 @@ class ProgramState {
  public:
   ProgramState() {
     game::resetLocalStorage(dir_.path());
-    game::installParse(nullptr);
     game::resetGlobals();
   }
   ~ProgramState() {
-    game::installParse(nullptr);
     game::resetLocalStorage();
     game::resetGlobals();
   }

@@ -10,6 +10,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
+#include "engine/base/service.h"
 #include "engine/base/saturate.h"
 #include "main.h"
 #include "scripts/localStorage.h"
@@ -185,8 +186,7 @@ DataControl::DataControl() {
 }
 
 std::int64_t DataControl::nowSeconds() const {
-  const engine::Clock* clock = app().clock;
-  return clock ? clock->wallSeconds() : 0;
+  return engine::Service<engine::Clock>::get().wallSeconds();
 }
 
 void DataControl::clearRunContext() {
@@ -373,14 +373,14 @@ void DataControl::increaseLives(int n) {
   numberOfLives_ = lives;
   if (mayWrite) localStorage().write(Keys::NumberOfLives, lives);
 
-  engine::device::LocalNotifications* notifications = app().notifications;
-  if (notifications && liveNotification_) notifications->cancel(liveNotification_);
+  engine::device::LocalNotifications& notifications = engine::Service<engine::device::LocalNotifications>::get();
+  if (liveNotification_) notifications.cancel(liveNotification_);
   liveNotification_ = {};
-  if (notifications && lives < kMaxLives) {
+  if (lives < kMaxLives) {
     engine::device::LocalNotification note;
     const auto texts = appTexts();
     note.alert = texts ? texts->get(kLivesFullTextKey) : std::string(kLivesFullTextKey);
-    liveNotification_ = notifications->schedule(livesFullDelaySeconds(lives), std::move(note));
+    liveNotification_ = notifications.schedule(livesFullDelaySeconds(lives), std::move(note));
   }
   // Whichever way the count went, reaching 4 restarts the clock.
   if (lives == kMaxLives - 1) setLifeTime(static_cast<double>(nowSeconds()));

@@ -73,8 +73,7 @@ class LevelZero : public runtest::RunFixture {
 
   // A fresh program state for a second run in the same test.
   void restartProgram() {
-    runtime_->scenes().removeAll();
-    runtime_.reset();
+    dropRuntime();
     StoreFixture::TearDown();
     StoreFixture::SetUp();
     clock_ = engine::ManualClock{};

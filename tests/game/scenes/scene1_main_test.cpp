@@ -194,7 +194,7 @@ class RewardRobot : public RunFixture {
   void SetUp() override {
     // Levels 22 and 25 both grant robot 3; they are copies of level 0 here.
     const std::filesystem::path real = engine::paths::resourceDir();
-    const std::filesystem::path dir = resources_.str();
+    const std::filesystem::path dir = resources_.path();
     for (const auto& entry : std::filesystem::directory_iterator(real)) {
       if (entry.path().filename() != "scenes")
         std::filesystem::create_directory_symlink(entry.path(), dir / entry.path().filename());
@@ -211,7 +211,7 @@ class RewardRobot : public RunFixture {
           << (id == 0 ? text : granted);
     }
     previous_ = engine::paths::resourceDir();
-    engine::paths::setResourceDir(resources_.str());
+    engine::paths::setResourceDir(resources_.path());
     RunFixture::SetUp();
   }
   void TearDown() override {

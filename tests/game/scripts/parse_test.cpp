@@ -258,15 +258,17 @@ TEST(ParseOffline, TheProgramClientWithoutSettingsPlaysOffline) {
         << "this test needs an environment without a backend";
   }
   game::localStorage().write(game::LocalStorage::Keys::parseToken, "r:stored");
-  EXPECT_FALSE(game::parse().configured());
-  EXPECT_TRUE(game::parse().hasSessionToken()) << "the stored token is read when the client is made";
+  const engine::Settings none;
+  std::unique_ptr<Parse> client = game::makeProgramClient(none, game::localStorage());
+  EXPECT_FALSE(client->configured());
+  EXPECT_TRUE(client->hasSessionToken()) << "the stored token is read when the client is made";
   int calls = 0;
-  game::parse().callCloudCode("uploadHighscore", {{"level", 1}}, [&calls](const CloudCallResult& r) {
+  client->callCloudCode("uploadHighscore", {{"level", 1}}, [&calls](const CloudCallResult& r) {
     ++calls;
     EXPECT_TRUE(r.isError);
   });
-  game::parse().pump();
-  game::parse().pump();
+  client->pump();
+  client->pump();
   EXPECT_EQ(calls, 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/base/service.h"
 #include "engine/render/texture.h"
 #include "scripts/spriteSheetController.h"
 
@@ -205,13 +206,13 @@ TEST(SpriteSheetController, EveryCataloguedPageLoads) {
   }
 }
 
-TEST(SpriteSheetController, ProgramLoaderCanBeReplaced) {
+TEST(SpriteSheetControllerDeathTest, TheProgramLoaderIsTheInstalledOneAndNoneIsMadeUp) {
   auto mine = std::make_shared<SpriteSheetController>();
-  game::installSpriteSheetController(mine);
-  EXPECT_EQ(&game::spriteSheetController(), mine.get());
-  game::installSpriteSheetController(nullptr);
-  EXPECT_NE(&game::spriteSheetController(), mine.get());
-  game::installSpriteSheetController(nullptr);
+  {
+    engine::ServiceGuard<SpriteSheetController> installed(mine);
+    EXPECT_EQ(&game::spriteSheetController(), mine.get());
+  }
+  EXPECT_DEATH(game::spriteSheetController(), "service not installed: game::SpriteSheetController");
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ TEST_F(RobotTest, DefeatingAnEnemyPlaysItsSoundOnceAtLowVolume) {
   EXPECT_EQ(robot().enemiesDefeated, 1);
   EXPECT_EQ(playsOf("FX_Robot_CollisionExplosion"), 1);
   bool lowered = false;
-  for (int ch = 2; ch <= 7; ++ch) lowered |= std::abs(audioService_->volume(ch) - 0.3f) < 1e-4;
+  for (int ch = 2; ch <= 7; ++ch) lowered |= std::abs(services_->audioService().volume(ch) - 0.3f) < 1e-4;
   EXPECT_TRUE(lowered);
 }
 
