@@ -15,6 +15,7 @@
 
 #include <unistd.h>  // getpid: one temp folder per process
 
+#include "config.h"
 #include "UI/overlay0_start.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -52,8 +53,8 @@ void runLevel(benchmark::State& state, const std::string& levelsDir, int level,
     game::resetDataControlModule();
     game::gameRandom().seed(1);
     engine::ManualClock clock;
-    auto runtime = state.range(0) ? engine::Runtime::offscreen(clock, 768, 1382)
-                                  : engine::Runtime::headless(clock);
+    auto runtime = state.range(0) ? engine::Runtime::offscreen(clock, game::config::content(), 768, 1382)
+                                  : engine::Runtime::headless(clock, game::config::content());
     if (!runtime) {
       state.SkipWithError("no offscreen target");
       break;

@@ -47,6 +47,7 @@
 #include "engine/device/notifications.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
+#include "config.h"
 #include "main.h"
 #include "scenes/scene2_map.h"
 
@@ -198,7 +199,7 @@ int main(int, char**) {
   // Held for the program's run so the window's video system is the one
   // checked here.
   if (!openDisplay()) return kExitNoDisplay;
-  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, kWindowTitle);
+  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, game::config::content(), kWindowTitle);
   if (!runtime) {
     std::fprintf(stderr, "vantorel: the display was found, but the game's window could not be opened (%s).\n",
                  SDL_GetError());

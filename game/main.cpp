@@ -162,8 +162,8 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
 
   // 8.
   Globals values = globals();
-  values.G_screenWidth = 768;
-  values.G_screenHeight = 1382;
+  values.G_screenWidth = config::content().width;
+  values.G_screenHeight = config::content().height;
   values.G_isDebug = 0;
   values.fonts = Fonts{};
   setGlobals(values);

@@ -1,12 +1,14 @@
 // The recording renderer; pictures go through a temporary software target.
 #include "engine/render/null_renderer.h"
 
+#include <cmath>
+
 #include "engine/render/sdl_renderer.h"
 
 namespace engine {
 
-NullRenderer::NullRenderer(int pixelWidth, int pixelHeight)
-    : metrics_(DisplayMetrics::zoomEven(pixelWidth, pixelHeight)) {}
+NullRenderer::NullRenderer(ContentSettings content, int pixelWidth, int pixelHeight)
+    : content_(std::move(content)), metrics_(DisplayMetrics::fit(content_, pixelWidth, pixelHeight)) {}
 
 void NullRenderer::beginFrame(Color) {
   current_.clear();
@@ -67,8 +69,8 @@ void NullRenderer::popClip() {
 bool NullRenderer::capture(const std::function<void(Renderer&)>& draw, const RectF& region,
                            Color clear, PixelBuffer& out) {
   // Content scale 1: one pixel per canvas unit.
-  auto soft = SdlRenderer::createOffscreen(static_cast<int>(kCanvasWidth),
-                                           static_cast<int>(kCanvasHeight));
+  auto soft = SdlRenderer::createOffscreen(content_, static_cast<int>(std::ceil(content_.width)),
+                                           static_cast<int>(std::ceil(content_.height)));
   if (!soft) return false;
   return soft->capture(draw, region, clear, out);
 }

@@ -1,8 +1,8 @@
 // The drawing interface the display list renders through.
 //
 // It knows nothing of display objects: it is handed textures, quads, shapes
-// and text in canvas units (768 x 1382, y down) and maps them to device
-// pixels itself ("zoomEven", see display_metrics.h).
+// and text in canvas units (y down) and maps them to device pixels itself,
+// by the content settings it was made with (display_metrics.h).
 //
 // Backends:
 //  - SdlRenderer (sdl_renderer.h): a real window, or an offscreen software
@@ -33,6 +33,7 @@ class Renderer {
   virtual ~Renderer() = default;
 
   virtual DisplayMetrics metrics() const = 0;
+  virtual const ContentSettings& content() const = 0;
   // True when nothing reaches a screen (null or offscreen backends).
   virtual bool isHeadless() const = 0;
 

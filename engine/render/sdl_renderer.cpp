@@ -31,15 +31,16 @@ SDL_Rect toPixels(const RectF& r) {
 
 }  // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
-                                                       int height) {
+std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(ContentSettings content, const std::string& title,
+                                                       int width, int height) {
   if (width <= 0 || height <= 0) {
     SDL_Rect usable{0, 0, 1280, 800};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 800};
-    defaultWindowSize(usable.w, usable.h, &width, &height);
+    defaultWindowSize(content, usable.w, usable.h, &width, &height);
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->content_ = std::move(content);
   r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                 height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!r->window_) {
@@ -62,8 +63,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
   return r;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int pixelWidth, int pixelHeight) {
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(ContentSettings content, int pixelWidth,
+                                                          int pixelHeight) {
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->content_ = std::move(content);
   r->target_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pixelWidth), std::max(1, pixelHeight), 32,
                                               SDL_PIXELFORMAT_RGBA32);
   if (!r->target_) {
@@ -92,10 +95,10 @@ SdlRenderer::~SdlRenderer() {
 
 DisplayMetrics SdlRenderer::metrics() const {
   if (capturing_) return metrics_;
-  if (target_) return DisplayMetrics::zoomEven(target_->w, target_->h);
+  if (target_) return DisplayMetrics::fit(content_, target_->w, target_->h);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-  return DisplayMetrics::fitted(w, h, layoutWidth_, layoutHeight_);
+  return DisplayMetrics::fitted(content_, w, h, layoutWidth_, layoutHeight_);
 }
 
 void SdlRenderer::beginFrame(Color clear) {

@@ -30,13 +30,15 @@ class SdlRenderer final : public Renderer {
   // Opens the window (SDL video must be initialised by the caller). The
   // size defaults to defaultWindowSize() of the desktop. nullptr on failure
   // (logged).
-  static std::unique_ptr<SdlRenderer> createWindow(const std::string& title, int width = 0,
-                                                   int height = 0);
+  static std::unique_ptr<SdlRenderer> createWindow(ContentSettings content, const std::string& title,
+                                                   int width = 0, int height = 0);
   // A software target of pixelWidth x pixelHeight device pixels.
-  static std::unique_ptr<SdlRenderer> createOffscreen(int pixelWidth, int pixelHeight);
+  static std::unique_ptr<SdlRenderer> createOffscreen(ContentSettings content, int pixelWidth,
+                                                      int pixelHeight);
   ~SdlRenderer() override;
 
   DisplayMetrics metrics() const override;
+  const ContentSettings& content() const override { return content_; }
   bool isHeadless() const override { return window_ == nullptr; }
   SDL_Window* window() const { return window_; }
 
@@ -71,6 +73,7 @@ class SdlRenderer final : public Renderer {
     int lastFrame = 0;
   };
 
+  ContentSettings content_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // offscreen only

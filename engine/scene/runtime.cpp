@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/render/null_renderer.h"
@@ -49,24 +50,31 @@ Runtime::~Runtime() {
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Runtime> Runtime::headless(const Clock& clock, int pixelWidth, int pixelHeight) {
-  return std::make_unique<Runtime>(std::make_unique<NullRenderer>(pixelWidth, pixelHeight), clock);
+std::unique_ptr<Runtime> Runtime::headless(const Clock& clock, const ContentSettings& content,
+                                           int pixelWidth, int pixelHeight) {
+  if (pixelWidth <= 0 || pixelHeight <= 0) {
+    pixelWidth = static_cast<int>(std::ceil(content.width));
+    pixelHeight = static_cast<int>(std::ceil(content.height));
+  }
+  return std::make_unique<Runtime>(std::make_unique<NullRenderer>(content, pixelWidth, pixelHeight), clock);
 }
 
-std::unique_ptr<Runtime> Runtime::offscreen(const Clock& clock, int pixelWidth, int pixelHeight) {
-  auto r = SdlRenderer::createOffscreen(pixelWidth, pixelHeight);
+std::unique_ptr<Runtime> Runtime::offscreen(const Clock& clock, const ContentSettings& content,
+                                            int pixelWidth, int pixelHeight) {
+  auto r = SdlRenderer::createOffscreen(content, pixelWidth, pixelHeight);
   if (!r) return nullptr;
   return std::make_unique<Runtime>(std::move(r), clock);
 }
 
-std::unique_ptr<Runtime> Runtime::windowed(const Clock& clock, const std::string& title) {
+std::unique_ptr<Runtime> Runtime::windowed(const Clock& clock, const ContentSettings& content,
+                                           const std::string& title) {
   // Real touch screens send finger events; no mouse events made up from them.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::printParts("runtime: no video: ", SDL_GetError());
     return nullptr;
   }
-  auto r = SdlRenderer::createWindow(title);
+  auto r = SdlRenderer::createWindow(content, title);
   if (!r) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
@@ -170,8 +178,9 @@ void Runtime::run() {
       SDL_Delay(static_cast<Uint32>(std::max(1.0, next - now - 0.5)));
       continue;
     }
-    step(kFrameMs);
-    next += kFrameMs;
+    const double frame = frameMs();
+    step(frame);
+    next += frame;
     if (now - next > kMaxLagMs) next = now;  // fell behind: skip ahead
   }
 }

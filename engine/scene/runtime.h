@@ -1,6 +1,7 @@
 // The runtime: owns the renderer, the stage, input, timers, tweens, frame
 // listeners, per-frame systems and the scene manager, and runs the frame
-// loop at 30 frames per second.
+// loop at the frame rate of the content settings it was made with (the
+// program's; display_metrics.h).
 //
 // ---------------------------------------------------------------------------
 // Usage (what a game module needs):
@@ -63,7 +64,7 @@
 //
 // Tests: Runtime::headless() (null renderer) or Runtime::offscreen(w, h)
 // (software pixels), inject input with runtime.input().injectTouch / injectTap
-// and advance with runtime.step() (one frame of 1000/30 ms by default).
+// and advance with runtime.step() (one frame of content().frameMs()).
 // ---------------------------------------------------------------------------
 //
 // One frame (step), in this fixed order:
@@ -101,26 +102,31 @@ namespace engine {
 
 class Runtime {
  public:
-  // Takes the renderer; the clock must outlive the runtime (used by run()).
+  // Takes the renderer (and its content settings); the clock must outlive
+  // the runtime (used by run()).
   Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // A runtime on the null renderer (no window, no pixels), device size
-  // 768 x 1382 unless given.
-  static std::unique_ptr<Runtime> headless(const Clock& clock, int pixelWidth = 768,
-                                           int pixelHeight = 1382);
+  // A runtime on the null renderer (no window, no pixels), on a device of
+  // that many pixels (the canvas size itself when not given).
+  static std::unique_ptr<Runtime> headless(const Clock& clock, const ContentSettings& content,
+                                           int pixelWidth = 0, int pixelHeight = 0);
   // A runtime on an offscreen software target of that many device pixels.
-  static std::unique_ptr<Runtime> offscreen(const Clock& clock, int pixelWidth,
-                                            int pixelHeight);
+  static std::unique_ptr<Runtime> offscreen(const Clock& clock, const ContentSettings& content,
+                                            int pixelWidth, int pixelHeight);
   // A runtime in a window; initialises SDL video. nullptr on failure.
-  static std::unique_ptr<Runtime> windowed(const Clock& clock, const std::string& title);
+  static std::unique_ptr<Runtime> windowed(const Clock& clock, const ContentSettings& content,
+                                           const std::string& title);
 
   Renderer& renderer() { return *renderer_; }
   // The clock the runtime was made with (frame pacing and wall-clock time).
   const Clock& clock() const { return clock_; }
   DisplayMetrics metrics() const { return renderer_->metrics(); }
+  const ContentSettings& content() const { return renderer_->content(); }
+  // One frame of the frame loop (ms).
+  double frameMs() const { return renderer_->content().frameMs(); }
   // The root of the display list. Scenes live in sceneLayer() at its
   // bottom; objects put on the stage itself are drawn over every scene.
   Stage& stage() { return *stage_; }
@@ -139,10 +145,12 @@ class Runtime {
   // Background of every frame (default black).
   void setClearColor(Color c) { clear_ = c; }
 
-  // One frame (see the order above).
-  void step(double frameMs = kFrameMs);
-  // Frames at 30 per second by the clock until quit() or the window closes;
-  // when the program falls behind it skips ahead rather than catching up.
+  // One frame (see the order above) of frameMs(), or of the time given.
+  void step() { step(frameMs()); }
+  void step(double frameMs);
+  // Frames at the content's frame rate by the clock until quit() or the
+  // window closes; when the program falls behind it skips ahead rather than
+  // catching up.
   void run();
   void quit() { running_ = false; }
   bool running() const { return running_; }

@@ -5,7 +5,8 @@
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "engine/base/service.h"
-#include "engine/render/display_metrics.h"  // Required for: pickImageVariant, kHighResScale
+#include "config.h"
+#include "engine/render/display_metrics.h"  // Required for: pickImageVariant
 #include "engine/render/texture.h"
 
 namespace game {
@@ -121,8 +122,7 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
 
   const std::string infoKey = sheetInfoKey(family, format, page);
   const std::string imageKey = sheetImageKey(family, format, page);
-  const std::string suffix =
-      contentScale() >= engine::kHighResScale ? std::string(atlas::kDoubleSuffix) : std::string();
+  const std::string suffix = config::content().imageSuffix(contentScale());
   const std::string basePath = engine::paths::join(dir, stem + atlas::pageImageExtension(format));
   const std::string imagePath = engine::pickImageVariant(basePath, suffix);
 

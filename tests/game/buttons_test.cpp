@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "config.h"
 #include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -21,7 +22,7 @@ constexpr float kButtonY = 500;
 class ButtonsTest : public ::testing::Test {
  protected:
   ButtonsTest()
-      : runtime_(engine::Runtime::headless(clock_)),
+      : runtime_(engine::Runtime::headless(clock_, game::config::content())),
         services_(*runtime_, clock_) {
     group_ = runtime_->stage().emplace<engine::Group>();
     // What lies below the button: counts what reaches it.

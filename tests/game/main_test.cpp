@@ -47,7 +47,7 @@ class StartUpTest : public ::testing::Test {
   // launch before it is taken down first.
   void start(int pixelWidth, int pixelHeight, game::LaunchArgs launch = {}) {
     stop();
-    runtime_ = engine::Runtime::headless(clock_, pixelWidth, pixelHeight);
+    runtime_ = engine::Runtime::headless(clock_, game::config::content(), pixelWidth, pixelHeight);
     platform_.emplace(*runtime_, clock_);
     platform_->settings().set(game::config::kAnalyticsOtherGameKey, "0123456789abcdef0123456789abcdef");
     platform_->settings().set(game::config::kAnalyticsOtherSecretKey,

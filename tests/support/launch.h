@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "config.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/null_backend.h"
 #include "engine/base/clock.h"
@@ -58,7 +59,7 @@ class Launch {
  public:
   // `client` gets the stored session token, as start-up's client would.
   Launch(int pixelWidth, int pixelHeight, std::shared_ptr<game::Parse> client)
-      : runtime_(engine::Runtime::headless(clock_, pixelWidth, pixelHeight)),
+      : runtime_(engine::Runtime::headless(clock_, game::config::content(), pixelWidth, pixelHeight)),
         services_(*runtime_, clock_),
         client_(std::move(client)),
         clientGuard_(client_) {

@@ -11,6 +11,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -23,7 +24,7 @@ class OffscreenTest : public ::testing::Test {
  protected:
   ManualClock clock;
   // Half the canvas size: content scale 0.5.
-  std::unique_ptr<Runtime> rt = Runtime::offscreen(clock, 384, 691);
+  std::unique_ptr<Runtime> rt = Runtime::offscreen(clock, testsupport::canvas(), 384, 691);
   PixelBuffer pixels;
 
   Color at(float canvasX, float canvasY) {

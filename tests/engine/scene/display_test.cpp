@@ -11,6 +11,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 class DisplayTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   NullRenderer& null() { return static_cast<NullRenderer&>(rt->renderer()); }
 
   std::vector<std::string> names(const Group& g) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "config.h"
 #include "engine/base/paths.h"
 #include "UI/overlay1_death.h"
 #include "support/scene_fixture.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config.h"
 #include "UI/overlay1_death.h"
 #include "engine/base/log.h"
 #include "support/scene_fixture.h"
@@ -49,7 +50,7 @@ TEST_F(GameScene, FirstFrameAfterPlayHasZeroFrameTime) {
   EXPECT_EQ(s->levelClock(), 0);
   EXPECT_FALSE(s->gamepaused());
   step();
-  EXPECT_NEAR(s->lastDt(), engine::kFrameMs, 1e-6);
+  EXPECT_NEAR(s->lastDt(), game::config::content().frameMs(), 1e-6);
   EXPECT_NEAR(s->levelClock(), 1.0 / 30, 1e-9);
   EXPECT_NEAR(dataControl().score, s->levelClock(), 1e-12);
 }

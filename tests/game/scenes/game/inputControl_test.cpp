@@ -2,6 +2,7 @@
 // space bar, and keys that arrive when no run is on.
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "engine/base/log.h"
 #include "support/actors_fixture.h"
 
@@ -121,7 +122,7 @@ TEST_F(InputTest, KeyListenerNeverClaimsTheKey) {
   startPlain();
   int heardBelow = 0;
   // Added before the run's listener, so it hears keys after it.
-  auto fresh = engine::Runtime::headless(clock_);
+  auto fresh = engine::Runtime::headless(clock_, game::config::content());
   fresh->input().addKeyListener([&heardBelow](const engine::KeyEvent&) {
     ++heardBelow;
     return false;
