@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -118,6 +119,8 @@ void Runtime::removeSystem(ListenerId id) {
 }
 
 void Runtime::step(double frameMs) {
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point begin = Steady::now();
   frameMs = std::max(0.0, frameMs);
   // 1. input
   input_.deliver(*stage_, timeMs_);
@@ -158,10 +161,14 @@ void Runtime::step(double frameMs) {
     std::erase_if(postSteps_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
   }
   // 7. render
-  render();
+  const Steady::time_point updated = Steady::now();
+  drawFrame();
+  const Steady::time_point drawn = Steady::now();
+  lastCost_.updateMs = std::chrono::duration<double, std::milli>(updated - begin).count();
+  lastCost_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
 }
 
-void Runtime::render() {
+void Runtime::drawFrame() {
   renderer_->beginFrame(clear_);
   stage_->draw(*renderer_, Affine{}, 1.0f);
   renderer_->endFrame();

@@ -158,6 +158,17 @@ class Runtime {
   double timeMs() const { return timeMs_; }
   std::int64_t frameCount() const { return frame_; }
 
+  // What the last step() cost in wall time (ms, measured on the machine's
+  // steady clock, never the frame clock): steps 1 to 6, and the drawing.
+  // For benchmarks and frame-rate reports; game rules never read it.
+  struct FrameCost {
+    double updateMs = 0;
+    double drawMs = 0;
+  };
+  FrameCost lastFrameCost() const { return lastCost_; }
+  // Draws the stage as it stands (step 7 of step()).
+  void drawFrame();
+
   // Saves a picture of the object's visible part (PNG or JPEG by
   // extension). Draws at once, outside the frame.
   bool savePicture(const Ref<DisplayObject>& object, const std::string& path);
@@ -174,8 +185,6 @@ class Runtime {
     Fn fn;
     Owner owner;
   };
-  void render();
-
   std::unique_ptr<Renderer> renderer_;
   const Clock& clock_;
   std::shared_ptr<Stage> stage_;
@@ -191,6 +200,7 @@ class Runtime {
   Color clear_{0, 0, 0, 1};
   double timeMs_ = 0;
   std::int64_t frame_ = 0;
+  FrameCost lastCost_;
   bool running_ = false;
   bool minimised_ = false;
   bool sdlVideo_ = false;
