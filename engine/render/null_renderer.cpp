@@ -41,9 +41,8 @@ void NullRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {
   current_.push_back(std::move(c));
 }
 
-void NullRenderer::drawText(const TextStyle& style, const std::string& text,
+void NullRenderer::drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                             const Affine& transform, Color color) {
-  const TextLayout layout = layoutText(style, text);
   DrawCommand c;
   c.kind = DrawCommand::Kind::Text;
   c.text = text;

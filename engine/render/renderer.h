@@ -56,9 +56,11 @@ class Renderer {
   // Stroke of a closed outline, the stroke centred on the outline.
   void strokePolygon(const std::vector<Vec2>& points, float width, Color color);
 
-  // Text laid out by layoutText, drawn with its box's top-left at the local
-  // origin of `transform` (canvas units), in `color`.
-  virtual void drawText(const TextStyle& style, const std::string& text,
+  // Text drawn with its box's top-left at the local origin of `transform`
+  // (canvas units), in `color`. `layout` is layoutText(style, text), which
+  // the caller keeps while the text does not change, so no frame lays out
+  // the same text again.
+  virtual void drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                         const Affine& transform, Color color) = 0;
 
   // Clip to a rectangle in canvas units, intersected with the current clip;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <string>
 
 #include "engine/base/log.h"
 
@@ -193,20 +193,23 @@ void SdlRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {
                      static_cast<int>(idx.size()));
 }
 
-void SdlRenderer::drawText(const TextStyle& style, const std::string& text,
+void SdlRenderer::drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                            const Affine& transform, Color color) {
   if (text.empty() || color.a <= 0) return;
   const float scale = metrics_.contentScale * std::sqrt(std::fabs(transform.determinant()));
   // Rasterise at the scale the text is seen at, in steps of 1/8 so that a
   // tween of the scale does not make a new texture every frame.
   const float rasterScale = std::max(0.125f, std::round(scale * 8) / 8);
-  std::ostringstream key;
-  key << style.font << '|' << style.size << '|' << static_cast<int>(style.align) << '|'
-      << style.wrapWidth << '|' << rasterScale << '|' << text;
-  auto& entry = textCache_[key.str()];
+  std::string key = style.font;
+  for (float part : {style.size, static_cast<float>(style.align), style.wrapWidth, rasterScale}) {
+    key += '|';
+    key += std::to_string(part);
+  }
+  key += '|';
+  key += text;
+  auto& entry = textCache_[key];
   if (!entry.texture) {
     entry.texture = renderText(style, text, rasterScale);
-    const TextLayout layout = layoutText(style, text);
     entry.boxWidth = layout.boxWidth;
     entry.boxHeight = layout.height;
   }

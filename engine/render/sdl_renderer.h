@@ -47,8 +47,8 @@ class SdlRenderer final : public Renderer {
   void drawImage(const std::shared_ptr<Texture>& texture, const RectF& src, const Quad& dst,
                  Color tint) override;
   void fillPolygon(const std::vector<Vec2>& points, Color color) override;
-  void drawText(const TextStyle& style, const std::string& text, const Affine& transform,
-                Color color) override;
+  void drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
+                const Affine& transform, Color color) override;
   void pushClip(const RectF& canvasRect) override;
   void popClip() override;
   bool readPixels(PixelBuffer& out) override;

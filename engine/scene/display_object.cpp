@@ -356,7 +356,7 @@ RectF Text::localBounds() const { return anchoredBox(layout().boxWidth, layout()
 void Text::drawSelf(Renderer& renderer, const Affine& transform, float alpha) const {
   if (text_.empty()) return;
   const RectF box = localBounds();
-  renderer.drawText(style_, text_, transform * Affine::translate(box.x, box.y), withAlpha(fill, alpha));
+  renderer.drawText(style_, text_, layout(), transform * Affine::translate(box.x, box.y), withAlpha(fill, alpha));
 }
 
 // ---------------------------------------------------------------- pictures
