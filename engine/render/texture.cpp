@@ -7,25 +7,31 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
+#include <mutex>
 
 #include "engine/base/log.h"
 
 namespace engine {
 namespace {
 
+constexpr int kJpegQuality = 90;
+
 std::uint64_t nextTextureId() {
-  static std::uint64_t next = 1;  // main thread only
+  // Textures may be made on a worker thread (pages decoded in the background).
+  static std::atomic<std::uint64_t> next{1};
   return next++;
 }
 
+// Once per program, whichever thread gets here first.
 void ensureImageLoaders() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const int want = IMG_INIT_PNG | IMG_INIT_JPG;
-  if ((IMG_Init(want) & want) != want) {
-    log::printParts("render: picture loaders incomplete: ", IMG_GetError());
-  }
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const int want = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(want) & want) != want) {
+      log::printParts("render: picture loaders incomplete: ", IMG_GetError());
+    }
+  });
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -94,33 +100,38 @@ Color PixelBuffer::at(int x, int y) const {
   return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
-bool savePixels(const PixelBuffer& pixels, const std::string& path) {
+std::string writePixels(const PixelBuffer& pixels, const std::string& path) {
   if (pixels.empty() || pixels.rgba.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4) {
-    log::printParts("render: no picture to save as ", path);
-    return false;
+    return "no picture to save as " + path;
   }
+  const std::string ext = lowerExtension(path);
+  if (ext != "png" && ext != "jpg" && ext != "jpeg") return "unknown picture type for " + path;
   ensureImageLoaders();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 32,
       pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    log::printParts("render: cannot wrap picture: ", SDL_GetError());
-    return false;
-  }
-  const std::string ext = lowerExtension(path);
-  int rc = -1;
-  if (ext == "png") {
-    rc = IMG_SavePNG(surface, path.c_str());
-  } else if (ext == "jpg" || ext == "jpeg") {
-    rc = IMG_SaveJPG(surface, path.c_str(), 90);
-  } else {
-    log::printParts("render: unknown picture type for ", path);
-  }
-  if (rc != 0 && (ext == "png" || ext == "jpg" || ext == "jpeg")) {
-    log::printParts("render: cannot write ", path, ": ", IMG_GetError());
-  }
+  if (!surface) return std::string("cannot wrap picture: ") + SDL_GetError();
+  // Beside the target, so the rename below stays on one file system.
+  const std::string partial = path + ".part";
+  const int rc = ext == "png" ? IMG_SavePNG(surface, partial.c_str())
+                              : IMG_SaveJPG(surface, partial.c_str(), kJpegQuality);
   SDL_FreeSurface(surface);
-  return rc == 0;
+  std::string error;
+  std::error_code ec;
+  if (rc != 0) {
+    error = "cannot write " + path + ": " + IMG_GetError();
+  } else {
+    std::filesystem::rename(partial, path, ec);
+    if (ec) error = "cannot put the picture in place as " + path + ": " + ec.message();
+  }
+  if (!error.empty()) std::filesystem::remove(partial, ec);
+  return error;
+}
+
+bool savePixels(const PixelBuffer& pixels, const std::string& path) {
+  const std::string error = writePixels(pixels, path);
+  if (!error.empty()) log::printParts("render: ", error);
+  return error.empty();
 }
 
 }  // namespace engine

@@ -66,7 +66,13 @@ struct PixelBuffer {
 };
 
 // Writes the picture; the format follows the extension (".png", or ".jpg" /
-// ".jpeg" at quality 90). Replaces an existing file. False on failure.
+// ".jpeg" at quality 90). Replaces an existing file only once the new one is
+// whole (it is written beside it first), so a reader never finds half a
+// picture under the name. False on failure, the old file then untouched.
 bool savePixels(const PixelBuffer& pixels, const std::string& path);
+// The same, logging nothing: what went wrong, or "" on success. Touches no
+// renderer and no main-thread state, so it may run on a worker thread with
+// pixels of its own.
+std::string writePixels(const PixelBuffer& pixels, const std::string& path);
 
 }  // namespace engine

@@ -122,8 +122,9 @@ void Runtime::step(double frameMs) {
   using Steady = std::chrono::steady_clock;
   const Steady::time_point begin = Steady::now();
   frameMs = std::max(0.0, frameMs);
-  // 1. input
+  // 1. input, then finished background work
   input_.deliver(*stage_, timeMs_);
+  background_->pump();
   // 2. timers and tweens at the new clock
   timeMs_ += frameMs;
   ++frame_;
@@ -199,6 +200,26 @@ bool Runtime::savePicture(const Ref<DisplayObject>& object, const std::string& p
     return false;
   }
   return saveObjectPicture(*renderer_, *o, renderer_->metrics().visibleCanvas(), path);
+}
+
+bool Runtime::savePictureInBackground(const Ref<DisplayObject>& object, const std::string& path,
+                                      std::function<void(bool)> done, Owner owner) {
+  DisplayObject* o = object.get();
+  if (!o) {
+    log::printParts("runtime: no object to save as ", path);
+    return false;
+  }
+  auto pixels = std::make_shared<PixelBuffer>();
+  if (!captureObjectPicture(*renderer_, *o, renderer_->metrics().visibleCanvas(), path, *pixels)) return false;
+  // The worker gets the pixels and the path by value; the completion checks
+  // the owner itself (an Owner may be a display object, which the worker
+  // does not know).
+  background_->post([pixels, path] { return writePixels(*pixels, path); },
+                    [path, done = std::move(done), owner](std::string error) {
+                      if (!error.empty()) log::printParts("runtime: ", error);
+                      if (done && owner.alive()) done(error.empty());
+                    });
+  return true;
 }
 
 void Runtime::pumpSdlEvents() {

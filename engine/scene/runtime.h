@@ -69,7 +69,7 @@
 //
 // One frame (step), in this fixed order:
 //   1. input events (touches, taps, keys, system events) queued since the
-//      last frame
+//      last frame, then the completions of background work finished since
 //   2. timers, then tweens, at the new frame clock
 //   3. frame listeners ("enterFrame"), in the order added
 //   4. systems (physics and other per-frame steps), in the order added
@@ -89,6 +89,7 @@
 #include <vector>
 
 #include "engine/base/clock.h"
+#include "engine/base/worker.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/events.h"
@@ -172,6 +173,16 @@ class Runtime {
   // Saves a picture of the object's visible part (PNG or JPEG by
   // extension). Draws at once, outside the frame.
   bool savePicture(const Ref<DisplayObject>& object, const std::string& path);
+  // The same without holding up the frame: the picture is drawn now, then
+  // encoded and written on the background worker (the file is replaced only
+  // once the new one is whole). `done(saved)` runs on the main thread at a
+  // later frame's step 1, only while `owner` is alive. False (and no call of
+  // `done`) when there was nothing to draw.
+  bool savePictureInBackground(const Ref<DisplayObject>& object, const std::string& path,
+                               std::function<void(bool saved)> done = {}, Owner owner = {});
+  // Slow work off the frame (worker.h); its completions are delivered at
+  // step 1 of each frame.
+  Worker& background() { return *background_; }
 
   // Turns one SDL event into queued input (window backends; tests may call
   // it with made-up events).
@@ -193,6 +204,7 @@ class Runtime {
   Timers timers_;
   Tweens tweens_;
   std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<Worker> background_ = std::make_unique<Worker>();
   std::vector<Hook<std::function<void(const FrameEvent&)>>> frameListeners_;
   std::vector<Hook<std::function<void(double)>>> systems_;
   std::vector<Hook<std::function<void(double)>>> postSteps_;

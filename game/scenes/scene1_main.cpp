@@ -354,7 +354,11 @@ void Scene1Main::saveRunPicture() {
   const engine::Ref<engine::Group>& group = dataControl().displayGroup;
   if (!group) return;
   const std::string path = engine::paths::join(engine::paths::documentsDir(), kRunPictureName);
-  runtime().savePicture(group, path);
+  // Drawn now, encoded and written off the frame; the answer comes back at
+  // a later frame only while this scene's view is alive.
+  Scene1Main* self = this;
+  runtime().savePictureInBackground(
+      group, path, [self](bool saved) { self->runPictureSaved_ = saved; }, owner());
 }
 
 void Scene1Main::removeFrameListener() {

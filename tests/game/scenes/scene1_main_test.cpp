@@ -126,6 +126,40 @@ TEST_F(GameScene, RunEndFiresOnceAndTheOverlayFollowsTwoSecondsLater) {
   EXPECT_FALSE(dataControl().isLevelCompleted(0));
 }
 
+// The run's picture: taken 200 ms after the run ends, written off the frame
+// as "Default.jpg" in the documents folder, replacing the last one whole.
+TEST_F(GameScene, RunPictureIsWrittenOffTheFrameAfterTheRunEnds) {
+  const std::string path = docs_.file(game::kRunPictureName);
+  docs_.writeFile(game::kRunPictureName, "the last run's picture");
+  enterAndPlay();
+  step(10);
+  playerControl().die(false);
+  step(8);  // past 200 ms: the picture is drawn and handed to the worker
+  rt().background().waitIdle();
+  EXPECT_FALSE(scene()->runPictureSaved()) << "the answer comes at a frame, not from the worker";
+  step();
+  EXPECT_TRUE(scene()->runPictureSaved());
+  const std::string jpeg = docs_.readFile(game::kRunPictureName);
+  ASSERT_GT(jpeg.size(), 1000u);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);  // a JPEG's start
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST_F(GameScene, RunPictureFinishingAfterTheSceneIsGoneTouchesNothing) {
+  enterAndPlay();
+  step(10);
+  playerControl().die(false);
+  step(8);
+  // The scene goes while the worker may still be writing.
+  rt().scenes().gotoScene(game::kScene2MapName, {});
+  step(2);
+  ASSERT_EQ(scene(), nullptr);
+  rt().background().waitIdle();
+  step(2);
+  EXPECT_GT(std::filesystem::file_size(docs_.file(game::kRunPictureName)), 1000u) << "still written";
+}
+
 TEST_F(GameScene, DoorWinsOverADeathInTheSameFrame) {
   enterAndPlay();
   step(5);
