@@ -36,7 +36,7 @@ void Worker::loop() {
     task.run = nullptr;
     lock.lock();
     running_ = false;
-    finished_.push_back(std::move(task));
+    if (task.done) finished_.push_back(std::move(task));
     if (queue_.empty()) idle_.notify_all();
   }
 }

@@ -45,6 +45,10 @@ class Worker {
             [done = std::move(done), result]() mutable { done(std::move(*result)); }, std::move(owner));
   }
 
+  // Runs `job` on the worker thread with nothing to hand back; the job
+  // itself publishes what it made (under its own lock).
+  void run(std::function<void()> job) { enqueue(std::move(job), nullptr, {}); }
+
   // Delivers the completions of the jobs finished so far, in the order they
   // finished. Returns how many ran. Main thread, between frames.
   std::size_t pump();

@@ -71,6 +71,7 @@ bool NullRenderer::capture(const std::function<void(Renderer&)>& draw, const Rec
   auto soft = SdlRenderer::createOffscreen(content_, static_cast<int>(std::ceil(content_.width)),
                                            static_cast<int>(std::ceil(content_.height)));
   if (!soft) return false;
+  soft->keepPixelsAfterUpload();
   return soft->capture(draw, region, clear, out);
 }
 

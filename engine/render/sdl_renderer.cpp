@@ -147,13 +147,18 @@ void SdlRenderer::sweepTextures() {
 SDL_Texture* SdlRenderer::gpuTexture(const std::shared_ptr<Texture>& texture) {
   auto it = gpu_.find(texture->id());
   if (it != gpu_.end()) return it->second.texture;
+  // Still being decoded: drawn from the first frame its pixels are there,
+  // so no frame waits for a decoder. A picture waits, to be whole.
+  if (!capturing_ && !texture->ready()) return nullptr;
   SDL_Texture* t = nullptr;
-  if (texture->surface()) {
-    t = SDL_CreateTextureFromSurface(renderer_, texture->surface());
+  if (SDL_Surface* pixels = texture->surface()) {
+    t = SDL_CreateTextureFromSurface(renderer_, pixels);
     if (!t) log::printParts("render: cannot upload ", texture->name(), ": ", SDL_GetError());
     else SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
   gpu_[texture->id()] = GpuCopy{t, texture};
+  // The renderer's copy is now the one in memory.
+  if (t && releaseUploadedPixels_) texture->releasePixels();
   return t;
 }
 

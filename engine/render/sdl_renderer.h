@@ -2,8 +2,11 @@
 // available, software otherwise) or an offscreen software target of a fixed
 // pixel size that needs no window, no video driver and no GPU.
 //
-// Textures are uploaded on first draw and their GPU copies dropped once the
-// Texture itself is gone (checked every frame). Clips are axis-aligned in
+// Textures are uploaded on first draw (a texture still being decoded is
+// skipped until its pixels are there, except in a capture, which waits for
+// them) and their GPU copies dropped once the Texture itself is gone
+// (checked every frame). Once uploaded, a texture read from a file lets its
+// own pixels go, so each page is held once: in the renderer. Clips are axis-aligned in
 // device pixels. The window's metrics follow its drawable size, so a resize
 // or a high-DPI screen changes the content scale between frames; the band
 // of the canvas shown stays the one of the window's first size, fitted in
@@ -40,6 +43,9 @@ class SdlRenderer final : public Renderer {
   DisplayMetrics metrics() const override;
   const ContentSettings& content() const override { return content_; }
   bool isHeadless() const override { return window_ == nullptr; }
+  // For a scratch renderer that lives for one picture: textures keep their
+  // own pixels after it has uploaded them.
+  void keepPixelsAfterUpload() { releaseUploadedPixels_ = false; }
   SDL_Window* window() const { return window_; }
 
   void beginFrame(Color clear) override;
@@ -85,6 +91,7 @@ class SdlRenderer final : public Renderer {
   RectF band_;                     // this frame's band in device pixels (window)
   bool hasLastFrame_ = false;
   bool capturing_ = false;
+  bool releaseUploadedPixels_ = true;
   int frame_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/memory.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/sdl_renderer.h"
 
@@ -35,6 +36,8 @@ void dropDead(Hooks& hooks) {
 
 Runtime::Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock)
     : renderer_(std::move(renderer)), clock_(clock), stage_(std::make_shared<Stage>()) {
+  // Pages freed after their upload go back to the system (memory.h).
+  memory::returnLargeBlocksToTheSystem();
   stage_->name = "stage";
   stage_->runtime_ = this;
   sceneLayer_ = stage_->insert(std::make_unique<Group>());

@@ -1,6 +1,7 @@
 #include "scripts/spriteSheetController.h"
 
 #include <array>
+#include <filesystem>
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
@@ -132,11 +133,16 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
                                               held->second.texture->name() == imagePath) {
     texture = held->second.texture;
   } else {
-    texture = engine::loadTexture(imagePath);
-  }
-  if (!texture) {
-    engine::log::printParts("<WARNING> atlas page ", stem, ": no picture");
-    return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(imagePath, ec)) {
+      engine::log::printParts("<WARNING> atlas page ", stem, ": no picture");
+      return false;
+    }
+    // Decoded off the frame; its size is the descriptor's, in base pixels,
+    // whichever variant of the file is read.
+    const atlas::Sheet& sheet = info->getSheet();
+    texture = engine::Texture::decodeInBackground(imagePath, sheet.sheetContentWidth, sheet.sheetContentHeight,
+                                                  decoder_);
   }
 
   engine::ImageSheet sheet = makeSheet(std::move(texture), *info);

@@ -17,10 +17,18 @@
 // owner removes it.
 //
 // Double resolution: only the base descriptors are read. From a content
-// scale of 1.5 device pixels per canvas unit up, the "@4x" page image (twice
-// the base in each direction) is loaded in place of the base file when it
-// exists, and the base rectangles are mapped onto it by the ratio of the
-// loaded page's size to the base content size.
+// scale of 1.5 device pixels per canvas unit up (the game's config), the
+// "@4x" page image (twice the base in each direction) is loaded in place of
+// the base file when it exists; the page's texture has the base content size
+// as its nominal size, so the base rectangles map onto whichever picture was
+// read.
+//
+// Decoding: a load makes every page's image sheet at once, but the page
+// pictures are decoded on the loader's own worker thread, so no frame waits
+// for a decoder: an image of a page still being decoded is drawn from the
+// first frame its pixels are there (screens load their families behind
+// closed gates or before they show). The renderer holds each page once
+// uploaded; the loader keeps no pixels of its own.
 //
 // Depends on engine/render (textures, image variants), engine/scene
 // (Image, ImageSheet), engine/render/atlas_descriptor.h. Main thread only.
@@ -33,8 +41,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/display_object.h"
+#include "engine/base/worker.h"
 #include "engine/render/atlas_descriptor.h"
+#include "engine/scene/display_object.h"
 
 namespace game {
 
@@ -104,6 +113,9 @@ class SpriteSheetController {
   // Loads one page into the tables; false (logged) when a file is missing.
   bool loadPage(std::string_view family, std::string_view format, int page);
 
+  // First, so it goes last: pages still queued when the loader goes are
+  // skipped once nothing holds them.
+  engine::Worker decoder_;
   std::string resourceDir_;
   ContentScaleSource contentScale_;
   // Both tables are set and removed together, page by page.

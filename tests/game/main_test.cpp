@@ -14,6 +14,7 @@
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
 #include "configuration.h"
@@ -221,7 +222,10 @@ TEST_F(StartUpTest, EntersTheSplashWithAFadeShowingTheCover) {
 
 TEST_F(StartUpTest, PagesFollowTheContentScale) {
   start(1536, 2048);  // 2 device pixels per canvas unit
-  EXPECT_EQ(game::spriteSheetController().pageSheet("Main", "RGB888", 1)->texture->width(), 1540);
+  const engine::Texture& page = *game::spriteSheetController().pageSheet("Main", "RGB888", 1)->texture;
+  ASSERT_NE(page.surface(), nullptr);
+  EXPECT_EQ(page.pixelWidth(), 1540);
+  EXPECT_EQ(page.width(), 770) << "mapped by the base size";
 }
 
 TEST_F(StartUpTest, LaunchNotificationGoesToThePushController) {
