@@ -1,6 +1,5 @@
 #include "scripts/spriteSheetController.h"
 
-#include <array>
 #include <filesystem>
 
 #include "engine/base/log.h"
@@ -16,25 +15,9 @@ namespace {
 constexpr std::string_view kRGB888 = "RGB888";
 constexpr std::string_view kRGBA8888 = "RGBA8888";
 
-struct PageCount {
-  std::string_view family;
-  int rgb888;
-  int rgba8888;
-};
-
-// The pages the game ships, per family and format.
-constexpr std::array<PageCount, 6> kPageCounts = {{
-    {"Game", 2, 4},
-    {"Main", 2, 6},
-    {"SlotMachine", 0, 2},
-    {"Forge", 1, 3},
-    {"Splash", 1, 0},
-    {"Notification", 0, 1},
-}};
-
 bool isKnownPair(std::string_view family, std::string_view format) {
   if (format != kRGB888 && format != kRGBA8888) return false;
-  for (const PageCount& entry : kPageCounts) {
+  for (const SpriteSheetController::FamilyPages& entry : SpriteSheetController::catalogue()) {
     if (entry.family == family) return true;
   }
   return false;
@@ -79,7 +62,7 @@ engine::ImageSheet makeSheet(std::shared_ptr<engine::Texture> texture,
 }  // namespace
 
 int SpriteSheetController::pageCount(std::string_view family, std::string_view format) {
-  for (const PageCount& entry : kPageCounts) {
+  for (const FamilyPages& entry : catalogue()) {
     if (entry.family != family) continue;
     if (format == kRGB888) return entry.rgb888;
     if (format == kRGBA8888) return entry.rgba8888;

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/worker.h"
 #include "engine/render/atlas_descriptor.h"
@@ -52,9 +53,16 @@ class SpriteSheetController {
   // Gives the device pixels per canvas unit at the moment a page is loaded.
   using ContentScaleSource = std::function<float()>;
 
-  // The pages that exist per family and format; pages are numbered from 0.
-  // Unknown families or formats have none.
+  // The pages that exist per family and format, as the atlas catalogue
+  // lists them (the build reads it); pages are numbered from 0. Unknown
+  // families or formats have none.
   static int pageCount(std::string_view family, std::string_view format);
+  struct FamilyPages {
+    std::string_view family;
+    int rgb888;
+    int rgba8888;
+  };
+  static const std::vector<FamilyPages>& catalogue();
   // Page numbers probed on every load and unload: 0 to kMaxPages - 1.
   static constexpr int kMaxPages = 11;
 

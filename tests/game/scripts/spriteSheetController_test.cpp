@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "config.h"
 #include "engine/base/clock.h"
+#include "engine/base/json.h"
 #include "engine/base/service.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
@@ -26,19 +30,29 @@ struct PageSize {
   int height;
 };
 
+// The loader's page counts are the catalogue's (the build reads it): every
+// family and format has as many pages as the catalogue lists, numbered from
+// 0, and nothing else has any.
 TEST(SpriteSheetController, PageCountsFollowTheCatalogue) {
-  struct Case {
-    const char* family;
-    int rgb;
-    int rgba;
-  };
-  for (const Case& c : {Case{"Game", 2, 4}, Case{"Main", 2, 6}, Case{"SlotMachine", 0, 2},
-                        Case{"Forge", 1, 3}, Case{"Splash", 1, 0}, Case{"Notification", 0, 1},
-                        Case{"Unknown", 0, 0}}) {
-    EXPECT_EQ(SpriteSheetController::pageCount(c.family, "RGB888"), c.rgb) << c.family;
-    EXPECT_EQ(SpriteSheetController::pageCount(c.family, "RGBA8888"), c.rgba) << c.family;
-    EXPECT_EQ(SpriteSheetController::pageCount(c.family, "RGB565"), 0) << c.family;
+  std::ifstream in(std::string(VANTOREL_TEST_SOURCE_DIR) + "/../assets/atlas/catalogue.json");
+  ASSERT_TRUE(in.good());
+  const engine::Json catalogue = engine::Json::parse(in);
+  std::map<std::pair<std::string, std::string>, int> listed;
+  for (const engine::Json& page : catalogue.at("pages")) {
+    const auto key = std::pair{page.at("family").get<std::string>(), page.at("format").get<std::string>()};
+    EXPECT_EQ(page.at("page").get<int>(), listed[key]) << key.first << " " << key.second << ": numbered from 0";
+    ++listed[key];
   }
+  ASSERT_EQ(listed.size(), 9u) << "six families in two formats, three pairs without a page";
+  for (const char* family : {"Game", "Main", "SlotMachine", "Forge", "Splash", "Notification"}) {
+    for (const char* format : {"RGB888", "RGBA8888"}) {
+      const auto it = listed.find({family, format});
+      EXPECT_EQ(SpriteSheetController::pageCount(family, format), it == listed.end() ? 0 : it->second)
+          << family << " " << format;
+    }
+    EXPECT_EQ(SpriteSheetController::pageCount(family, "RGB565"), 0) << family;
+  }
+  EXPECT_EQ(SpriteSheetController::pageCount("Unknown", "RGBA8888"), 0);
 }
 
 TEST(SpriteSheetController, TableKeysNameFamilyFormatAndPage) {
