@@ -473,7 +473,16 @@ TEST_F(RobotTest, StalledFrameMovesNoFurtherThanATenthOfASecond) {
   EXPECT_NEAR(robot().x() - x1, 10, 1e-3);
 }
 
+// Commands with no run (never started, or its scene gone) draw, move and
+// animate nothing: no object appears, no tween or timer starts.
 TEST_F(RobotTest, CommandsBetweenRunsTouchNothing) {
+  const int stageChildren = rt().stage().numChildren();
+  const std::size_t timers = rt().timers().pending();
+  const auto touchedNothing = [&] {
+    EXPECT_EQ(rt().stage().numChildren(), stageChildren);
+    EXPECT_EQ(rt().tweens().running(), 0u);
+    EXPECT_EQ(rt().timers().pending(), timers);
+  };
   game::PlayerControl fresh;  // never started
   fresh.goLeft();
   fresh.jump();
@@ -482,17 +491,22 @@ TEST_F(RobotTest, CommandsBetweenRunsTouchNothing) {
   fresh.update(0, 33, false);
   fresh.toFront();
   EXPECT_FALSE(fresh.hasRun());
+  touchedNothing();
 
   startBare();
   rt().scenes().removeAll();  // the scene goes
   step();
   EXPECT_FALSE(robot().hasRun());
+  const std::size_t timersLeft = rt().timers().pending();
   robot().goRight();
   robot().die(false);
   robot().update(0, 33, false);
-  robot().playerSuccess();
+  robot().playerSuccess();  // no fade of a robot that is gone
   robot().toFront();
-  SUCCEED();
+  step();
+  EXPECT_EQ(rt().tweens().running(), 0u);
+  EXPECT_EQ(rt().timers().pending(), timersLeft);
+  EXPECT_EQ(rt().stage().numChildren(), stageChildren);
 }
 
 // --- Reset ---
