@@ -103,9 +103,10 @@ class Level0Run {
     runtime_->input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
     return stepUntil([this] { return scene() && scene()->frameListenerInstalled(); }, kMaxWaitFrames, hook);
   }
-  // Pilots the robot for `frames` frames, or until the run ends.
+  // Pilots the robot for `frames` frames (once the run has ended, the frames
+  // go on as the game's do).
   void pilot(int frames, const FrameHook& hook = {}) {
-    for (int i = 0; i < frames && scene() && !scene()->runEnded(); ++i) pilotStep(hook);
+    for (int i = 0; i < frames; ++i) pilotStep(hook);
   }
   // Pilots until the run has ended and the end overlay shows. False when
   // either takes longer than a run of level 0 can.
