@@ -195,11 +195,13 @@ int main(int, char**) {
   engine::SystemClock clock;
   engine::Settings settings;
   settings.loadFile(engine::paths::join(engine::paths::documentsDir(), kSettingsFile));
+  // The engine is set up from the game's config before start-up runs.
+  const game::config::ContentSettings config = game::config::load(settings);
 
   // Held for the program's run so the window's video system is the one
   // checked here.
   if (!openDisplay()) return kExitNoDisplay;
-  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, game::config::content(), kWindowTitle);
+  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, config.engine, kWindowTitle);
   if (!runtime) {
     std::fprintf(stderr, "vantorel: the display was found, but the game's window could not be opened (%s).\n",
                  SDL_GetError());
