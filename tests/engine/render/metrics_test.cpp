@@ -66,7 +66,7 @@ class FittedWindow : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FittedWindow, ShowsTheWholeBandCentredWithBars) {
   const FitCase& c = GetParam();
-  const DisplayMetrics m = DisplayMetrics::fitted(c.w, c.h, c.layoutW, c.layoutH);
+  const DisplayMetrics m = DisplayMetrics::fitted(testsupport::canvas(), c.w, c.h, c.layoutW, c.layoutH);
   EXPECT_NEAR(m.band.x, 0, 1e-3);
   EXPECT_NEAR(m.band.w, 768, 1e-3);
   EXPECT_NEAR(m.band.y, c.bandTop, 1e-2);
@@ -93,7 +93,7 @@ TEST_P(FittedWindow, ShowsTheWholeBandCentredWithBars) {
   // The layout's band is what zoomEven shows at the first size whenever
   // the whole canvas width fits there.
   if (c.layoutH * 768 <= c.layoutW * 1382) {
-    const RectF z = DisplayMetrics::zoomEven(c.layoutW, c.layoutH).visibleCanvas();
+    const RectF z = DisplayMetrics::fit(testsupport::canvas(), c.layoutW, c.layoutH).visibleCanvas();
     EXPECT_NEAR(z.y, m.band.y, 1e-2);
     EXPECT_NEAR(z.h, m.band.h, 1e-2);
   }

@@ -88,7 +88,7 @@ TEST(RuntimeSdlTest, WindowOnTheDummyDriverDrawsAndSaves) {
 // even where the canvas has an object under it.
 TEST(RuntimeSdlTest, ResizedWindowFitsTheBandAndBarsTakeNoPress) {
   ManualClock clock;
-  auto rt = Runtime::windowed(clock, "test");
+  auto rt = Runtime::windowed(clock, testsupport::canvas(), "test");
   if (!rt) VANTOREL_MISSING_PREREQUISITE("no video driver (SDL's dummy driver)");
   auto* sdl = dynamic_cast<SdlRenderer*>(&rt->renderer());
   ASSERT_TRUE(sdl && sdl->window());
