@@ -21,7 +21,7 @@
 
 #include "engine/render/null_renderer.h"
 #include "engine/render/texture.h"
-#include "level0_run.h"
+#include "level_run.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ double timeMs(Fn&& fn) {
 
 void BM_RunFrameDrawVsBareSdl(benchmark::State& state) {
   const bench::WindowSize window = bench::gameWindowSize();
-  bench::Level0Run run([window](const engine::Clock& clock) {
+  bench::LevelRun run([window](const engine::Clock& clock) {
     return engine::Runtime::offscreen(clock, game::config::content(), window.width, window.height);
   });
   if (!run.ok() || !run.enterAndPlay()) {

@@ -27,7 +27,7 @@
 
 #include "engine/base/paths.h"
 #include "engine/render/atlas_descriptor.h"
-#include "level0_run.h"
+#include "level_run.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ long peakKib() {
 
 bool playGame() {
   const bench::WindowSize window = bench::gameWindowSize();
-  bench::Level0Run run([window](const engine::Clock& clock) {
+  bench::LevelRun run([window](const engine::Clock& clock) {
     return engine::Runtime::offscreen(clock, game::config::content(), window.width, window.height);
   });
   return run.ok() && run.enterAndPlay() && run.playToEndOverlay();

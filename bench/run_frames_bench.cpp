@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "level0_run.h"
+#include "level_run.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void BM_Level0FrameTimes(benchmark::State& state) {
     draw.clear();
     whole.clear();
     const bench::WindowSize window = bench::gameWindowSize();
-    bench::Level0Run run([window](const engine::Clock& clock) {
+    bench::LevelRun run([window](const engine::Clock& clock) {
       return engine::Runtime::offscreen(clock, game::config::content(), window.width, window.height);
     });
     if (!run.ok()) {

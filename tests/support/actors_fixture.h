@@ -58,7 +58,7 @@ class RunFixture : public runtest::RunFixture {
     audio_->updateVolume();
     // The sounds load on the controller's 50 ms timer.
     step(3);
-    game::setLevelsDir(levels_.str());
+    game::setLevelsDir(levels_.path());
   }
 
   void TearDown() override {
@@ -73,7 +73,7 @@ class RunFixture : public runtest::RunFixture {
   // by hand. A scene already there is removed first, as a new program
   // visit would.
   void startRun(const game::LevelSettings& level, bool gravity = true) {
-    runtest::writeLevelFile(levels_.str(), kLevelId, level);
+    runtest::writeLevelFile(levels_.path(), kLevelId, level);
     enterLevel(kLevelId, gravity);
   }
 

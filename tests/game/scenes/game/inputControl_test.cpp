@@ -110,12 +110,12 @@ TEST_F(InputTest, KeysGiveTheCommandOnPressAndOnRelease) {
   // Keys arrive before the frame, whose rise then takes one frame's time.
   runtime_->input().injectKey("space", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_DOUBLE_EQ(robot().jumpingTime, 500 - engine::kFrameMs);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 500 - game::config::content().frameMs());
   robot().jumpingTime = 400;
   runtime_->input().injectKey("space", engine::KeyPhase::Up);
   frames(1);
   // Refused while the jump is on: the jump only went on by one frame.
-  EXPECT_DOUBLE_EQ(robot().jumpingTime, 400 - engine::kFrameMs);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 400 - game::config::content().frameMs());
 }
 
 TEST_F(InputTest, KeyListenerNeverClaimsTheKey) {

@@ -1,7 +1,8 @@
-// One run of level 0 for the benchmarks, played as a person plays it: the
-// game scene is entered, Play is pressed on the start overlay, the pilot
-// (tests/support/level0_pilot.h) taps its way up to the door and the run
-// goes on until the end overlay shows.
+// One run of a level for the benchmarks, played as a person plays it: the
+// game scene is entered, Play is pressed on the start overlay, a pilot taps
+// its way up to the door (level 0's by default, tests/support/level0_pilot.h;
+// the test tree's levels fly runtest::Pilot, tests/support/run_pilot.h) and
+// the run goes on until the end overlay shows.
 //
 // Set-up is the program's as start-up leaves it before a level: a temporary
 // documents folder with a fresh store and progress state, a seeded random
@@ -28,6 +29,7 @@
 #include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
+#include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
@@ -51,13 +53,17 @@ inline WindowSize gameWindowSize() {
   return size;
 }
 
-class Level0Run {
+class LevelRun {
  public:
   using FrameHook = std::function<void(const engine::Runtime&)>;
+  // Whether to tap the play field before the next frame.
+  using TapRule = std::function<bool()>;
 
-  // `makeRuntime` is handed the clock the runtime must run on.
-  explicit Level0Run(const std::function<std::unique_ptr<engine::Runtime>(const engine::Clock&)>& makeRuntime)
-      : docs_(std::filesystem::temp_directory_path() /
+  // `makeRuntime` is handed the clock the runtime must run on. `levelsDir`
+  // empty: the game's own levels.
+  explicit LevelRun(const std::function<std::unique_ptr<engine::Runtime>(const engine::Clock&)>& makeRuntime,
+                    int level = 0, const std::string& levelsDir = {}, TapRule tapRule = {})
+      : level_(level), tapRule_(tapRule ? std::move(tapRule) : level0Pilot()), docs_(std::filesystem::temp_directory_path() /
               ("vantorel_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++))) {
     std::filesystem::create_directories(docs_);
     engine::paths::setDocumentsDir(docs_.string());
@@ -69,6 +75,7 @@ class Level0Run {
     game::resetWaterControlModule();
     game::resetLevelPlacements();
     game::gameRandom().seed(1);
+    game::setLevelsDir(levelsDir);
     runtime_ = makeRuntime(clock_);
     if (!runtime_) return;
     services_ = std::make_unique<testsupport::ProgramServices>(*runtime_, clock_);
@@ -77,19 +84,20 @@ class Level0Run {
     game::spriteSheetController().loadBothSpriteSheets("Main");
     game::registerRunScenes(runtime_->scenes());
   }
-  ~Level0Run() {
+  ~LevelRun() {
     if (runtime_) runtime_->scenes().removeAll();
     services_.reset();
     runtime_.reset();
     game::resetDataControlModule();
     game::resetWaterControlModule();
     game::resetLocalStorage();
+    game::setLevelsDir("");
     engine::paths::setDocumentsDir("");
     std::error_code ec;
     std::filesystem::remove_all(docs_, ec);
   }
-  Level0Run(const Level0Run&) = delete;
-  Level0Run& operator=(const Level0Run&) = delete;
+  LevelRun(const LevelRun&) = delete;
+  LevelRun& operator=(const LevelRun&) = delete;
 
   bool ok() const { return runtime_ != nullptr; }
   engine::Runtime& runtime() { return *runtime_; }
@@ -98,8 +106,13 @@ class Level0Run {
   // steps until the run has started. `hook` sees every frame from the one
   // that enters the scene. False when the run did not start.
   bool enterAndPlay(const FrameHook& hook = {}) {
-    runtime_->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{0}});
-    if (!stepUntil([this] { return overlay() == game::kOverlay0StartName; }, kMaxWaitFrames, hook)) return false;
+    runtime_->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{level_}});
+    // Play takes taps once the start overlay's controls are in.
+    const auto ready = [this] {
+      auto* start = dynamic_cast<game::Overlay0Start*>(runtime_->scenes().getScene(game::kOverlay0StartName));
+      return start && start->stage() == game::Overlay0Start::Stage::Ready;
+    };
+    if (!stepUntil(ready, kMaxWaitFrames * 2, hook)) return false;
     runtime_->input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
     return stepUntil([this] { return scene() && scene()->frameListenerInstalled(); }, kMaxWaitFrames, hook);
   }
@@ -107,6 +120,13 @@ class Level0Run {
   // go on as the game's do).
   void pilot(int frames, const FrameHook& hook = {}) {
     for (int i = 0; i < frames; ++i) pilotStep(hook);
+  }
+  // Pilots until the run ends or `frames` frames have passed; the frames
+  // played.
+  int pilotRun(int frames) {
+    int played = 0;
+    for (; played < frames && scene() && !scene()->runEnded(); ++played) pilotStep({});
+    return played;
   }
   // Pilots until the run has ended and the end overlay shows. False when
   // either takes longer than a run of level 0 can.
@@ -129,8 +149,11 @@ class Level0Run {
     return next;
   }
 
+  static TapRule level0Pilot() {
+    return [pilot = std::make_shared<testsupport::Level0Pilot>()] { return pilot->wantsTap(); };
+  }
   void pilotStep(const FrameHook& hook) {
-    if (pilot_.wantsTap()) runtime_->input().injectTap(testsupport::kFieldTapX, testsupport::kFieldTapY);
+    if (tapRule_()) runtime_->input().injectTap(testsupport::kFieldTapX, testsupport::kFieldTapY);
     stepOnce(hook);
   }
   void stepOnce(const FrameHook& hook) {
@@ -142,11 +165,12 @@ class Level0Run {
     return done();
   }
 
+  int level_;
+  TapRule tapRule_;
   std::filesystem::path docs_;
   engine::ManualClock clock_;
   std::unique_ptr<engine::Runtime> runtime_;
   std::unique_ptr<testsupport::ProgramServices> services_;
-  testsupport::Level0Pilot pilot_;
 };
 
 }  // namespace bench
