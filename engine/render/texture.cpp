@@ -216,6 +216,15 @@ std::shared_ptr<Texture> loadTexture(const std::string& path) {
   return std::make_shared<Texture>(surface, path, path);
 }
 
+std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height) {
+  std::shared_ptr<Texture> texture = loadTexture(path);
+  if (texture) {
+    texture->width_ = std::max(0, width);
+    texture->height_ = std::max(0, height);
+  }
+  return texture;
+}
+
 std::shared_ptr<Texture> makeSolidTexture(int width, int height, Color color) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height),
                                                         32, SDL_PIXELFORMAT_RGBA32);

@@ -81,6 +81,7 @@ class Texture {
   bool holdsPixels() const { return surface_ != nullptr; }
 
   struct Decode;  // the worker's half (texture.cpp)
+  friend std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height);
 
  private:
   Texture(std::string path, int width, int height);
@@ -94,6 +95,11 @@ class Texture {
   std::string path_;
   std::uint64_t id_;
 };
+
+// Loads a PNG or JPEG whose nominal size is `width` x `height` (a page
+// described in base pixels, whichever variant of the file is read).
+// nullptr (logged) when the file is missing or unreadable.
+std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height);
 
 // Loads a PNG or JPEG. Returns nullptr (and logs) when the file is missing or
 // unreadable.

@@ -120,7 +120,12 @@ auto Scene1Main::guarded(Fn fn) {
 
 void Scene1Main::create(const engine::SceneParams& params) {
   const engine::Ref<engine::Group> view = viewRef();
-  spriteSheetController().loadBothSpriteSheets("Main");
+  SpriteSheetController& sheets = spriteSheetController();
+  sheets.loadBothSpriteSheets("Main");
+  // The run's own pages are decoded while the gates are closed (they open
+  // 700 ms from now), off the frame; pages a screen before (the map) has
+  // loaded are kept as they are.
+  sheets.loadBothSpriteSheetsInBackground("Game");
 
   DataControl& store = dataControl();
   const GameSceneParams* p = params.as<GameSceneParams>();

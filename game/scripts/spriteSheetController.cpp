@@ -93,7 +93,8 @@ float SpriteSheetController::contentScale() const {
   return contentScale_ ? contentScale_() : 1.0f;
 }
 
-bool SpriteSheetController::loadPage(std::string_view family, std::string_view format, int page) {
+bool SpriteSheetController::loadPage(std::string_view family, std::string_view format, int page,
+                                     bool inBackground) {
   const std::string stem = atlas::pageStem(family, format, page);
   const std::string dir = resourceDir();
   const std::string infoPath = engine::paths::join(dir, stem + ".json");
@@ -121,11 +122,13 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
       engine::log::printParts("<WARNING> atlas page ", stem, ": no picture");
       return false;
     }
-    // Decoded off the frame; its size is the descriptor's, in base pixels,
-    // whichever variant of the file is read.
+    // Its size is the descriptor's, in base pixels, whichever variant of
+    // the file is read.
     const atlas::Sheet& sheet = info->getSheet();
-    texture = engine::Texture::decodeInBackground(imagePath, sheet.sheetContentWidth, sheet.sheetContentHeight,
-                                                  decoder_);
+    texture = inBackground ? engine::Texture::decodeInBackground(imagePath, sheet.sheetContentWidth,
+                                                                 sheet.sheetContentHeight, decoder_)
+                           : engine::loadTexture(imagePath, sheet.sheetContentWidth, sheet.sheetContentHeight);
+    if (!texture) return false;
   }
 
   engine::ImageSheet sheet = makeSheet(std::move(texture), *info);
@@ -135,11 +138,20 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
 }
 
 void SpriteSheetController::loadSpriteSheet(std::string_view family, std::string_view format) {
+  loadPages(family, format, false);
+}
+
+void SpriteSheetController::loadBothSpriteSheetsInBackground(std::string_view family) {
+  loadPages(family, kRGB888, true);
+  loadPages(family, kRGBA8888, true);
+}
+
+void SpriteSheetController::loadPages(std::string_view family, std::string_view format, bool inBackground) {
   const int count = pageCount(family, format);
   if (!isKnownPair(family, format)) {
     engine::log::printParts("<WARNING> atlas: no family '", family, "' in format '", format, "'");
   }
-  for (int page = 0; page < kMaxPages && page < count; ++page) loadPage(family, format, page);
+  for (int page = 0; page < kMaxPages && page < count; ++page) loadPage(family, format, page, inBackground);
 }
 
 void SpriteSheetController::unloadSpriteSheet(std::string_view family, std::string_view format) {

@@ -23,12 +23,12 @@
 // as its nominal size, so the base rectangles map onto whichever picture was
 // read.
 //
-// Decoding: a load makes every page's image sheet at once, but the page
-// pictures are decoded on the loader's own worker thread, so no frame waits
-// for a decoder: an image of a page still being decoded is drawn from the
-// first frame its pixels are there (screens load their families behind
-// closed gates or before they show). The renderer holds each page once
-// uploaded; the loader keeps no pixels of its own.
+// Decoding: a load decodes its pages before it returns, so the first
+// picture of a screen is whole. A load in the background
+// (loadBothSpriteSheetsInBackground, for a screen behind closed gates) makes
+// the page sheets at once but decodes the pictures on the loader's own
+// worker thread, so no frame waits for a decoder. The renderer holds each
+// page once uploaded; the loader keeps no pixels of its own.
 //
 // Depends on engine/render (textures, image variants), engine/scene
 // (Image, ImageSheet), engine/render/atlas_descriptor.h. Main thread only.
@@ -82,6 +82,11 @@ class SpriteSheetController {
   // "RGB888", then "RGBA8888".
   void loadBothSpriteSheets(std::string_view family);
   void unloadBothSpriteSheets(std::string_view family);
+  // loadBothSpriteSheets for a screen that loads behind closed gates: the
+  // page sheets are made at once (images of them can be made at once), the
+  // pictures decoded on the loader's worker thread, so no frame waits for a
+  // decoder; an image is drawn from the first frame its page is there.
+  void loadBothSpriteSheetsInBackground(std::string_view family);
 
   // A new, detached image of the named frame (exact name, case included),
   // stretched to width x height canvas units, anchored at its centre; the
@@ -119,7 +124,8 @@ class SpriteSheetController {
   std::string resourceDir() const;
   float contentScale() const;
   // Loads one page into the tables; false (logged) when a file is missing.
-  bool loadPage(std::string_view family, std::string_view format, int page);
+  bool loadPage(std::string_view family, std::string_view format, int page, bool inBackground);
+  void loadPages(std::string_view family, std::string_view format, bool inBackground);
 
   // First, so it goes last: pages still queued when the loader goes are
   // skipped once nothing holds them.

@@ -186,7 +186,10 @@ DataControl::DataControl() {
 }
 
 std::int64_t DataControl::nowSeconds() const {
-  return engine::Service<engine::Clock>::get().wallSeconds();
+  // The program always has a clock; module tests of the store may run
+  // without a platform, and then time stands at 0.
+  const engine::Clock* clock = engine::Service<engine::Clock>::find();
+  return clock ? clock->wallSeconds() : 0;
 }
 
 void DataControl::clearRunContext() {
@@ -268,7 +271,9 @@ void DataControl::endLevel() {
   TotalScore += score;
   localStorage().write(Keys::TotalScore, TotalScore);
   timeTaken = 0;
-  if (PushController* push = pushController()) push->tryRegister();
+  // Start-up installs the push controller; a run without start-up (tests)
+  // registers nothing.
+  if (PushController* push = engine::Service<PushController>::find()) push->tryRegister();
 }
 
 // --- wallet -------------------------------------------------------------------
@@ -373,14 +378,15 @@ void DataControl::increaseLives(int n) {
   numberOfLives_ = lives;
   if (mayWrite) localStorage().write(Keys::NumberOfLives, lives);
 
-  engine::device::LocalNotifications& notifications = engine::Service<engine::device::LocalNotifications>::get();
-  if (liveNotification_) notifications.cancel(liveNotification_);
+  // Without a platform (module tests) there is nothing to remind the player.
+  engine::device::LocalNotifications* notifications = engine::Service<engine::device::LocalNotifications>::find();
+  if (notifications && liveNotification_) notifications->cancel(liveNotification_);
   liveNotification_ = {};
-  if (lives < kMaxLives) {
+  if (notifications && lives < kMaxLives) {
     engine::device::LocalNotification note;
     const auto texts = appTexts();
     note.alert = texts ? texts->get(kLivesFullTextKey) : std::string(kLivesFullTextKey);
-    liveNotification_ = notifications.schedule(livesFullDelaySeconds(lives), std::move(note));
+    liveNotification_ = notifications->schedule(livesFullDelaySeconds(lives), std::move(note));
   }
   // Whichever way the count went, reaching 4 restarts the clock.
   if (lives == kMaxLives - 1) setLifeTime(static_cast<double>(nowSeconds()));

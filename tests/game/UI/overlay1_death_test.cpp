@@ -17,6 +17,7 @@
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
 #include "engine/device/analytics.h"
+#include "engine/base/service.h"
 #include "engine/device/device_info.h"
 #include "main.h"
 #include "scripts/pushController.h"
@@ -154,13 +155,12 @@ class EndOverlay : public runtest::RunFixture {
     RunFixture::SetUp();
     sounds_.emplace(rt());
     rt().scenes().registerScene(kHost, [] { return std::make_unique<engine::Scene>(); });
-    // Start-up's platform, with the analytics client and the settings.
-    game::App platform = game::app();
-    platform.analytics = &analytics_;
-    platform.settings = &settings_;
-    game::installApp(platform);
-    game::installPushController(std::make_unique<game::PushController>(notifications_, device_));
-    game::pushController()->setRegistrationSender([sent = registrations_](const std::string&) { ++*sent; });
+    // Start-up's platform, with the test's analytics client, settings and
+    // push controller over the fixture's.
+    analyticsGuard_.emplace(analytics_);
+    settingsGuard_.emplace(settings_);
+    push_.emplace(std::make_unique<game::PushController>(notifications_, device_));
+    game::pushController().setRegistrationSender([sent = registrations_](const std::string&) { ++*sent; });
     game::installShareIntent([shared = shares_](const std::string& message, const std::string& file) {
       shared->push_back(message + " | " + file);
     });
@@ -168,7 +168,9 @@ class EndOverlay : public runtest::RunFixture {
   void TearDown() override {
     rt().scenes().removeAll();
     game::installShareIntent(nullptr);
-    game::installPushController(nullptr);
+    push_.reset();
+    settingsGuard_.reset();
+    analyticsGuard_.reset();
     sounds_.reset();
     RunFixture::TearDown();
   }
@@ -226,6 +228,9 @@ class EndOverlay : public runtest::RunFixture {
   engine::device::Analytics analytics_{clock_};
   engine::Settings settings_;
   engine::device::DeviceInfo device_;
+  std::optional<engine::ServiceGuard<engine::device::Analytics>> analyticsGuard_;
+  std::optional<engine::ServiceGuard<engine::Settings>> settingsGuard_;
+  std::optional<engine::ServiceGuard<game::PushController>> push_;
   std::shared_ptr<int> registrations_ = std::make_shared<int>(0);
   std::shared_ptr<std::vector<std::string>> callbacks_ = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<std::vector<std::string>> shares_ = std::make_shared<std::vector<std::string>>();

@@ -124,7 +124,7 @@ class TestLevelPicture : public TestLevel {
   void makeRuntime() override {
     runtime_ = engine::Runtime::offscreen(clock_, game::config::content(), 768, 1382);
     ASSERT_NE(runtime_, nullptr);
-    installServices();
+    game::registerRunScenes(runtime_->scenes());
   }
 };
 

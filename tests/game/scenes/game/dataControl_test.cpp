@@ -445,7 +445,7 @@ TEST_F(Store, FlagsAndBalancesSurviveANewStoreOnTheSameFile) {
   }
   // A new program: a new store object on the same database file.
   game::resetDataControlModule();
-  game::resetLocalStorage(docs_.str());
+  game::resetLocalStorage(docs_.path());
   ASSERT_EQ(localStorage().databasePath(), path);
   auto& d = dataControl();
   d.resetDataControl({});
