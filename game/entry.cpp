@@ -48,6 +48,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
+#include "global.h"
 #include "main.h"
 #include "scenes/scene2_map.h"
 

@@ -50,6 +50,11 @@ class Lifetime {
   Lifetime() : alive_(std::make_shared<const char>(0)) {}
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
+  // Moving hands the tokens taken so far to the new place; a lifetime moved
+  // over ends the tokens of the one it replaces. A moved-from lifetime hands
+  // out tokens that are gone until it is reset().
+  Lifetime(Lifetime&&) noexcept = default;
+  Lifetime& operator=(Lifetime&&) noexcept = default;
   // Ends everything keyed to this lifetime.
   ~Lifetime() = default;
 
