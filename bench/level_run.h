@@ -5,7 +5,8 @@
 // the run goes on until the end overlay shows.
 //
 // Set-up is the program's as start-up leaves it before a level: a temporary
-// documents folder with a fresh store and progress state, a seeded random
+// documents folder with a fresh store (of a player past the tutorial) and
+// progress state, a seeded random
 // source, the program's services over the runtime (silent audio, atlas
 // loader, offline backend), the display globals of the device, "Main"
 // loaded and the run's scenes registered. Nothing of it survives the object.
@@ -69,6 +70,9 @@ class LevelRun {
     engine::paths::setDocumentsDir(docs_.string());
     engine::log::setEnabled(false);
     game::resetLocalStorage(docs_.string());
+    // A player past the first-play tutorial, which would stop the world at
+    // its prompts.
+    game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
     game::resetGlobals();
     game::resetConfiguration();
     game::resetDataControlModule();
