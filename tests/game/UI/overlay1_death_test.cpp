@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "UI/overlay1_death.h"
 #include "UI/widget_button.h"
 #include "engine/base/log.h"
@@ -117,7 +118,7 @@ TEST_F(RunEndCounters, EachRunRaisesTheFourAndTheCadencesDecide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A store of its own for each case.
-    const std::string dir = docs_.str() + "/case" + std::to_string(&c - cases.data());
+    const std::string dir = docs_.path() + "/case" + std::to_string(&c - cases.data());
     std::filesystem::create_directories(dir);
     game::resetLocalStorage(dir);
     for (const auto& [key, value] : c.stored) localStorage().write(key, value);
@@ -312,7 +313,7 @@ TEST_F(EndOverlay, ClosesThenRunsTheEndOfTheLevelOnceAsTheResultFadesIn) {
   EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop + 50));
   stepTo(1200);
   EXPECT_FLOAT_EQ(ov()->middleLine()->alpha, 1);
-  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  stepTo(game::kDeathResultShowMs - game::config::content().frameMs());
   EXPECT_FALSE(ov()->endOfLevelDone());
   EXPECT_EQ(events("game:level7:lost"), 0);
   EXPECT_EQ(ov()->stage(), Stage::Closing);
@@ -358,7 +359,7 @@ TEST_F(EndOverlay, TheEndOfTheLevelRunsInItsOrder) {
     std::optional<Json> gamesSinceAd;
   };
   auto at = std::make_shared<AtEndLevel>();
-  game::pushController()->setRegistrationSender([this, at](const std::string&) {
+  game::pushController().setRegistrationSender([this, at](const std::string&) {
     at->seen = true;
     at->stops = sounds_->stops();
     at->lostEvents = events("game:level7:lost");
@@ -368,7 +369,7 @@ TEST_F(EndOverlay, TheEndOfTheLevelRunsInItsOrder) {
     at->gamesSinceAd = localStorage().read("gamesSinceAd");
   });
   showOver(false, 20);
-  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  stepTo(game::kDeathResultShowMs - game::config::content().frameMs());
   sounds_->clear();
   stepTo(game::kDeathResultShowMs);
   ASSERT_TRUE(at->seen);
@@ -394,7 +395,7 @@ TEST_F(EndOverlay, ContinueLeavesOnceAfterTheResultFadesAndTheWingsOpen) {
   // The share plate takes no tap once the player is leaving.
   tapAt(384, game::controlsToScreenY(1001));
   EXPECT_TRUE(shares_->empty());
-  while (rt().timeMs() < tapped + game::kDeathLeaveMs - engine::kFrameMs - 1e-6) step();
+  while (rt().timeMs() < tapped + game::kDeathLeaveMs - game::config::content().frameMs() - 1e-6) step();
   EXPECT_TRUE(callbacks_->empty());
   EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 0);
   EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(game::globals().G_displayTop - 300));
@@ -414,7 +415,7 @@ TEST_F(EndOverlay, ContinueLeavesOnceAfterTheResultFadesAndTheWingsOpen) {
 TEST_F(EndOverlay, PlayAgainTakesOneLifeAtTheTapAndResetsOnce) {
   dataControl().increaseLives(-4);  // one left
   showOver(false);
-  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  stepTo(game::kDeathResultShowMs - game::config::content().frameMs());
   tapAt(384, game::controlsToScreenY(600));
   EXPECT_EQ(dataControl().getNumberOfLives(), 1) << "no tap before the result fades in";
   stepTo(game::kDeathResultShowMs + 100);
