@@ -2,6 +2,7 @@
 // list of 1,000 images, each moved by a tween and drawn rotated.
 #include <benchmark/benchmark.h>
 
+#include "config.h"
 #include "engine/base/clock.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
@@ -24,7 +25,7 @@ void buildImages(engine::Runtime& rt, int count) {
 void BM_FrameOf1000Images(benchmark::State& state) {
   engine::ManualClock clock;
   const int w = static_cast<int>(state.range(0));
-  auto rt = engine::Runtime::offscreen(clock, w, w * 1382 / 768);
+  auto rt = engine::Runtime::offscreen(clock, game::config::content(), w, w * 1382 / 768);
   if (!rt) {
     state.SkipWithError("no offscreen target");
     return;
@@ -38,7 +39,7 @@ BENCHMARK(BM_FrameOf1000Images)->Arg(384)->Arg(768)->Unit(benchmark::kMillisecon
 // The same frame on the null renderer: the display list's own cost.
 void BM_FrameOf1000ImagesNoPixels(benchmark::State& state) {
   engine::ManualClock clock;
-  auto rt = engine::Runtime::headless(clock);
+  auto rt = engine::Runtime::headless(clock, game::config::content());
   buildImages(*rt, 1000);
   for (auto _ : state) rt->step();
   state.SetItemsProcessed(state.iterations() * 1000);

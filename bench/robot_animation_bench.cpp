@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "config.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
@@ -44,14 +45,14 @@ void poseAndDraw(benchmark::State& state, engine::Runtime& rt) {
 
 void BM_AnimatedRobotNullRenderer(benchmark::State& state) {
   engine::ManualClock clock;
-  auto rt = engine::Runtime::headless(clock);
+  auto rt = engine::Runtime::headless(clock, game::config::content());
   poseAndDraw(state, *rt);
 }
 BENCHMARK(BM_AnimatedRobotNullRenderer)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimatedRobotSoftware(benchmark::State& state) {
   engine::ManualClock clock;
-  auto rt = engine::Runtime::offscreen(clock, 768, 1382);
+  auto rt = engine::Runtime::offscreen(clock, game::config::content(), 768, 1382);
   if (!rt) {
     state.SkipWithError("no offscreen target");
     return;
@@ -66,7 +67,7 @@ BENCHMARK(BM_AnimatedRobotSoftware)->DenseRange(1, 5)->Unit(benchmark::kMicrosec
 void BM_CreateRobotAnimations(benchmark::State& state) {
   engine::log::setEnabled(false);
   engine::ManualClock clock;
-  auto rt = engine::Runtime::headless(clock);
+  auto rt = engine::Runtime::headless(clock, game::config::content());
   const int robot = static_cast<int>(state.range(0));
   for (auto _ : state) {
     auto view = rt->sceneLayer().emplace<engine::Group>();
@@ -84,7 +85,7 @@ BENCHMARK(BM_CreateRobotAnimations)->DenseRange(1, 5)->Unit(benchmark::kMillisec
 // the target), to take from the figures above.
 void BM_EmptyFrameSoftware(benchmark::State& state) {
   engine::ManualClock clock;
-  auto rt = engine::Runtime::offscreen(clock, 768, 1382);
+  auto rt = engine::Runtime::offscreen(clock, game::config::content(), 768, 1382);
   if (!rt) {
     state.SkipWithError("no offscreen target");
     return;

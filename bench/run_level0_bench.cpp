@@ -8,115 +8,51 @@
 // reports the cost of one frame; a run that ends early stops counting there.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include <unistd.h>  // getpid: one temp folder per process
-
-#include "UI/overlay0_start.h"
-#include "engine/base/clock.h"
-#include "engine/base/log.h"
-#include "engine/base/paths.h"
-#include "engine/scene/runtime.h"
-#include "global.h"
-#include "scenes/game/dataControl.h"
-#include "scenes/game/platformControl.h"
-#include "scenes/game/playerControl.h"
-#include "scenes/levels/levelSettings.h"
-#include "scenes/scene1_main.h"
-#include "scripts/localStorage.h"
+#include "level_run.h"
 #include "support/run_pilot.h"
 
 namespace {
 
 constexpr int kFrames = 1800;
 
-// Whether to tap the play field before the next frame.
-using TapRule = std::function<bool()>;
-
-void runLevel(benchmark::State& state, const std::string& levelsDir, int level,
-              const std::function<TapRule()>& makeRule) {
-  const std::filesystem::path docs =
-      std::filesystem::temp_directory_path() / ("vantorel_bench_run_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(docs);
-  engine::paths::setDocumentsDir(docs.string());
-  engine::log::setEnabled(false);
-  game::setLevelsDir(levelsDir);
-
+void runLevel(benchmark::State& state, int level, const std::string& levelsDir,
+              const bench::LevelRun::TapRule& rule) {
+  const bool drawn = state.range(0) != 0;
   std::int64_t played = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    game::resetLocalStorage(docs.string());
-    game::resetDataControlModule();
-    game::gameRandom().seed(1);
-    engine::ManualClock clock;
-    auto runtime = state.range(0) ? engine::Runtime::offscreen(clock, 768, 1382)
-                                  : engine::Runtime::headless(clock);
-    if (!runtime) {
-      state.SkipWithError("no offscreen target");
-      break;
+    {
+      bench::LevelRun run(
+          [drawn](const engine::Clock& clock) {
+            return drawn ? engine::Runtime::offscreen(clock, game::config::content(), 768, 1382)
+                         : engine::Runtime::headless(clock, game::config::content());
+          },
+          level, levelsDir, rule);
+      if (!run.ok() || !run.enterAndPlay()) {
+        state.SkipWithError("the run did not start");
+        return;
+      }
+      for (int i = 0; i < 50; ++i) run.runtime().step();
+      state.ResumeTiming();
+      played += run.pilotRun(kFrames);
+      state.PauseTiming();
     }
-    game::registerRunScenes(runtime->scenes());
-    runtime->scenes().gotoScene(game::kScene1MainName, {.params = game::GameSceneParams{level}});
-    // Play takes taps once the start overlay's controls are in.
-    auto startOverlay = [&runtime] {
-      return dynamic_cast<game::Overlay0Start*>(runtime->scenes().getScene(game::kOverlay0StartName));
-    };
-    for (int i = 0; i < 200 && !(startOverlay() && startOverlay()->stage() == game::Overlay0Start::Stage::Ready);
-         ++i) {
-      runtime->step();
-    }
-    runtime->input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY);
-    for (int i = 0; i < 50; ++i) runtime->step();
-    const TapRule wantsTap = makeRule();
-    state.ResumeTiming();
-
-    for (int f = 0; f < kFrames && !game::playerControl().isPlayerDead() &&
-                    !game::playerControl().isPlayerSuccess();
-         ++f) {
-      if (wantsTap()) runtime->input().injectTap(200, 400);
-      runtime->step();
-      ++played;
-    }
-
-    state.PauseTiming();
-    runtime->scenes().removeAll();
-    runtime.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(played);
-  state.counters["frame_us"] = benchmark::Counter(
-      static_cast<double>(played), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  game::setLevelsDir("");
-  game::resetDataControlModule();
-  game::resetLocalStorage();
-  engine::paths::setDocumentsDir("");
-  std::error_code ec;
-  std::filesystem::remove_all(docs, ec);
+  state.counters["frame_us"] =
+      benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_RunLevel0(benchmark::State& state) {
-  runLevel(state, "", 0, [] {
-    // One tap per stay under a hole, when standing.
-    auto asked = std::make_shared<bool>(false);
-    return [asked] {
-      auto& p = game::playerControl();
-      const bool under = game::platformControl().underHole();
-      const bool tap = p.isOnGround && p.jumpingTime <= 0 && under && !*asked;
-      if (tap) *asked = true;
-      if (!under) *asked = false;
-      return tap;
-    };
-  });
-}
+void BM_RunLevel0(benchmark::State& state) { runLevel(state, 0, "", {}); }
 BENCHMARK(BM_RunLevel0)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RunTestLevel(benchmark::State& state) {
-  runLevel(state, std::string(VANTOREL_TEST_SOURCE_DIR) + "/support/levels", 1, [] {
-    return [pilot = runtest::Pilot{}] { return pilot.wantsTap(); };
-  });
+  runLevel(state, 1, std::string(VANTOREL_TEST_SOURCE_DIR) + "/support/levels",
+           [pilot = runtest::Pilot{}] { return pilot.wantsTap(); });
 }
 BENCHMARK(BM_RunTestLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

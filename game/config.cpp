@@ -1,31 +1,22 @@
 #include "config.h"
 
-#include <algorithm>
-
 namespace game::config {
+
+const engine::ContentSettings& content() {
+  static const engine::ContentSettings settings{
+      .width = 768,
+      .height = 1382,
+      .scale = engine::ScaleMode::ZoomEven,
+      .fps = 30,
+      .imageVariants = {{"", 0.1f}, {"@4x", 1.5f}},
+  };
+  return settings;
+}
 
 ContentSettings load(const engine::Settings& settings) {
   ContentSettings content;
   content.androidSenderNumber = settings.getOr(kPushSenderSetting, "");
   return content;
-}
-
-double zoomEvenScale(const ContentSettings& content, int pixelWidth, int pixelHeight) {
-  if (pixelWidth <= 0 || pixelHeight <= 0) return 1;
-  return std::max(static_cast<double>(pixelWidth) / content.width,
-                  static_cast<double>(pixelHeight) / content.height);
-}
-
-std::string_view imageSuffixForScale(const ContentSettings& content, double pixelsPerUnit) {
-  std::string_view chosen;
-  double best = -1;
-  for (const auto& variant : content.imageSuffix) {
-    if (pixelsPerUnit >= variant.minScale && variant.minScale > best) {
-      chosen = variant.suffix;
-      best = variant.minScale;
-    }
-  }
-  return chosen;
 }
 
 AnalyticsKeys analyticsKeysFor(const engine::Settings& settings, std::string_view platformName) {

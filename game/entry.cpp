@@ -39,6 +39,7 @@
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/base/clock.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/base/settings.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
@@ -46,13 +47,10 @@
 #include "engine/device/notifications.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
+#include "config.h"
 #include "global.h"
 #include "main.h"
 #include "scenes/scene2_map.h"
-#include "scripts/audioController.h"
-#include "scripts/parse.h"
-#include "scripts/pushController.h"
-#include "scripts/spriteSheetController.h"
 
 // Last: it brings the X11 headers and their macros (None, Status, ...).
 #include <SDL_syswm.h>  // Required for: SDL_GetWindowWMInfo (the test report's window id)
@@ -198,11 +196,13 @@ int main(int, char**) {
   engine::SystemClock clock;
   engine::Settings settings;
   settings.loadFile(engine::paths::join(engine::paths::documentsDir(), kSettingsFile));
+  // The engine is set up from the game's config before start-up runs.
+  const game::config::ContentSettings config = game::config::load(settings);
 
   // Held for the program's run so the window's video system is the one
   // checked here.
   if (!openDisplay()) return kExitNoDisplay;
-  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, kWindowTitle);
+  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, config.engine, kWindowTitle);
   if (!runtime) {
     std::fprintf(stderr, "vantorel: the display was found, but the game's window could not be opened (%s).\n",
                  SDL_GetError());
@@ -238,34 +238,28 @@ int main(int, char**) {
     });
   }
 
-  game::registerGameScenes(*runtime);
-  game::App platform;
-  platform.runtime = runtime.get();
-  platform.audio = &audio;
-  platform.analytics = &analytics;
-  platform.notifications = &notifications;
-  platform.device = &device;
-  platform.settings = &settings;
-  platform.clock = &clock;
-  if (const std::string seed = envOr("VANTOREL_RANDOM_SEED"); !seed.empty()) {
-    platform.randomSeed = static_cast<std::uint32_t>(std::strtoul(seed.c_str(), nullptr, 10));
+  {
+    // The platform as every module reaches it; the guards come down in the
+    // reverse order, after start-up's own services.
+    engine::ServiceGuard<engine::Clock> clockService(clock);
+    engine::ServiceGuard<engine::Settings> settingsService(settings);
+    engine::ServiceGuard<engine::Runtime> runtimeService(*runtime);
+    engine::ServiceGuard<engine::audio::AudioService> audioService(audio);
+    engine::ServiceGuard<engine::device::Analytics> analyticsService(analytics);
+    engine::ServiceGuard<engine::device::LocalNotifications> notificationService(notifications);
+    engine::ServiceGuard<engine::device::DeviceInfo> deviceService(device);
+
+    game::registerGameScenes(*runtime);
+    // A desktop launch carries no notification.
+    game::LaunchArgs launch;
+    if (const std::string seed = envOr("VANTOREL_RANDOM_SEED"); !seed.empty()) {
+      launch.randomSeed = static_cast<std::uint32_t>(std::strtoul(seed.c_str(), nullptr, 10));
+    }
+    std::unique_ptr<game::Started> started = game::runMain(launch);
+    runtime->run();
+    // Scenes, then start-up's services (the backend client's network thread
+    // is joined here, while the program is still whole), then the platform.
   }
-  // A desktop launch carries no notification.
-  game::runMain(platform, game::LaunchArgs{});
-
-  runtime->run();
-
-  // Scenes first (they use the services), then the shared services, then
-  // the platform they sit on.
-  runtime->scenes().removeAll();
-  // The backend client's network thread is joined here, while the program
-  // is still whole, rather than among the static objects after main.
-  game::installParse(nullptr);
-  game::installUiInput(nullptr);
-  game::installPushController(nullptr);
-  game::installAudioController(nullptr);
-  game::installSpriteSheetController(nullptr);
-  game::resetApp();
   runtime.reset();
   audio.close();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

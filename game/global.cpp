@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/service.h"
 #include "engine/scene/runtime.h"
 #include "scripts/audioController.h"
 #include "scripts/readcsv.h"
@@ -81,10 +82,8 @@ constexpr float kBlockerShade = 0.1f;
 constexpr float kBlockerAlpha = 0.5f;
 constexpr const char* kClickSound = "GameButtons";
 
-engine::Input*& uiInput() {
-  static engine::Input* input = nullptr;
-  return input;
-}
+// Presses take the touch focus through the program's runtime.
+engine::Input& uiInput() { return engine::Service<engine::Runtime>::get().input(); }
 
 bool isActive(const engine::DisplayObject& button) {
   return button.isHitTestable || (button.alpha != 0 && button.isVisible);
@@ -144,14 +143,14 @@ void makeTouchable(const engine::Ref<engine::DisplayObject>& button, engine::Gro
     // button went inactive while the finger was down.
     if (ours && ending) {
       if (b) release(*b, look);
-      if (engine::Input* input = uiInput()) input->releaseFocus(e.id);
+      uiInput().releaseFocus(e.id);
       focused->reset();
       return true;
     }
     if (!b || !isActive(*b)) return false;
     if (e.phase == engine::TouchPhase::Began) {
       press(*b, look);
-      if (engine::Input* input = uiInput()) input->setFocus(areaRef, e.id);
+      uiInput().setFocus(areaRef, e.id);
       *focused = e.id;
       AudioController& audio = audioController();
       audio.play(audio.sound(kClickSound));
@@ -169,8 +168,6 @@ void makeTouchable(const engine::Ref<engine::DisplayObject>& button, engine::Gro
 }
 
 }  // namespace
-
-void installUiInput(engine::Input* input) { uiInput() = input; }
 
 engine::Ref<engine::Rect> G_makeAlphaLayerBlocker(engine::Group& group) {
   auto blocker = group.emplace<engine::Rect>(kBlockerSize, kBlockerSize);

@@ -90,9 +90,8 @@ engine::Random& gameRandom();
 // place and size the button had at set-up.
 // ---------------------------------------------------------------------------
 
-// The input the helpers give touch focus through. Start-up installs the
-// runtime's; tests install their own. nullptr: presses take no focus.
-void installUiInput(engine::Input* input);
+// Presses take the touch focus through the input of the installed
+// engine::Runtime service (engine/base/service.h).
 
 // Inserts into `group` and returns a 40000 x 40000 dark layer (0.1, 0.1,
 // 0.1 at alpha 0.5) centred at (-10000, -10000) that takes touches even while

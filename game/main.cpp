@@ -35,21 +35,16 @@ constexpr const char* kStartedAppEvent = "StartedApp";
 constexpr double kAnalyticsFpsIntervalS = 30;
 constexpr double kAnalyticsCriticalFps = 20;
 
-App& programApp() {
-  static App value;
-  return value;
+template <class T>
+T& platform() {
+  return engine::Service<T>::get();
 }
 
 }  // namespace
 
-const App& app() { return programApp(); }
-
-void resetApp() { programApp() = App{}; }
-
-void installApp(const App& platform) { programApp() = platform; }
-
 std::shared_ptr<Texts> appTexts() {
-  engine::Runtime* runtime = app().runtime;
+  // Without a runtime there is no table, by design (module tests).
+  engine::Runtime* runtime = engine::Service<engine::Runtime>::find();
   if (!runtime) return nullptr;
   return runtime->scenes().shared().get<Texts>(kTextsObject);
 }
@@ -70,12 +65,8 @@ engine::device::NotificationEvent notificationFromLaunch(const engine::Json& not
 }
 
 void beginapp() {
-  engine::Runtime* runtime = app().runtime;
-  if (!runtime) {
-    engine::log::print("<WARNING> beginapp: no runtime");
-    return;
-  }
-  runtime->scenes().gotoScene(kSplashSceneName, {.effect = "fade", .time = kBeginFadeMs});
+  platform<engine::Runtime>().scenes().gotoScene(kSplashSceneName,
+                                                 {.effect = "fade", .time = kBeginFadeMs});
 }
 
 void onApplicationResume() {
@@ -87,9 +78,7 @@ void onApplicationResume() {
   if (stored.absent()) sessions = 0;
   if (stored.value) sessions = storedInt(*stored.value, 0, std::numeric_limits<int>::max());
   if (sessions) store.write(LocalStorage::Keys::NumSessions, engine::saturatingAdd(*sessions, 1));
-  if (engine::device::LocalNotifications* notifications = app().notifications) {
-    notifications->cancelAll();
-  }
+  platform<engine::device::LocalNotifications>().cancelAll();
 }
 
 void registerGameScenes(engine::Runtime& runtime) {
@@ -100,9 +89,19 @@ void registerGameScenes(engine::Runtime& runtime) {
   registerRunScenes(scenes);
 }
 
-void runMain(const App& platform, const LaunchArgs& launch) {
-  programApp() = platform;
-  engine::Runtime& runtime = *platform.runtime;
+Started::Started(engine::Runtime& runtime) : runtime_(runtime) {}
+
+Started::~Started() {
+  // Scenes use the services below: they go first.
+  runtime_.scenes().removeAll();
+}
+
+std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
+  engine::Runtime& runtime = platform<engine::Runtime>();
+  engine::device::DeviceInfo& device = platform<engine::device::DeviceInfo>();
+  engine::device::Analytics& analyticsClient = platform<engine::device::Analytics>();
+  const engine::Settings& settings = platform<engine::Settings>();
+  std::unique_ptr<Started> started(new Started(runtime));
   engine::SharedObjects& shared = runtime.scenes().shared();
 
   // 1. The modules every screen needs. The text loader, the store, the JSON
@@ -110,17 +109,16 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   // reached; loading the push controller registers its notification
   // listener (and, once the backend client exists, loads it too); the
   // global helpers give touch focus through the runtime's input.
-  installPushController(
-      std::make_unique<PushController>(*platform.notifications, *platform.device));
+  started->push_.emplace(std::make_unique<PushController>(
+      platform<engine::device::LocalNotifications>(), device));
   // The backend client: made now (it reads the stored session token), its
   // replies delivered once a frame, and the push controller's registrations
   // sent through it.
-  parse();
-  installParsePump(runtime);
-  engine::device::DeviceInfo* device = platform.device;
-  pushController()->setRegistrationSender(
-      [device](const std::string& platformName) { sendDeviceRegistration(platformName, *device); });
-  installUiInput(&runtime.input());
+  started->parse_.emplace(makeProgramClient(settings, localStorage()));
+  installParsePump(runtime, started->parse_->get());
+  engine::device::DeviceInfo* devicePtr = &device;
+  pushController().setRegistrationSender(
+      [devicePtr](const std::string& platformName) { sendDeviceRegistration(platformName, *devicePtr); });
 
   // 2.
   runtime.input().setMultitouch(true);
@@ -134,9 +132,9 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   analytics.criticalFps = kAnalyticsCriticalFps;
   analytics.sceneChanges = true;
   analytics.debug = false;
-  analytics.useVendorId = platform.device->platformName() == "iPhone OS";
+  analytics.useVendorId = device.platformName() == "iPhone OS";
   analytics.reportInSimulator = true;
-  platform.analytics->configure(analytics);
+  analyticsClient.configure(analytics);
 
   // 4.
   auto state = std::make_shared<State>();
@@ -144,13 +142,14 @@ void runMain(const App& platform, const LaunchArgs& launch) {
 
   // 5. The atlas loader picks its page files by the window's content scale
   // at the moment it loads them.
-  auto audio = std::make_shared<AudioController>(*platform.audio, runtime.timers(), state);
-  installAudioController(audio);
+  auto audio = std::make_shared<AudioController>(platform<engine::audio::AudioService>(),
+                                                 runtime.timers(), state);
+  started->audio_.emplace(audio);
   shared.set("audioController", audio);
   engine::Runtime* runtimePtr = &runtime;
   auto sheets = std::make_shared<SpriteSheetController>(
       std::string(), [runtimePtr] { return runtimePtr->metrics().contentScale; });
-  installSpriteSheetController(sheets);
+  started->sheets_.emplace(sheets);
   shared.set("spriteSheetController", sheets);
   sheets->loadBothSpriteSheets("Main");
 
@@ -158,13 +157,13 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   const LaunchArgs launchArgs = launch;
 
   // 7.
-  gameRandom().seed(platform.randomSeed ? *platform.randomSeed
-                                        : static_cast<std::uint32_t>(platform.clock->wallSeconds()));
+  gameRandom().seed(launchArgs.randomSeed ? *launchArgs.randomSeed
+                                          : static_cast<std::uint32_t>(platform<engine::Clock>().wallSeconds()));
 
   // 8.
   Globals values = globals();
-  values.G_screenWidth = 768;
-  values.G_screenHeight = 1382;
+  values.G_screenWidth = config::content().width;
+  values.G_screenHeight = config::content().height;
   values.G_isDebug = 0;
   values.fonts = Fonts{};
   setGlobals(values);
@@ -188,24 +187,24 @@ void runMain(const App& platform, const LaunchArgs& launch) {
   beginapp();
 
   // 13.
-  const config::AnalyticsKeys keys =
-      config::analyticsKeysFor(*platform.settings, platform.device->platformName());
-  platform.analytics->start(config::kBuildName, keys.gameKey, keys.secretKey);
+  const config::AnalyticsKeys keys = config::analyticsKeysFor(settings, device.platformName());
+  analyticsClient.start(config::kBuildName, keys.gameKey, keys.secretKey);
 
   // 14.
   if (launchArgs.notification) {
-    if (PushController* push = pushController()) {
-      push->notificationListener(notificationFromLaunch(*launchArgs.notification));
-    }
+    pushController().notificationListener(notificationFromLaunch(*launchArgs.notification));
   }
 
   // 15.
-  platform.analytics->designEvent(kStartedAppEvent, 1);
+  analyticsClient.designEvent(kStartedAppEvent, 1);
 
   // 16.
-  runtime.input().addSystemListener([](const engine::SystemEvent& event) {
-    if (event.type == kResumeEvent) onApplicationResume();
-  });
+  runtime.input().addSystemListener(
+      [](const engine::SystemEvent& event) {
+        if (event.type == kResumeEvent) onApplicationResume();
+      },
+      started->listeners_);
+  return started;
 }
 
 }  // namespace game

@@ -6,10 +6,14 @@
 // launch arguments to the push controller and installs the resume listener.
 // Afterwards only the resume listener and `beginapp` remain of it.
 //
-// The platform services (runtime, audio, analytics, local notifications,
-// device info, settings, clock) are made by the caller (entry.cpp or a test)
-// and must outlive everything start-up hands them to; start-up keeps
-// pointers to them in `app()` for the modules that need the platform.
+// The platform services (engine::Runtime, engine::audio::AudioService,
+// engine::device::Analytics, LocalNotifications, DeviceInfo,
+// engine::Settings, engine::Clock) are made by the caller (entry.cpp or a
+// test) and installed with engine::ServiceGuard before start-up runs; every
+// module reaches them as engine::Service<T>::get(). Start-up installs the
+// services it makes (push controller, backend client, audio controller,
+// atlas loader) and hands them back in a `Started`, which the caller keeps
+// until the program ends.
 //
 // Depends on engine (runtime, audio, device, base), game/global,
 // game/config, game/scripts (localStorage, readcsv, audioController,
@@ -22,19 +26,12 @@
 #include <string>
 
 #include "engine/base/json.h"
+#include "engine/base/lifetime.h"
+#include "engine/base/service.h"
 
 namespace engine {
 class Runtime;
-class Scene;
-class Clock;
-class Settings;
-namespace audio {
-class AudioService;
-}
 namespace device {
-class Analytics;
-class LocalNotifications;
-class DeviceInfo;
 struct NotificationEvent;
 }  // namespace device
 }  // namespace engine
@@ -42,6 +39,10 @@ struct NotificationEvent;
 namespace game {
 
 class Texts;
+class AudioController;
+class SpriteSheetController;
+class Parse;
+class PushController;
 
 // The shared record "state": the title and the sound settings.
 struct StateMain {
@@ -56,24 +57,13 @@ struct State {
   StateMain main;
 };
 
-// The platform as start-up and the modules after it reach it.
-struct App {
-  engine::Runtime* runtime = nullptr;
-  engine::audio::AudioService* audio = nullptr;
-  engine::device::Analytics* analytics = nullptr;
-  engine::device::LocalNotifications* notifications = nullptr;
-  engine::device::DeviceInfo* device = nullptr;
-  const engine::Settings* settings = nullptr;
-  const engine::Clock* clock = nullptr;
-  // Seeds the random generator instead of the clock (a repeatable run for
-  // the window tests); unset on a player's launch.
-  std::optional<std::uint32_t> randomSeed;
-};
-
 // What the program was launched with; a launch from a notification carries
 // it under `notification`.
 struct LaunchArgs {
   std::optional<engine::Json> notification;  // {"type": ..., "custom": {...}, ...}
+  // Seeds the random generator instead of the clock (a repeatable run for
+  // the window tests); unset on a player's launch.
+  std::optional<std::uint32_t> randomSeed;
 };
 
 // The scene start-up enters first.
@@ -81,24 +71,38 @@ inline constexpr const char* kSplashSceneName = "scenes.scene0_splash";
 // The scene manager's fade into the splash, in ms.
 inline constexpr double kBeginFadeMs = 500;
 
-// Runs the start-up steps in their order. `app` must have every member set.
-// Registers no scene: scenes are registered before (registerGameScenes).
-void runMain(const App& app, const LaunchArgs& launch = {});
+// The services start-up installs, kept by the caller until the program
+// ends. Destroying it removes every scene first (scenes use these services),
+// then the services, in the reverse order they were installed, and the
+// resume listener.
+class Started {
+ public:
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+ private:
+  friend std::unique_ptr<Started> runMain(const LaunchArgs& launch);
+  explicit Started(engine::Runtime& runtime);
+
+  engine::Runtime& runtime_;
+  std::optional<engine::ServiceGuard<PushController>> push_;
+  std::optional<engine::ServiceGuard<Parse>> parse_;
+  std::optional<engine::ServiceGuard<AudioController>> audio_;
+  std::optional<engine::ServiceGuard<SpriteSheetController>> sheets_;
+  engine::Lifetime listeners_;  // the resume listener
+};
+
+// Runs the start-up steps in their order. Every platform service listed at
+// the top must be installed (a missing one aborts, naming it). Registers no
+// scene: scenes are registered before (registerGameScenes).
+[[nodiscard]] std::unique_ptr<Started> runMain(const LaunchArgs& launch = {});
 
 // Goes to the splash scene with the scene manager's "fade".
 void beginapp();
 
 // Registers every scene the game has with the runtime's scene manager.
 void registerGameScenes(engine::Runtime& runtime);
-
-// The platform handed to start-up (all members null before runMain).
-const App& app();
-// Forgets the platform (tests, program end): app() is empty again.
-void resetApp();
-// Installs the platform without start-up's steps, for tests that need some
-// of its services (a clock, the notification service, the shared objects)
-// but not start-up itself. Members left null stay unavailable.
-void installApp(const App& platform);
 
 // The text table start-up hung on the scene manager ("texts"); null while
 // there is no runtime or no table.

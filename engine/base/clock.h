@@ -47,7 +47,4 @@ class ManualClock final : public Clock {
   std::int64_t wallStart_;
 };
 
-// The frame time the engine targets: 30 frames per second.
-inline constexpr double kFrameMs = 1000.0 / 30.0;
-
 }  // namespace engine

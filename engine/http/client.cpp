@@ -452,12 +452,11 @@ Client::~Client() {
   pending_.clear();
 }
 
-RequestId Client::send(Request request, Listener listener, Owner::Token owner) {
+RequestId Client::send(Request request, Listener listener, LifetimeToken owner) {
   const RequestId id = nextId_++;
   UrlCheck check = checkUrl(request.url);
   Pending p;
   p.listener = std::move(listener);
-  p.owned = Owner::isOwned(owner);
   p.owner = std::move(owner);
   p.method = request.method;
   p.host = check.host;
@@ -494,7 +493,7 @@ void Client::cancel(RequestId id) {
 void Client::dropOrphans() {
   std::vector<RequestId> orphans;
   for (const auto& [id, p] : pending_) {
-    if (p.owned && p.owner.expired()) orphans.push_back(id);
+    if (p.owner.expired()) orphans.push_back(id);
   }
   for (RequestId id : orphans) cancel(id);
 }
@@ -512,7 +511,7 @@ std::size_t Client::pump() {
     if (it == pending_.end()) continue;  // cancelled while under way
     Pending p = std::move(it->second);
     pending_.erase(it);
-    if (p.owned && p.owner.expired()) continue;
+    if (p.owner.expired()) continue;
     if (result.isError) {
       log::printParts("http: ", methodName(p.method), " ", p.host, " failed: ", result.errorMessage);
     }

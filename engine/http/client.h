@@ -4,8 +4,10 @@
 // name look-ups, TLS and slow servers never hold up a frame. Results are kept
 // until the main thread calls `pump()` between frames; only then, and only on
 // that thread, are listeners called, each at most once. A listener is
-// skipped (and destroyed) when its request was cancelled, when the `Owner`
-// it was tied to is gone, or when the client itself goes away first.
+// skipped (and destroyed) when its request was cancelled, when the
+// `engine::Lifetime` its token was taken from is gone (or reset), or when the
+// client itself goes away first. A screen or controller holds a Lifetime and
+// passes `token()` with its requests, so a listener may capture its `this`.
 //
 // Safety rules this layer enforces for every caller:
 // - TLS peers are verified (certificate chain and host name).
@@ -33,6 +35,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/base/lifetime.h"
 
 namespace engine {
 class Settings;
@@ -82,31 +86,6 @@ struct Result {
 using Listener = std::function<void(const Result&)>;
 using RequestId = std::uint64_t;
 
-// Something that can stop caring about replies: a screen or a controller
-// holds an Owner and passes `token()` with its requests. Once the Owner is
-// destroyed (or `reset()`), replies to those requests are dropped unseen, so
-// a listener may capture the owner's `this`. Main thread only.
-class Owner {
- public:
-  using Token = std::weak_ptr<const void>;
-  Owner() : alive_(std::make_shared<char>(0)) {}
-  Owner(const Owner&) = delete;
-  Owner& operator=(const Owner&) = delete;
-  Token token() const { return alive_; }
-  // True for a token some Owner handed out (even once that Owner is gone);
-  // false for a default token, whose replies are always delivered.
-  static bool isOwned(const Token& token) {
-    const Token none;
-    return token.owner_before(none) || none.owner_before(token);
-  }
-  // Drops every reply still due for this owner; later requests made with a
-  // fresh `token()` are delivered again.
-  void reset() { alive_ = std::make_shared<char>(0); }
-
- private:
-  std::shared_ptr<const void> alive_;
-};
-
 struct Options {
   long connectTimeoutMs = 10000;  // until the connection (and TLS) is up
   long totalTimeoutMs = 30000;    // the whole request, reply included
@@ -129,9 +108,9 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   // Starts a request and returns at once. The listener runs later from
-  // `pump()`, never from inside `send`. A request without an owner token is
-  // delivered for as long as the client lives.
-  RequestId send(Request request, Listener listener, Owner::Token owner = {});
+  // `pump()`, never from inside `send`. A request whose token is bound to
+  // nothing is delivered for as long as the client lives.
+  RequestId send(Request request, Listener listener, LifetimeToken owner = {});
 
   // Forgets one request: its listener will not be called. Unknown or
   // finished ids are ignored.
@@ -154,8 +133,7 @@ class Client {
   struct Shared;  // everything the worker thread touches, behind one mutex
   struct Pending {
     Listener listener;
-    Owner::Token owner;
-    bool owned = false;
+    LifetimeToken owner;
     Method method = Method::Get;
     std::string host;  // for the failure line in the log
   };

@@ -2,7 +2,7 @@
 // axis-aligned rectangles, colours and 2D affine transforms.
 //
 // Units: whatever space the caller works in; the renderer takes canvas
-// (logical) units, 768 x 1382, y growing downward. Angles are degrees,
+// (logical) units, y growing downward. Angles are degrees,
 // clockwise on screen (y down), as the game's rotation property is.
 #pragma once
 

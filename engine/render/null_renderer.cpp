@@ -1,12 +1,14 @@
 // The recording renderer; pictures go through a temporary software target.
 #include "engine/render/null_renderer.h"
 
+#include <cmath>
+
 #include "engine/render/sdl_renderer.h"
 
 namespace engine {
 
-NullRenderer::NullRenderer(int pixelWidth, int pixelHeight)
-    : metrics_(DisplayMetrics::zoomEven(pixelWidth, pixelHeight)) {}
+NullRenderer::NullRenderer(ContentSettings content, int pixelWidth, int pixelHeight)
+    : content_(std::move(content)), metrics_(DisplayMetrics::fit(content_, pixelWidth, pixelHeight)) {}
 
 void NullRenderer::beginFrame(Color) {
   current_.clear();
@@ -39,9 +41,8 @@ void NullRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {
   current_.push_back(std::move(c));
 }
 
-void NullRenderer::drawText(const TextStyle& style, const std::string& text,
+void NullRenderer::drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                             const Affine& transform, Color color) {
-  const TextLayout layout = layoutText(style, text);
   DrawCommand c;
   c.kind = DrawCommand::Kind::Text;
   c.text = text;
@@ -67,9 +68,10 @@ void NullRenderer::popClip() {
 bool NullRenderer::capture(const std::function<void(Renderer&)>& draw, const RectF& region,
                            Color clear, PixelBuffer& out) {
   // Content scale 1: one pixel per canvas unit.
-  auto soft = SdlRenderer::createOffscreen(static_cast<int>(kCanvasWidth),
-                                           static_cast<int>(kCanvasHeight));
+  auto soft = SdlRenderer::createOffscreen(content_, static_cast<int>(std::ceil(content_.width)),
+                                           static_cast<int>(std::ceil(content_.height)));
   if (!soft) return false;
+  soft->keepPixelsAfterUpload();
   return soft->capture(draw, region, clear, out);
 }
 

@@ -1,7 +1,7 @@
 // A renderer that draws nothing: it records the calls of the last frame so
 // tests can check what the display list drew, in which order, where and how.
-// Its metrics are those of a fixed device size (default 768 x 1382: content
-// scale 1, nothing cut). Text is recorded, not rasterised.
+// Its metrics are those of a fixed device size. Text is recorded, not
+// rasterised.
 #pragma once
 
 #include <string>
@@ -25,19 +25,20 @@ struct DrawCommand {
 
 class NullRenderer final : public Renderer {
  public:
-  explicit NullRenderer(int pixelWidth = 768, int pixelHeight = 1382);
+  NullRenderer(ContentSettings content, int pixelWidth, int pixelHeight);
 
   DisplayMetrics metrics() const override { return metrics_; }
+  const ContentSettings& content() const override { return content_; }
   bool isHeadless() const override { return true; }
-  void setPixelSize(int w, int h) { metrics_ = DisplayMetrics::zoomEven(w, h); }
+  void setPixelSize(int w, int h) { metrics_ = DisplayMetrics::fit(content_, w, h); }
 
   void beginFrame(Color clear) override;
   void endFrame() override;
   void drawImage(const std::shared_ptr<Texture>& texture, const RectF& src, const Quad& dst,
                  Color tint) override;
   void fillPolygon(const std::vector<Vec2>& points, Color color) override;
-  void drawText(const TextStyle& style, const std::string& text, const Affine& transform,
-                Color color) override;
+  void drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
+                const Affine& transform, Color color) override;
   void pushClip(const RectF& canvasRect) override;
   void popClip() override;
   bool readPixels(PixelBuffer& out) override { return false; }
@@ -50,6 +51,7 @@ class NullRenderer final : public Renderer {
   int framesDrawn() const { return frames_; }
 
  private:
+  ContentSettings content_;
   DisplayMetrics metrics_;
   std::vector<DrawCommand> current_;
   std::vector<DrawCommand> finished_;

@@ -1,8 +1,8 @@
 // The drawing interface the display list renders through.
 //
 // It knows nothing of display objects: it is handed textures, quads, shapes
-// and text in canvas units (768 x 1382, y down) and maps them to device
-// pixels itself ("zoomEven", see display_metrics.h).
+// and text in canvas units (y down) and maps them to device pixels itself,
+// by the content settings it was made with (display_metrics.h).
 //
 // Backends:
 //  - SdlRenderer (sdl_renderer.h): a real window, or an offscreen software
@@ -33,6 +33,7 @@ class Renderer {
   virtual ~Renderer() = default;
 
   virtual DisplayMetrics metrics() const = 0;
+  virtual const ContentSettings& content() const = 0;
   // True when nothing reaches a screen (null or offscreen backends).
   virtual bool isHeadless() const = 0;
 
@@ -55,9 +56,11 @@ class Renderer {
   // Stroke of a closed outline, the stroke centred on the outline.
   void strokePolygon(const std::vector<Vec2>& points, float width, Color color);
 
-  // Text laid out by layoutText, drawn with its box's top-left at the local
-  // origin of `transform` (canvas units), in `color`.
-  virtual void drawText(const TextStyle& style, const std::string& text,
+  // Text drawn with its box's top-left at the local origin of `transform`
+  // (canvas units), in `color`. `layout` is layoutText(style, text), which
+  // the caller keeps while the text does not change, so no frame lays out
+  // the same text again.
+  virtual void drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                         const Affine& transform, Color color) = 0;
 
   // Clip to a rectangle in canvas units, intersected with the current clip;

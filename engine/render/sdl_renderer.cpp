@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <string>
 
 #include "engine/base/log.h"
 
@@ -31,15 +31,16 @@ SDL_Rect toPixels(const RectF& r) {
 
 }  // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
-                                                       int height) {
+std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(ContentSettings content, const std::string& title,
+                                                       int width, int height) {
   if (width <= 0 || height <= 0) {
     SDL_Rect usable{0, 0, 1280, 800};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 800};
-    defaultWindowSize(usable.w, usable.h, &width, &height);
+    defaultWindowSize(content, usable.w, usable.h, &width, &height);
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->content_ = std::move(content);
   r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                 height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!r->window_) {
@@ -62,8 +63,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
   return r;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int pixelWidth, int pixelHeight) {
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(ContentSettings content, int pixelWidth,
+                                                          int pixelHeight) {
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->content_ = std::move(content);
   r->target_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pixelWidth), std::max(1, pixelHeight), 32,
                                               SDL_PIXELFORMAT_RGBA32);
   if (!r->target_) {
@@ -92,10 +95,10 @@ SdlRenderer::~SdlRenderer() {
 
 DisplayMetrics SdlRenderer::metrics() const {
   if (capturing_) return metrics_;
-  if (target_) return DisplayMetrics::zoomEven(target_->w, target_->h);
+  if (target_) return DisplayMetrics::fit(content_, target_->w, target_->h);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-  return DisplayMetrics::fitted(w, h, layoutWidth_, layoutHeight_);
+  return DisplayMetrics::fitted(content_, w, h, layoutWidth_, layoutHeight_);
 }
 
 void SdlRenderer::beginFrame(Color clear) {
@@ -144,13 +147,18 @@ void SdlRenderer::sweepTextures() {
 SDL_Texture* SdlRenderer::gpuTexture(const std::shared_ptr<Texture>& texture) {
   auto it = gpu_.find(texture->id());
   if (it != gpu_.end()) return it->second.texture;
+  // Still being decoded: drawn from the first frame its pixels are there,
+  // so no frame waits for a decoder. A picture waits, to be whole.
+  if (!capturing_ && !texture->ready()) return nullptr;
   SDL_Texture* t = nullptr;
-  if (texture->surface()) {
-    t = SDL_CreateTextureFromSurface(renderer_, texture->surface());
+  if (SDL_Surface* pixels = texture->surface()) {
+    t = SDL_CreateTextureFromSurface(renderer_, pixels);
     if (!t) log::printParts("render: cannot upload ", texture->name(), ": ", SDL_GetError());
     else SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
   gpu_[texture->id()] = GpuCopy{t, texture};
+  // The renderer's copy is now the one in memory.
+  if (t && releaseUploadedPixels_) texture->releasePixels();
   return t;
 }
 
@@ -190,20 +198,23 @@ void SdlRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {
                      static_cast<int>(idx.size()));
 }
 
-void SdlRenderer::drawText(const TextStyle& style, const std::string& text,
+void SdlRenderer::drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                            const Affine& transform, Color color) {
   if (text.empty() || color.a <= 0) return;
   const float scale = metrics_.contentScale * std::sqrt(std::fabs(transform.determinant()));
   // Rasterise at the scale the text is seen at, in steps of 1/8 so that a
   // tween of the scale does not make a new texture every frame.
   const float rasterScale = std::max(0.125f, std::round(scale * 8) / 8);
-  std::ostringstream key;
-  key << style.font << '|' << style.size << '|' << static_cast<int>(style.align) << '|'
-      << style.wrapWidth << '|' << rasterScale << '|' << text;
-  auto& entry = textCache_[key.str()];
+  std::string key = style.font;
+  for (float part : {style.size, static_cast<float>(style.align), style.wrapWidth, rasterScale}) {
+    key += '|';
+    key += std::to_string(part);
+  }
+  key += '|';
+  key += text;
+  auto& entry = textCache_[key];
   if (!entry.texture) {
     entry.texture = renderText(style, text, rasterScale);
-    const TextLayout layout = layoutText(style, text);
     entry.boxWidth = layout.boxWidth;
     entry.boxHeight = layout.height;
   }

@@ -2,8 +2,11 @@
 // available, software otherwise) or an offscreen software target of a fixed
 // pixel size that needs no window, no video driver and no GPU.
 //
-// Textures are uploaded on first draw and their GPU copies dropped once the
-// Texture itself is gone (checked every frame). Clips are axis-aligned in
+// Textures are uploaded on first draw (a texture still being decoded is
+// skipped until its pixels are there, except in a capture, which waits for
+// them) and their GPU copies dropped once the Texture itself is gone
+// (checked every frame). Once uploaded, a texture read from a file lets its
+// own pixels go, so each page is held once: in the renderer. Clips are axis-aligned in
 // device pixels. The window's metrics follow its drawable size, so a resize
 // or a high-DPI screen changes the content scale between frames; the band
 // of the canvas shown stays the one of the window's first size, fitted in
@@ -30,14 +33,19 @@ class SdlRenderer final : public Renderer {
   // Opens the window (SDL video must be initialised by the caller). The
   // size defaults to defaultWindowSize() of the desktop. nullptr on failure
   // (logged).
-  static std::unique_ptr<SdlRenderer> createWindow(const std::string& title, int width = 0,
-                                                   int height = 0);
+  static std::unique_ptr<SdlRenderer> createWindow(ContentSettings content, const std::string& title,
+                                                   int width = 0, int height = 0);
   // A software target of pixelWidth x pixelHeight device pixels.
-  static std::unique_ptr<SdlRenderer> createOffscreen(int pixelWidth, int pixelHeight);
+  static std::unique_ptr<SdlRenderer> createOffscreen(ContentSettings content, int pixelWidth,
+                                                      int pixelHeight);
   ~SdlRenderer() override;
 
   DisplayMetrics metrics() const override;
+  const ContentSettings& content() const override { return content_; }
   bool isHeadless() const override { return window_ == nullptr; }
+  // For a scratch renderer that lives for one picture: textures keep their
+  // own pixels after it has uploaded them.
+  void keepPixelsAfterUpload() { releaseUploadedPixels_ = false; }
   SDL_Window* window() const { return window_; }
 
   void beginFrame(Color clear) override;
@@ -45,8 +53,8 @@ class SdlRenderer final : public Renderer {
   void drawImage(const std::shared_ptr<Texture>& texture, const RectF& src, const Quad& dst,
                  Color tint) override;
   void fillPolygon(const std::vector<Vec2>& points, Color color) override;
-  void drawText(const TextStyle& style, const std::string& text, const Affine& transform,
-                Color color) override;
+  void drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
+                const Affine& transform, Color color) override;
   void pushClip(const RectF& canvasRect) override;
   void popClip() override;
   bool readPixels(PixelBuffer& out) override;
@@ -71,6 +79,7 @@ class SdlRenderer final : public Renderer {
     int lastFrame = 0;
   };
 
+  ContentSettings content_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // offscreen only
@@ -82,6 +91,7 @@ class SdlRenderer final : public Renderer {
   RectF band_;                     // this frame's band in device pixels (window)
   bool hasLastFrame_ = false;
   bool capturing_ = false;
+  bool releaseUploadedPixels_ = true;
   int frame_ = 0;
 };
 

@@ -7,25 +7,33 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 
 #include "engine/base/log.h"
+#include "engine/base/worker.h"
 
 namespace engine {
 namespace {
 
+constexpr int kJpegQuality = 90;
+
 std::uint64_t nextTextureId() {
-  static std::uint64_t next = 1;  // main thread only
+  // Textures may be made on a worker thread (pages decoded in the background).
+  static std::atomic<std::uint64_t> next{1};
   return next++;
 }
 
+// Once per program, whichever thread gets here first.
 void ensureImageLoaders() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const int want = IMG_INIT_PNG | IMG_INIT_JPG;
-  if ((IMG_Init(want) & want) != want) {
-    log::printParts("render: picture loaders incomplete: ", IMG_GetError());
-  }
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const int want = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(want) & want) != want) {
+      log::printParts("render: picture loaders incomplete: ", IMG_GetError());
+    }
+  });
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -37,43 +45,182 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
+// RGBA32 pixels of a file, or nullptr with `error` set. Logs nothing and
+// touches nothing shared: runs on the worker as well as the main thread.
+SDL_Surface* decodeFile(const std::string& path, std::string* error) {
+  ensureImageLoaders();
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) {
+    *error = "cannot load picture " + path + ": " + IMG_GetError();
+    return nullptr;
+  }
+  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    surface = converted;
+    if (!surface) *error = "cannot convert picture " + path + ": " + SDL_GetError();
+  }
+  return surface;
+}
+
 }  // namespace
 
-Texture::Texture(SDL_Surface* surface, std::string name) : name_(std::move(name)), id_(nextTextureId()) {
+// The decoding of one file, shared by the texture and the worker's job. The
+// worker decodes it unless the main thread, needing the pixels first, has
+// claimed it; whoever decodes publishes the result under the lock.
+struct Texture::Decode {
+  enum class State { Queued, Decoding, Done };
+  std::mutex mutex;
+  std::condition_variable done;
+  State state = State::Queued;
+  std::string path;
+  SDL_Surface* result = nullptr;
+  std::string error;
+
+  ~Decode() {
+    if (result) SDL_FreeSurface(result);
+  }
+  // Decodes unless someone else has; true when this call did.
+  bool run() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (state != State::Queued) return false;
+      state = State::Decoding;
+    }
+    std::string why;
+    SDL_Surface* surface = decodeFile(path, &why);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      result = surface;
+      error = std::move(why);
+      state = State::Done;
+    }
+    done.notify_all();
+    return true;
+  }
+  void wait() {
+    if (run()) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [this] { return state == State::Done; });
+  }
+  bool finished() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return state == State::Done;
+  }
+};
+
+Texture::Texture(SDL_Surface* surface, std::string name, std::string path)
+    : name_(std::move(name)), path_(std::move(path)), id_(nextTextureId()) {
   if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
     surface = converted;
   }
-  surface_ = surface;
-  if (surface_) {
-    width_ = surface_->w;
-    height_ = surface_->h;
-  }
+  take(surface);
+  width_ = pixelWidth_;
+  height_ = pixelHeight_;
 }
+
+Texture::Texture(std::string path, int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)), name_(path), path_(std::move(path)),
+      id_(nextTextureId()) {}
 
 Texture::~Texture() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
+std::shared_ptr<Texture> Texture::decodeInBackground(const std::string& path, int width, int height,
+                                                     Worker& worker) {
+  ensureImageLoaders();  // once, here on the main thread
+  std::shared_ptr<Texture> texture(new Texture(path, width, height));
+  auto decode = std::make_shared<Decode>();
+  decode->path = path;
+  texture->decode_ = decode;
+  std::weak_ptr<Decode> job = decode;
+  // A texture dropped before its turn is never decoded.
+  worker.run([job] {
+    if (auto d = job.lock()) d->run();
+  });
+  return texture;
+}
+
+void Texture::take(SDL_Surface* surface) const {
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = surface;
+  if (surface_) {
+    pixelWidth_ = surface_->w;
+    pixelHeight_ = surface_->h;
+  }
+}
+
+bool Texture::ready() const {
+  if (!decode_) return true;
+  if (!decode_->finished()) return false;
+  surface();  // takes the result
+  return true;
+}
+
+SDL_Surface* Texture::surface() const {
+  if (decode_) {
+    decode_->wait();
+    SDL_Surface* result = nullptr;
+    std::string error;
+    {
+      std::lock_guard<std::mutex> lock(decode_->mutex);
+      std::swap(result, decode_->result);
+      error = decode_->error;
+    }
+    decode_.reset();
+    if (!error.empty()) log::printParts("render: ", error);
+    take(result);
+    if (result && (pixelWidth_ != width_ || pixelHeight_ != height_)) {
+      // Shown whole all the same: renderers map by the nominal size.
+      if (pixelWidth_ * height_ != pixelHeight_ * width_) {
+        log::printParts("render: ", path_, " is ", pixelWidth_, " x ", pixelHeight_, ", not in the proportion of ",
+                        width_, " x ", height_);
+      }
+    }
+    return surface_;
+  }
+  if (!surface_ && !path_.empty()) {
+    // Released after an upload and wanted again: read the file once more.
+    std::string error;
+    take(decodeFile(path_, &error));
+    if (!error.empty()) log::printParts("render: ", error);
+  }
+  return surface_;
+}
+
 Color Texture::pixel(int x, int y) const {
-  if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color{0, 0, 0, 0};
-  const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+  SDL_Surface* s = surface();
+  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return Color{0, 0, 0, 0};
+  const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
   const std::uint8_t* p = row + x * 4;
   return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
+bool Texture::releasePixels() {
+  if (path_.empty() || decode_ || !surface_) return false;
+  SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  return true;
+}
+
 std::shared_ptr<Texture> loadTexture(const std::string& path) {
-  ensureImageLoaders();
-  SDL_Surface* surface = IMG_Load(path.c_str());
+  std::string error;
+  SDL_Surface* surface = decodeFile(path, &error);
   if (!surface) {
-    log::printParts("render: cannot load picture ", path, ": ", IMG_GetError());
+    log::printParts("render: ", error);
     return nullptr;
   }
-  auto texture = std::make_shared<Texture>(surface, path);
-  if (!texture->surface()) {
-    log::printParts("render: cannot convert picture ", path, ": ", SDL_GetError());
-    return nullptr;
+  return std::make_shared<Texture>(surface, path, path);
+}
+
+std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height) {
+  std::shared_ptr<Texture> texture = loadTexture(path);
+  if (texture) {
+    texture->width_ = std::max(0, width);
+    texture->height_ = std::max(0, height);
   }
   return texture;
 }
@@ -94,33 +241,38 @@ Color PixelBuffer::at(int x, int y) const {
   return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
-bool savePixels(const PixelBuffer& pixels, const std::string& path) {
+std::string writePixels(const PixelBuffer& pixels, const std::string& path) {
   if (pixels.empty() || pixels.rgba.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4) {
-    log::printParts("render: no picture to save as ", path);
-    return false;
+    return "no picture to save as " + path;
   }
+  const std::string ext = lowerExtension(path);
+  if (ext != "png" && ext != "jpg" && ext != "jpeg") return "unknown picture type for " + path;
   ensureImageLoaders();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 32,
       pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    log::printParts("render: cannot wrap picture: ", SDL_GetError());
-    return false;
-  }
-  const std::string ext = lowerExtension(path);
-  int rc = -1;
-  if (ext == "png") {
-    rc = IMG_SavePNG(surface, path.c_str());
-  } else if (ext == "jpg" || ext == "jpeg") {
-    rc = IMG_SaveJPG(surface, path.c_str(), 90);
-  } else {
-    log::printParts("render: unknown picture type for ", path);
-  }
-  if (rc != 0 && (ext == "png" || ext == "jpg" || ext == "jpeg")) {
-    log::printParts("render: cannot write ", path, ": ", IMG_GetError());
-  }
+  if (!surface) return std::string("cannot wrap picture: ") + SDL_GetError();
+  // Beside the target, so the rename below stays on one file system.
+  const std::string partial = path + ".part";
+  const int rc = ext == "png" ? IMG_SavePNG(surface, partial.c_str())
+                              : IMG_SaveJPG(surface, partial.c_str(), kJpegQuality);
   SDL_FreeSurface(surface);
-  return rc == 0;
+  std::string error;
+  std::error_code ec;
+  if (rc != 0) {
+    error = "cannot write " + path + ": " + IMG_GetError();
+  } else {
+    std::filesystem::rename(partial, path, ec);
+    if (ec) error = "cannot put the picture in place as " + path + ": " + ec.message();
+  }
+  if (!error.empty()) std::filesystem::remove(partial, ec);
+  return error;
+}
+
+bool savePixels(const PixelBuffer& pixels, const std::string& path) {
+  const std::string error = writePixels(pixels, path);
+  if (!error.empty()) log::printParts("render: ", error);
+  return error.empty();
 }
 
 }  // namespace engine

@@ -356,28 +356,33 @@ RectF Text::localBounds() const { return anchoredBox(layout().boxWidth, layout()
 void Text::drawSelf(Renderer& renderer, const Affine& transform, float alpha) const {
   if (text_.empty()) return;
   const RectF box = localBounds();
-  renderer.drawText(style_, text_, transform * Affine::translate(box.x, box.y), withAlpha(fill, alpha));
+  renderer.drawText(style_, text_, layout(), transform * Affine::translate(box.x, box.y), withAlpha(fill, alpha));
 }
 
 // ---------------------------------------------------------------- pictures
 
-bool saveObjectPicture(Renderer& renderer, const DisplayObject& object, const RectF& visible,
-                       const std::string& path) {
+bool captureObjectPicture(Renderer& renderer, const DisplayObject& object, const RectF& visible,
+                          const std::string& what, PixelBuffer& out) {
   const RectF region = object.contentBounds().intersect(visible);
   if (region.empty()) {
-    log::printParts("scene: nothing to save in ", path);
+    log::printParts("scene: nothing to save in ", what);
     return false;
   }
   const Affine parent = object.parent() ? object.parent()->contentTransform() : Affine{};
-  PixelBuffer pixels;
   const bool drawn = renderer.capture(
       [&object, &parent](Renderer& r) { object.draw(r, parent, 1.0f); }, region, Color{0, 0, 0, 1},
-      pixels);
+      out);
   if (!drawn) {
-    log::printParts("scene: cannot draw the picture for ", path);
+    log::printParts("scene: cannot draw the picture for ", what);
     return false;
   }
-  return savePixels(pixels, path);
+  return true;
+}
+
+bool saveObjectPicture(Renderer& renderer, const DisplayObject& object, const RectF& visible,
+                       const std::string& path) {
+  PixelBuffer pixels;
+  return captureObjectPicture(renderer, object, visible, path, pixels) && savePixels(pixels, path);
 }
 
 Ref<DisplayObject> findByName(Group& root, const std::string& name) {

@@ -38,6 +38,7 @@
 namespace engine {
 
 class Group;
+struct PixelBuffer;
 class Renderer;
 class Runtime;
 class Texture;
@@ -320,6 +321,10 @@ class Text : public DisplayObject {
 // be saved or the write failed.
 bool saveObjectPicture(Renderer& renderer, const DisplayObject& object, const RectF& visible,
                        const std::string& path);
+// The drawing half of it: the picture of `object` cut to `visible`, into
+// `out`. False (logged, naming `what`) when nothing would be drawn.
+bool captureObjectPicture(Renderer& renderer, const DisplayObject& object, const RectF& visible,
+                          const std::string& what, PixelBuffer& out);
 
 // The first object named `name` under `root`, depth first (a group before
 // its contents' contents); empty when there is none. For tests and test

@@ -1,5 +1,5 @@
 // Event records handed to handlers and listeners. All coordinates are canvas
-// units (768 x 1382, y down); all times are the frame clock in ms (the
+// units (y down); all times are the frame clock in ms (the
 // runtime's time stamp, which advances by the frame time each frame).
 #pragma once
 

@@ -9,12 +9,15 @@
 // the current callback returns; never keep one beyond that.
 //
 // An Owner keys timers, tweens and listeners to a lifetime: a display object
-// (the scene's view for scene-wide work) or a Lifetime token held by a
-// module. When the owner is gone the work is dropped, never run.
+// (the scene's view for scene-wide work) or a module's engine::Lifetime
+// (engine/base/lifetime.h, the same token type the HTTP client takes). When
+// the owner is gone the work is dropped, never run.
 #pragma once
 
 #include <memory>
 #include <utility>  // Required for: std::forward, std::move
+
+#include "engine/base/lifetime.h"
 
 namespace engine {
 
@@ -58,11 +61,6 @@ class Ref {
   std::weak_ptr<T> object_;
 };
 
-// A token that a module holds to key its timers, tweens and listeners:
-// dropping (or replacing) the token cancels them all.
-using Lifetime = std::shared_ptr<int>;
-inline Lifetime makeLifetime() { return std::make_shared<int>(0); }
-
 // Wraps `fn` so that it runs - with `self` as its first argument, then
 // whatever the call brings - only while `alive` resolves. For the deferred
 // callbacks of an object whose life ends no later than `alive`'s (a scene
@@ -82,12 +80,13 @@ class Owner {
   Owner() = default;
   template <class T>
   Owner(const Ref<T>& object) : kind_(Kind::Object), object_(object.weak()) {}
-  Owner(const Lifetime& token) : kind_(Kind::Token), token_(token) {}
+  Owner(const LifetimeToken& token) : kind_(token.isNone() ? Kind::None : Kind::Token), token_(token) {}
+  Owner(const Lifetime& lifetime) : Owner(lifetime.token()) {}
 
   bool alive() const {
     switch (kind_) {
       case Kind::None: return true;
-      case Kind::Token: return !token_.expired();
+      case Kind::Token: return token_.alive();
       case Kind::Object: {
         auto s = object_.lock();
         return s && !isRemovedObject(*s);
@@ -98,7 +97,7 @@ class Owner {
   bool isNone() const { return kind_ == Kind::None; }
   bool sameAs(const Owner& o) const {
     if (kind_ != o.kind_ || kind_ == Kind::None) return false;
-    if (kind_ == Kind::Token) return !token_.owner_before(o.token_) && !o.token_.owner_before(token_);
+    if (kind_ == Kind::Token) return token_.sameAs(o.token_);
     return !object_.owner_before(o.object_) && !o.object_.owner_before(object_);
   }
 
@@ -106,7 +105,7 @@ class Owner {
   enum class Kind { None, Object, Token };
   Kind kind_ = Kind::None;
   std::weak_ptr<DisplayObject> object_;
-  std::weak_ptr<int> token_;
+  LifetimeToken token_;
 };
 
 }  // namespace engine

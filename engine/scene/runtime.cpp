@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/memory.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/sdl_renderer.h"
 
@@ -33,6 +36,8 @@ void dropDead(Hooks& hooks) {
 
 Runtime::Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock)
     : renderer_(std::move(renderer)), clock_(clock), stage_(std::make_shared<Stage>()) {
+  // Pages freed after their upload go back to the system (memory.h).
+  memory::returnLargeBlocksToTheSystem();
   stage_->name = "stage";
   stage_->runtime_ = this;
   sceneLayer_ = stage_->insert(std::make_unique<Group>());
@@ -49,24 +54,31 @@ Runtime::~Runtime() {
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Runtime> Runtime::headless(const Clock& clock, int pixelWidth, int pixelHeight) {
-  return std::make_unique<Runtime>(std::make_unique<NullRenderer>(pixelWidth, pixelHeight), clock);
+std::unique_ptr<Runtime> Runtime::headless(const Clock& clock, const ContentSettings& content,
+                                           int pixelWidth, int pixelHeight) {
+  if (pixelWidth <= 0 || pixelHeight <= 0) {
+    pixelWidth = static_cast<int>(std::ceil(content.width));
+    pixelHeight = static_cast<int>(std::ceil(content.height));
+  }
+  return std::make_unique<Runtime>(std::make_unique<NullRenderer>(content, pixelWidth, pixelHeight), clock);
 }
 
-std::unique_ptr<Runtime> Runtime::offscreen(const Clock& clock, int pixelWidth, int pixelHeight) {
-  auto r = SdlRenderer::createOffscreen(pixelWidth, pixelHeight);
+std::unique_ptr<Runtime> Runtime::offscreen(const Clock& clock, const ContentSettings& content,
+                                            int pixelWidth, int pixelHeight) {
+  auto r = SdlRenderer::createOffscreen(content, pixelWidth, pixelHeight);
   if (!r) return nullptr;
   return std::make_unique<Runtime>(std::move(r), clock);
 }
 
-std::unique_ptr<Runtime> Runtime::windowed(const Clock& clock, const std::string& title) {
+std::unique_ptr<Runtime> Runtime::windowed(const Clock& clock, const ContentSettings& content,
+                                           const std::string& title) {
   // Real touch screens send finger events; no mouse events made up from them.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::printParts("runtime: no video: ", SDL_GetError());
     return nullptr;
   }
-  auto r = SdlRenderer::createWindow(title);
+  auto r = SdlRenderer::createWindow(content, title);
   if (!r) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
@@ -110,9 +122,12 @@ void Runtime::removeSystem(ListenerId id) {
 }
 
 void Runtime::step(double frameMs) {
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point begin = Steady::now();
   frameMs = std::max(0.0, frameMs);
-  // 1. input
+  // 1. input, then finished background work
   input_.deliver(*stage_, timeMs_);
+  background_->pump();
   // 2. timers and tweens at the new clock
   timeMs_ += frameMs;
   ++frame_;
@@ -150,10 +165,14 @@ void Runtime::step(double frameMs) {
     std::erase_if(postSteps_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
   }
   // 7. render
-  render();
+  const Steady::time_point updated = Steady::now();
+  drawFrame();
+  const Steady::time_point drawn = Steady::now();
+  lastCost_.updateMs = std::chrono::duration<double, std::milli>(updated - begin).count();
+  lastCost_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
 }
 
-void Runtime::render() {
+void Runtime::drawFrame() {
   renderer_->beginFrame(clear_);
   stage_->draw(*renderer_, Affine{}, 1.0f);
   renderer_->endFrame();
@@ -170,8 +189,9 @@ void Runtime::run() {
       SDL_Delay(static_cast<Uint32>(std::max(1.0, next - now - 0.5)));
       continue;
     }
-    step(kFrameMs);
-    next += kFrameMs;
+    const double frame = frameMs();
+    step(frame);
+    next += frame;
     if (now - next > kMaxLagMs) next = now;  // fell behind: skip ahead
   }
 }
@@ -183,6 +203,26 @@ bool Runtime::savePicture(const Ref<DisplayObject>& object, const std::string& p
     return false;
   }
   return saveObjectPicture(*renderer_, *o, renderer_->metrics().visibleCanvas(), path);
+}
+
+bool Runtime::savePictureInBackground(const Ref<DisplayObject>& object, const std::string& path,
+                                      std::function<void(bool)> done, Owner owner) {
+  DisplayObject* o = object.get();
+  if (!o) {
+    log::printParts("runtime: no object to save as ", path);
+    return false;
+  }
+  auto pixels = std::make_shared<PixelBuffer>();
+  if (!captureObjectPicture(*renderer_, *o, renderer_->metrics().visibleCanvas(), path, *pixels)) return false;
+  // The worker gets the pixels and the path by value; the completion checks
+  // the owner itself (an Owner may be a display object, which the worker
+  // does not know).
+  background_->post([pixels, path] { return writePixels(*pixels, path); },
+                    [path, done = std::move(done), owner](std::string error) {
+                      if (!error.empty()) log::printParts("runtime: ", error);
+                      if (done && owner.alive()) done(error.empty());
+                    });
+  return true;
 }
 
 void Runtime::pumpSdlEvents() {

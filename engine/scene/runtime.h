@@ -1,6 +1,7 @@
 // The runtime: owns the renderer, the stage, input, timers, tweens, frame
 // listeners, per-frame systems and the scene manager, and runs the frame
-// loop at 30 frames per second.
+// loop at the frame rate of the content settings it was made with (the
+// program's; display_metrics.h).
 //
 // ---------------------------------------------------------------------------
 // Usage (what a game module needs):
@@ -63,12 +64,12 @@
 //
 // Tests: Runtime::headless() (null renderer) or Runtime::offscreen(w, h)
 // (software pixels), inject input with runtime.input().injectTouch / injectTap
-// and advance with runtime.step() (one frame of 1000/30 ms by default).
+// and advance with runtime.step() (one frame of content().frameMs()).
 // ---------------------------------------------------------------------------
 //
 // One frame (step), in this fixed order:
 //   1. input events (touches, taps, keys, system events) queued since the
-//      last frame
+//      last frame, then the completions of background work finished since
 //   2. timers, then tweens, at the new frame clock
 //   3. frame listeners ("enterFrame"), in the order added
 //   4. systems (physics and other per-frame steps), in the order added
@@ -88,6 +89,7 @@
 #include <vector>
 
 #include "engine/base/clock.h"
+#include "engine/base/worker.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/events.h"
@@ -101,26 +103,31 @@ namespace engine {
 
 class Runtime {
  public:
-  // Takes the renderer; the clock must outlive the runtime (used by run()).
+  // Takes the renderer (and its content settings); the clock must outlive
+  // the runtime (used by run()).
   Runtime(std::unique_ptr<Renderer> renderer, const Clock& clock);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // A runtime on the null renderer (no window, no pixels), device size
-  // 768 x 1382 unless given.
-  static std::unique_ptr<Runtime> headless(const Clock& clock, int pixelWidth = 768,
-                                           int pixelHeight = 1382);
+  // A runtime on the null renderer (no window, no pixels), on a device of
+  // that many pixels (the canvas size itself when not given).
+  static std::unique_ptr<Runtime> headless(const Clock& clock, const ContentSettings& content,
+                                           int pixelWidth = 0, int pixelHeight = 0);
   // A runtime on an offscreen software target of that many device pixels.
-  static std::unique_ptr<Runtime> offscreen(const Clock& clock, int pixelWidth,
-                                            int pixelHeight);
+  static std::unique_ptr<Runtime> offscreen(const Clock& clock, const ContentSettings& content,
+                                            int pixelWidth, int pixelHeight);
   // A runtime in a window; initialises SDL video. nullptr on failure.
-  static std::unique_ptr<Runtime> windowed(const Clock& clock, const std::string& title);
+  static std::unique_ptr<Runtime> windowed(const Clock& clock, const ContentSettings& content,
+                                           const std::string& title);
 
   Renderer& renderer() { return *renderer_; }
   // The clock the runtime was made with (frame pacing and wall-clock time).
   const Clock& clock() const { return clock_; }
   DisplayMetrics metrics() const { return renderer_->metrics(); }
+  const ContentSettings& content() const { return renderer_->content(); }
+  // One frame of the frame loop (ms).
+  double frameMs() const { return renderer_->content().frameMs(); }
   // The root of the display list. Scenes live in sceneLayer() at its
   // bottom; objects put on the stage itself are drawn over every scene.
   Stage& stage() { return *stage_; }
@@ -139,10 +146,12 @@ class Runtime {
   // Background of every frame (default black).
   void setClearColor(Color c) { clear_ = c; }
 
-  // One frame (see the order above).
-  void step(double frameMs = kFrameMs);
-  // Frames at 30 per second by the clock until quit() or the window closes;
-  // when the program falls behind it skips ahead rather than catching up.
+  // One frame (see the order above) of frameMs(), or of the time given.
+  void step() { step(frameMs()); }
+  void step(double frameMs);
+  // Frames at the content's frame rate by the clock until quit() or the
+  // window closes; when the program falls behind it skips ahead rather than
+  // catching up.
   void run();
   void quit() { running_ = false; }
   bool running() const { return running_; }
@@ -150,9 +159,30 @@ class Runtime {
   double timeMs() const { return timeMs_; }
   std::int64_t frameCount() const { return frame_; }
 
+  // What the last step() cost in wall time (ms, measured on the machine's
+  // steady clock, never the frame clock): steps 1 to 6, and the drawing.
+  // For benchmarks and frame-rate reports; game rules never read it.
+  struct FrameCost {
+    double updateMs = 0;
+    double drawMs = 0;
+  };
+  FrameCost lastFrameCost() const { return lastCost_; }
+  // Draws the stage as it stands (step 7 of step()).
+  void drawFrame();
+
   // Saves a picture of the object's visible part (PNG or JPEG by
   // extension). Draws at once, outside the frame.
   bool savePicture(const Ref<DisplayObject>& object, const std::string& path);
+  // The same without holding up the frame: the picture is drawn now, then
+  // encoded and written on the background worker (the file is replaced only
+  // once the new one is whole). `done(saved)` runs on the main thread at a
+  // later frame's step 1, only while `owner` is alive. False (and no call of
+  // `done`) when there was nothing to draw.
+  bool savePictureInBackground(const Ref<DisplayObject>& object, const std::string& path,
+                               std::function<void(bool saved)> done = {}, Owner owner = {});
+  // Slow work off the frame (worker.h); its completions are delivered at
+  // step 1 of each frame.
+  Worker& background() { return *background_; }
 
   // Turns one SDL event into queued input (window backends; tests may call
   // it with made-up events).
@@ -166,8 +196,6 @@ class Runtime {
     Fn fn;
     Owner owner;
   };
-  void render();
-
   std::unique_ptr<Renderer> renderer_;
   const Clock& clock_;
   std::shared_ptr<Stage> stage_;
@@ -176,6 +204,7 @@ class Runtime {
   Timers timers_;
   Tweens tweens_;
   std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<Worker> background_ = std::make_unique<Worker>();
   std::vector<Hook<std::function<void(const FrameEvent&)>>> frameListeners_;
   std::vector<Hook<std::function<void(double)>>> systems_;
   std::vector<Hook<std::function<void(double)>>> postSteps_;
@@ -183,6 +212,7 @@ class Runtime {
   Color clear_{0, 0, 0, 1};
   double timeMs_ = 0;
   std::int64_t frame_ = 0;
+  FrameCost lastCost_;
   bool running_ = false;
   bool minimised_ = false;
   bool sdlVideo_ = false;

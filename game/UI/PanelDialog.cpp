@@ -70,7 +70,7 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   // nothing; start from a clean slate.
   DestroySettings();
   lastTime = 0;
-  opening_ = engine::makeLifetime();
+  opening_.reset();  // a new opening: steps of an earlier one find their token gone
   state_ = State::Opening;
 
   engine::Ref<engine::Group> g = parent.emplace<engine::Group>();
@@ -124,13 +124,12 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
 }
 
 std::function<void()> PanelDialog::step(void (PanelDialog::*next)()) {
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = opening_.token();
   PanelDialog* self = this;
   return [token, self, next] {
-    // Only the frame holds the token: while it resolves, the frame is alive
-    // and still showing the opening this step belongs to.
-    std::shared_ptr<int> live = token.lock();
-    if (!live || live != self->opening_ || !self->group) return;
+    // Only the frame holds the lifetime: while the token lives, the frame is
+    // alive and still showing the opening this step belongs to.
+    if (!token.alive() || !self->group) return;
     (self->*next)();
   };
 }
@@ -197,7 +196,7 @@ void PanelDialog::DestroySettings() {
 }
 
 std::function<void()> PanelDialog::whenShown(std::function<void()> action) {
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = opening_.token();
   PanelDialog* self = this;
   return [token, self, action = std::move(action)] {
     // The token lives in the frame: while it does, so does the frame.

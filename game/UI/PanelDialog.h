@@ -108,7 +108,7 @@ class PanelDialog {
   void closed();
   State state_ = State::Closed;
   std::function<void()> followUp_;  // of the close under way
-  // One per opening; replaced by the next and dropped at the end, which
+  // One round per opening; renewed by the next and at the end, which
   // cancels every completion still pending for it.
   engine::Lifetime opening_;
 };

@@ -167,7 +167,7 @@ class Overlay0Start final : public engine::Scene {
   engine::Ref<engine::DisplayObject> forgeButton_;
   engine::Ref<engine::DisplayObject> bottomShutters_;
   // Drops the best-times reply once the overlay is gone.
-  engine::http::Owner bestTimesOwner_;
+  engine::Lifetime bestTimesOwner_;
 };
 
 std::unique_ptr<engine::Scene> makeOverlay0Start();

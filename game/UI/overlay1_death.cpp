@@ -6,6 +6,7 @@
 
 #include "UI/widget_button.h"
 #include "engine/base/settings.h"
+#include "engine/base/service.h"
 #include "engine/device/analytics.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -68,7 +69,7 @@ float noticeParkedY() {
 }
 
 void designEvent(const std::string& id) {
-  if (engine::device::Analytics* analytics = app().analytics) analytics->designEvent(id, 1);
+  engine::Service<engine::device::Analytics>::get().designEvent(id, 1);
 }
 
 }  // namespace
@@ -262,9 +263,9 @@ void Overlay1Death::showRateMe() {
   text->fill = kPaleGold;
   text->name = "rateMeText";
 
-  const engine::Settings* settings = app().settings;
-  rateit::setiTunesURL(settings ? settings->getOr(rateit::kStoreNumberSetting, "") : "");
-  rateit::setAndroidURL(settings ? settings->getOr(rateit::kPackageIdSetting, "") : "");
+  const engine::Settings& settings = engine::Service<engine::Settings>::get();
+  rateit::setiTunesURL(settings.getOr(rateit::kStoreNumberSetting, ""));
+  rateit::setAndroidURL(settings.getOr(rateit::kPackageIdSetting, ""));
 
   // The panel takes taps only from now on, and (onRateMe) not once the
   // player is leaving.

@@ -175,7 +175,7 @@ class Overlay1Death final : public engine::Scene {
   engine::Ref<engine::ScrollView> strip_;
   std::array<engine::Ref<engine::DisplayObject>, 3> stars_;
   // Drops the best-times reply once the overlay is gone.
-  engine::http::Owner bestTimesOwner_;
+  engine::Lifetime bestTimesOwner_;
 };
 
 std::unique_ptr<engine::Scene> makeOverlay1Death();

@@ -213,7 +213,7 @@ void fillBestTimesStrip(engine::ScrollView& strip, const BestTimeColumns& column
 }
 
 void requestBestTimes(int levelId, const engine::Ref<engine::ScrollView>& strip,
-                      const engine::http::Owner& owner) {
+                      const engine::Lifetime& owner) {
   dataControl().getHighScores(
       levelId,
       [levelId, strip](const std::vector<LeaderboardEntry>& list) {

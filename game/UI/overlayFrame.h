@@ -128,6 +128,6 @@ void fillBestTimesStrip(engine::ScrollView& strip, const BestTimeColumns& column
 // the answer comes. An answer after `owner` or the strip has gone is
 // dropped; any failure leaves the strip empty.
 void requestBestTimes(int levelId, const engine::Ref<engine::ScrollView>& strip,
-                      const engine::http::Owner& owner);
+                      const engine::Lifetime& owner);
 
 }  // namespace game

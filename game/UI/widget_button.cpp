@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/base/log.h"
+#include "engine/base/service.h"
 #include "engine/device/analytics.h"
 #include "global.h"
 #include "main.h"
@@ -73,7 +74,7 @@ void addHitArea(engine::Group& group, std::string_view kind, float w, float h, f
 }
 
 void share() {
-  if (engine::device::Analytics* analytics = app().analytics) analytics->designEvent(kShareEvent, 1);
+  engine::Service<engine::device::Analytics>::get().designEvent(kShareEvent, 1);
   const std::string message = shareMessage(dataControl().highScore);
   if (const ShareIntent& intent = shareIntent()) {
     intent(message, kShareImageFile);

@@ -7,6 +7,7 @@
 
 #include "configuration.h"
 #include "engine/base/log.h"
+#include "engine/base/service.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "main.h"
@@ -17,6 +18,15 @@
 namespace game {
 
 namespace {
+
+// The token of the opening under way; without one, a token that is gone
+// already, so that nothing keyed to it ever runs.
+engine::LifetimeToken tokenOf(const std::optional<engine::Lifetime>& opening) {
+  if (opening) return opening->token();
+  const engine::Lifetime gone;
+  return gone.token();
+}
+
 
 constexpr const char* kFamily = "SlotMachine";
 constexpr const char* kCogFamily = "Game";
@@ -197,7 +207,7 @@ void WidgetSlotMachine::CreateSlotMachine(engine::Group& parent, SlotSymbols res
   callback_ = std::move(callback);
   openResultList_ = std::move(results);
   openIgnoreList_ = std::move(ignores);
-  opening_ = engine::makeLifetime();
+  opening_.emplace();  // a new opening: tokens of an earlier one are gone
 
   // 2.
   const Globals& g = globals();
@@ -212,16 +222,16 @@ void WidgetSlotMachine::CreateSlotMachine(engine::Group& parent, SlotSymbols res
 
   // 3. and 4.
   buildParts(*machine);
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = tokenOf(opening_);
   WidgetSlotMachine* self = this;
   runtime->addFrameListener(
       [token, self](const engine::FrameEvent& e) {
         // The token is the module's own: while it is this opening's, the
         // module holds this machine's state.
-        if (token.expired() || token.lock() != self->opening_) return;
+        if (!token.alive()) return;
         self->frameStep(e.time);
       },
-      engine::Owner(opening_));
+      engine::Owner(tokenOf(opening_)));
 
   // 5.
   runtime->tweens().to(machine, {.x = w / 2, .time = kSlideMs});
@@ -274,9 +284,9 @@ void WidgetSlotMachine::buildParts(engine::Group& machine) {
   surface->alpha = 0;
   surface->isHitTestable = true;
   surface->name = "slotTouchSurface";
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = tokenOf(opening_);
   WidgetSlotMachine* self = this;
-  auto live = [token, self] { return !token.expired() && token.lock() == self->opening_; };
+  auto live = [token] { return token.alive(); };
   surface->onTap = [live, self](const engine::TapEvent&) {
     if (live()) self->pull();
     return true;
@@ -496,7 +506,9 @@ void WidgetSlotMachine::lineComplete() {
 }
 
 void WidgetSlotMachine::scheduleReminder() {
-  engine::device::LocalNotifications* notifications = app().notifications;
+  // Start-up installs the notification service; a machine without one
+  // (module tests) schedules nothing.
+  engine::device::LocalNotifications* notifications = engine::Service<engine::device::LocalNotifications>::find();
   if (!notifications) return;
   if (dailySpinNotification) notifications->cancel(dailySpinNotification);
   engine::device::LocalNotification reminder;
@@ -557,12 +569,12 @@ void WidgetSlotMachine::showPrize(const SlotPrize& prize) {
   fadeInAndOut(show, 1);
 
   // Credited once the last drop has faded out at the counter.
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = tokenOf(opening_);
   WidgetSlotMachine* self = this;
   runtime->timers().performWithDelay(
       kCreditAtMs,
       [token, self](const engine::TimerEvent&) {
-        if (!token.expired() && token.lock() == self->opening_) self->credit();
+        if (token.alive()) self->credit();
       },
       1, engine::Owner(group));
 }
@@ -585,13 +597,13 @@ void WidgetSlotMachine::close() {
   if (!runtime) return;
   engine::Tweens& tweens = runtime->tweens();
   if (parts_.eyeOpen) tweens.to(parts_.eyeOpen, {.alpha = 0, .time = kEyeFadeMs});
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = tokenOf(opening_);
   WidgetSlotMachine* self = this;
   tweens.to(group, {.x = static_cast<float>(-globals().G_screenWidth / 2),
                     .time = kSlideMs,
                     .delay = kLeaveDelayMs,
                     .onComplete = [token, self] {
-                      if (!token.expired() && token.lock() == self->opening_) self->DestroySlotMachine();
+                      if (token.alive()) self->DestroySlotMachine();
                     }});
 }
 

@@ -191,7 +191,7 @@ class WidgetSlotMachine {
   bool closing_ = false;
   // One per opening: keys the frame step and every deferred step, so
   // nothing of a machine reaches a later one or runs once it is gone.
-  engine::Lifetime opening_;
+  std::optional<engine::Lifetime> opening_;
 };
 
 WidgetSlotMachine& widget_slotMachine();

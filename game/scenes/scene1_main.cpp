@@ -8,6 +8,7 @@
 #include "configuration.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/device/analytics.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -119,7 +120,12 @@ auto Scene1Main::guarded(Fn fn) {
 
 void Scene1Main::create(const engine::SceneParams& params) {
   const engine::Ref<engine::Group> view = viewRef();
-  spriteSheetController().loadBothSpriteSheets("Main");
+  SpriteSheetController& sheets = spriteSheetController();
+  sheets.loadBothSpriteSheets("Main");
+  // The run's own pages are decoded while the gates are closed (they open
+  // 700 ms from now), off the frame; pages a screen before (the map) has
+  // loaded are kept as they are.
+  sheets.loadBothSpriteSheetsInBackground("Game");
 
   DataControl& store = dataControl();
   const GameSceneParams* p = params.as<GameSceneParams>();
@@ -229,9 +235,8 @@ void Scene1Main::startRun() {
   if (runEnded_ || leaving_ || frameListener_ != 0) return;  // one run per visit
   gamepaused_ = false;
   DataControl& store = dataControl();
-  if (auto* analytics = app().analytics) {
-    analytics->designEvent("game:level" + std::to_string(store.levelId) + ":start", 1);
-  }
+  engine::Service<engine::device::Analytics>::get().designEvent(
+      "game:level" + std::to_string(store.levelId) + ":start", 1);
   guiControl().resetGUI(viewRef(), guarded([](Scene1Main* s) { s->goToMap(); }),
                         guarded([](Scene1Main* s, bool paused) { s->setPaused(paused); }),
                         store.levelSettings ? *store.levelSettings : LevelSettings{});
@@ -354,7 +359,11 @@ void Scene1Main::saveRunPicture() {
   const engine::Ref<engine::Group>& group = dataControl().displayGroup;
   if (!group) return;
   const std::string path = engine::paths::join(engine::paths::documentsDir(), kRunPictureName);
-  runtime().savePicture(group, path);
+  // Drawn now, encoded and written off the frame; the answer comes back at
+  // a later frame only while this scene's view is alive.
+  Scene1Main* self = this;
+  runtime().savePictureInBackground(
+      group, path, [self](bool saved) { self->runPictureSaved_ = saved; }, owner());
 }
 
 void Scene1Main::removeFrameListener() {

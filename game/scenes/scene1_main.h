@@ -13,6 +13,10 @@
 // once the scene has been removed; the callbacks it hands to the HUD and the
 // overlays check the view before they touch the scene.
 //
+// The run's picture ("Default.jpg") is drawn on the main thread and encoded
+// and written on the runtime's background worker, so the frame it is taken
+// in stays within the frame budget.
+//
 // Frame time: each frame's dt is the stamp difference, held to at most
 // kMaxFrameMs, so a stalled frame moves the robot and the camera no further
 // than a short one would.
@@ -111,6 +115,9 @@ class Scene1Main final : public engine::Scene {
   bool leaving() const { return leaving_; }
   int runEndCount() const { return runEndCount_; }
   bool frameListenerInstalled() const { return frameListener_ != 0; }
+  // True once the run's picture has been written (it is written off the
+  // frame, so this comes a few frames after the 200 ms timer).
+  bool runPictureSaved() const { return runPictureSaved_; }
   const Gates& gates() const { return gates_; }
 
  private:
@@ -137,6 +144,7 @@ class Scene1Main final : public engine::Scene {
   bool runEnded_ = false;
   bool leaving_ = false;
   int runEndCount_ = 0;
+  bool runPictureSaved_ = false;
 };
 
 std::unique_ptr<engine::Scene> makeScene1Main();

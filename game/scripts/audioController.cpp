@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/audio/null_backend.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "scripts/localStorage.h"
 
 namespace game {
@@ -100,8 +100,7 @@ void AudioController::loadAllAudio(std::function<void(double)> callback) {
 
   // The deferred load: keyed by the controller's lifetime and capturing the
   // controller only through that key, so it never runs on a gone controller.
-  engine::Lifetime alive = lifetime_;
-  std::weak_ptr<int> watch = alive;
+  const engine::LifetimeToken watch = lifetime_.token();
   AudioController* self = this;
   timers_.performWithDelay(
       kLoadDelayMs,
@@ -110,7 +109,7 @@ void AudioController::loadAllAudio(std::function<void(double)> callback) {
         self->loadFiles();
         if (callback) callback(kLoadedProgress);
       },
-      1, engine::Owner(alive));
+      1, watch);
 }
 
 void AudioController::loadFiles() {
@@ -209,38 +208,6 @@ AudioController::Sound AudioController::sound(std::string_view handle) const {
   return Sound();
 }
 
-namespace {
-
-// Answers every call while start-up has installed no controller: a silent
-// service and timers that nobody advances, so nothing ever loads.
-struct SilentAudio {
-  SilentAudio() : service(std::make_unique<engine::audio::NullAudioBackend>()) {
-    service.open();
-  }
-  engine::audio::AudioService service;
-  engine::Timers timers;
-};
-
-std::shared_ptr<AudioController>& programController() {
-  static std::shared_ptr<AudioController> controller;
-  return controller;
-}
-
-}  // namespace
-
-std::shared_ptr<AudioController> audioControllerPtr() {
-  auto& controller = programController();
-  if (!controller) {
-    static SilentAudio silent;
-    controller = std::make_shared<AudioController>(silent.service, silent.timers);
-  }
-  return controller;
-}
-
-AudioController& audioController() { return *audioControllerPtr(); }
-
-void installAudioController(std::shared_ptr<AudioController> controller) {
-  programController() = std::move(controller);
-}
+AudioController& audioController() { return engine::Service<AudioController>::get(); }
 
 }  // namespace game

@@ -171,17 +171,12 @@ class AudioController {
   // The sound switch as last read by updateVolume; nothing before that.
   std::optional<bool> soundsSwitch_;
   // Keys the deferred load: dropped with the controller.
-  engine::Lifetime lifetime_ = engine::makeLifetime();
+  engine::Lifetime lifetime_;
 };
 
-// The program's one controller. Start-up installs its own (over the real
-// audio service and the runtime's timers); until then, and in tests that
-// install none, a silent controller (null backend, timers nobody advances)
-// answers every call.
+// The program's one controller, installed by start-up (over the real audio
+// service and the runtime's timers) with an engine::ServiceGuard; tests
+// install their own. Asking before one is installed aborts, naming it.
 AudioController& audioController();
-std::shared_ptr<AudioController> audioControllerPtr();
-// Replaces the program's controller (nullptr: back to the silent one).
-// Must not be called while a reference from audioController() is in use.
-void installAudioController(std::shared_ptr<AudioController> controller);
 
 }  // namespace game

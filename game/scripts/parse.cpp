@@ -7,10 +7,10 @@
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/base/settings.h"
 #include "engine/device/device_info.h"
 #include "engine/scene/runtime.h"
-#include "main.h"
 #include "scripts/localStorage.h"
 
 namespace game {
@@ -209,14 +209,13 @@ std::string Parse::url(const std::string& path) const {
   return config_.rootUrl + std::to_string(apiVersion) + "/" + path;
 }
 
-void Parse::failFast(const std::string& what, Listener listener, engine::http::Owner::Token owner) {
+void Parse::failFast(const std::string& what, Listener listener, engine::LifetimeToken owner) {
   engine::log::printParts("backend: ", what, " not sent (", configured() ? "bad request" : "no backend configured", ")");
-  const bool owned = engine::http::Owner::isOwned(owner);
-  failed_.push_back({std::move(listener), std::move(owner), owned});
+  failed_.push_back({std::move(listener), std::move(owner)});
 }
 
 void Parse::send(engine::http::Request request, const std::string& what, Listener listener,
-                 engine::http::Owner::Token owner, bool withBackendHeaders) {
+                 engine::LifetimeToken owner, bool withBackendHeaders) {
   if (!configured() || (!client_ && !transport_)) {
     failFast(what, std::move(listener), std::move(owner));
     return;
@@ -237,11 +236,9 @@ void Parse::send(engine::http::Request request, const std::string& what, Listene
   }
   // The HTTP client drops replies to a caller that is gone; a test
   // transport is held to the same rule here.
-  const bool owned = engine::http::Owner::isOwned(owner);
-  auto done = [what, listener = std::move(listener), counter, owned,
-               caller = owner](const engine::http::Result& r) {
+  auto done = [what, listener = std::move(listener), counter, caller = owner](const engine::http::Result& r) {
     if (auto c = counter.lock()) --*c;
-    if (owned && caller.expired()) return;
+    if (caller.expired()) return;
     CloudCallResult result;
     result.isError = r.isError;
     result.status = r.isError ? 0 : r.status;
@@ -261,7 +258,7 @@ void Parse::send(engine::http::Request request, const std::string& what, Listene
 }
 
 void Parse::callCloudCode(const std::string& name, const engine::Json& params, Listener listener,
-                          engine::http::Owner::Token owner) {
+                          engine::LifetimeToken owner) {
   engine::http::Request rq;
   rq.method = engine::http::Method::Post;
   rq.url = url("functions/" + name);
@@ -316,7 +313,7 @@ void Parse::uploadfile(const std::string& fileName, const std::string& directory
                        Listener listener) {
   const std::string local = engine::paths::join(directory, fileName);
   if (local.empty() || remoteName.empty()) {
-    failed_.push_back({std::move(listener), {}, false});
+    failed_.push_back({std::move(listener), {}});
     engine::log::print("backend: file upload refused (bad file name)");
     return;
   }
@@ -332,7 +329,7 @@ void Parse::downloadFile(const std::string& address, const std::string& fileName
                          const std::string& directory, Listener listener) {
   const std::string local = engine::paths::join(directory, fileName);
   if (local.empty()) {
-    failed_.push_back({std::move(listener), {}, false});
+    failed_.push_back({std::move(listener), {}});
     engine::log::print("backend: file download refused (bad file name)");
     return;
   }
@@ -351,7 +348,7 @@ std::size_t Parse::pump() {
   std::vector<FastFailure> failed;
   failed.swap(failed_);
   for (auto& f : failed) {
-    if (f.owned && f.owner.expired()) continue;  // the caller is gone
+    if (f.owner.expired()) continue;  // the caller is gone
     CloudCallResult r;
     r.isError = true;
     if (f.listener) f.listener(r);
@@ -375,44 +372,24 @@ bool Parse::waitForResults(std::chrono::milliseconds maxWait) {
 // ---------------------------------------------------------------------------
 // The program's client
 
-namespace {
-
-std::shared_ptr<Parse>& installed() {
-  static std::shared_ptr<Parse> client;
-  return client;
-}
-
-std::shared_ptr<Parse> makeDefault() {
-  const engine::Settings empty;  // still reads the environment
-  const engine::Settings& settings = app().settings ? *app().settings : empty;
-  auto client = std::make_shared<Parse>(Parse::Config::fromSettings(settings),
+std::unique_ptr<Parse> makeProgramClient(const engine::Settings& settings, LocalStorage& store) {
+  auto client = std::make_unique<Parse>(Parse::Config::fromSettings(settings),
                                         engine::http::Options::fromSettings(settings));
-  loadStoredSessionToken(*client, localStorage());
+  loadStoredSessionToken(*client, store);
   if (!client->configured()) engine::log::print("backend: not configured, playing offline");
   return client;
 }
-
-}  // namespace
 
 void loadStoredSessionToken(Parse& client, LocalStorage& store) {
   const auto token = store.read(LocalStorage::Keys::parseToken);
   if (token && token->is_string()) client.setSessionToken(token->get<std::string>());
 }
 
-std::shared_ptr<Parse> parsePtr() {
-  auto& client = installed();
-  if (!client) client = makeDefault();
-  return client;
-}
+Parse& parse() { return engine::Service<Parse>::get(); }
 
-Parse& parse() { return *parsePtr(); }
-
-void installParse(std::shared_ptr<Parse> client) { installed() = std::move(client); }
-
-void installParsePump(engine::Runtime& runtime) {
-  runtime.addSystem([](double) {
-    if (auto client = installed()) client->pump();
-  });
+void installParsePump(engine::Runtime& runtime, Parse& client) {
+  Parse* self = &client;
+  runtime.addSystem([self](double) { self->pump(); }, client.lifetime());
 }
 
 void sendDeviceRegistration(const std::string& platformName,

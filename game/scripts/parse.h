@@ -114,7 +114,7 @@ class Parse {
   // Sends one request; must never call the listener from inside itself (the
   // HTTP client calls it from its pump, tests from their own code).
   using Transport = std::function<void(engine::http::Request, engine::http::Listener,
-                                       engine::http::Owner::Token)>;
+                                       engine::LifetimeToken)>;
 
   struct Config {
     std::string rootUrl;  // ends in "/"; empty: no backend
@@ -141,7 +141,7 @@ class Parse {
   // One cloud call: POST rootUrl + "1/functions/" + name with the JSON text
   // of params and the header set of this moment. Returns at once.
   void callCloudCode(const std::string& name, const engine::Json& params, Listener listener,
-                     engine::http::Owner::Token owner = {});
+                     engine::LifetimeToken owner = {});
 
   // The plain REST operations (no screen uses them). `path` follows "1/".
   // get: the members of `query` (an object) become URL-escaped query
@@ -183,10 +183,14 @@ class Parse {
   // pumped or maxWait passes.
   bool waitForResults(std::chrono::milliseconds maxWait);
 
+  // Expires when this client is destroyed: replies that must reach this
+  // client (and not whichever one is installed later) check it.
+  engine::LifetimeToken lifetime() const { return lifetime_.token(); }
+
  private:
   void send(engine::http::Request request, const std::string& what, Listener listener,
-            engine::http::Owner::Token owner, bool withBackendHeaders = true);
-  void failFast(const std::string& what, Listener listener, engine::http::Owner::Token owner);
+            engine::LifetimeToken owner, bool withBackendHeaders = true);
+  void failFast(const std::string& what, Listener listener, engine::LifetimeToken owner);
   std::string url(const std::string& path) const;
 
   Config config_;
@@ -195,29 +199,29 @@ class Parse {
   Transport transport_;
   struct FastFailure {
     Listener listener;
-    engine::http::Owner::Token owner;
-    bool owned = false;  // dropped unseen once that owner is gone
+    engine::LifetimeToken owner;  // dropped unseen once that owner is gone
   };
   std::vector<FastFailure> failed_;  // fast failures waiting for pump()
   std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
+  engine::Lifetime lifetime_;
 };
 
-// The program's one client. Made on first use from the settings start-up
-// handed over (app().settings; the environment alone before that) with the
-// session token stored under `parseToken`, read once.
+// The program's one client, installed by start-up with an
+// engine::ServiceGuard (tests install their own). Asking before one is
+// installed aborts, naming it. Calls under way on a client that is removed
+// are dropped unseen; never remove it from inside one of its listeners.
 Parse& parse();
-std::shared_ptr<Parse> parsePtr();
-// Replaces the program's client (nullptr: a fresh one on next use). Calls
-// under way on the old one are dropped unseen. Not from inside a listener.
-void installParse(std::shared_ptr<Parse> client);
+// The client start-up installs: configured from the installation settings,
+// with the session token stored under `parseToken`, read once.
+std::unique_ptr<Parse> makeProgramClient(const engine::Settings& settings, LocalStorage& store);
 
 // Puts the session token stored under `parseToken` (a non-empty text) into
 // the client's header set; what start-up's client does when it is made.
 void loadStoredSessionToken(Parse& client, LocalStorage& store);
 
-// Adds a per-frame system to the runtime that pumps the program's client.
-// Start-up calls it once.
-void installParsePump(engine::Runtime& runtime);
+// Adds a per-frame system to the runtime that pumps `client` for as long as
+// it lives. Start-up calls it once for the client it installs.
+void installParsePump(engine::Runtime& runtime, Parse& client);
 
 // Sends the device registration for this platform: "registerAndroidDevice"
 // on "Android", "registerIOSDevice" on "iPhone OS", nothing elsewhere or

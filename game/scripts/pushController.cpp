@@ -1,6 +1,7 @@
 #include "scripts/pushController.h"
 
 #include "engine/base/log.h"
+#include "engine/base/service.h"
 #include "scripts/localStorage.h"
 
 namespace game {
@@ -10,11 +11,6 @@ constexpr const char* kRemote = "remote";
 constexpr const char* kRemoteRegistration = "remoteRegistration";
 // Where a "remoteRegistration" event carries the device token.
 constexpr const char* kTokenField = "token";
-
-std::unique_ptr<PushController>& programController() {
-  static std::unique_ptr<PushController> controller;
-  return controller;
-}
 
 }  // namespace
 
@@ -27,7 +23,7 @@ PushController::PushController(engine::device::LocalNotifications& notifications
   // The listener holds the controller only through its lifetime key, so a
   // notification after the controller is gone does nothing.
   PushController* self = this;
-  std::weak_ptr<int> alive = lifetime_;
+  const engine::LifetimeToken alive = lifetime_.token();
   notifications_.setListener([self, alive](const engine::device::NotificationEvent& event) {
     if (!alive.expired()) self->notificationListener(event);
   });
@@ -77,10 +73,6 @@ void PushController::registerForPushNotifications() {
   engine::log::print("push: registration asked for; this platform has no push service");
 }
 
-PushController* pushController() { return programController().get(); }
-
-void installPushController(std::unique_ptr<PushController> controller) {
-  programController() = std::move(controller);
-}
+PushController& pushController() { return engine::Service<PushController>::get(); }
 
 }  // namespace game

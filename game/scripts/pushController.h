@@ -24,6 +24,7 @@
 #include <string>
 
 #include "engine/base/json.h"
+#include "engine/base/lifetime.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 
@@ -65,11 +66,11 @@ class PushController {
   engine::device::DeviceInfo& device_;
   PushRegistrationRequest pushRegistration_;
   RegistrationSender sender_;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  engine::Lifetime lifetime_;
 };
 
-// The program's one push controller, made by start-up. nullptr before.
-PushController* pushController();
-void installPushController(std::unique_ptr<PushController> controller);
+// The program's one push controller, installed by start-up with an
+// engine::ServiceGuard. Asking before one is installed aborts, naming it.
+PushController& pushController();
 
 }  // namespace game

@@ -1,10 +1,12 @@
 #include "scripts/spriteSheetController.h"
 
-#include <array>
+#include <filesystem>
 
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
-#include "engine/render/display_metrics.h"  // Required for: pickImageVariant, kHighResScale
+#include "engine/base/service.h"
+#include "config.h"
+#include "engine/render/display_metrics.h"  // Required for: pickImageVariant
 #include "engine/render/texture.h"
 
 namespace game {
@@ -13,25 +15,9 @@ namespace {
 constexpr std::string_view kRGB888 = "RGB888";
 constexpr std::string_view kRGBA8888 = "RGBA8888";
 
-struct PageCount {
-  std::string_view family;
-  int rgb888;
-  int rgba8888;
-};
-
-// The pages the game ships, per family and format.
-constexpr std::array<PageCount, 6> kPageCounts = {{
-    {"Game", 2, 4},
-    {"Main", 2, 6},
-    {"SlotMachine", 0, 2},
-    {"Forge", 1, 3},
-    {"Splash", 1, 0},
-    {"Notification", 0, 1},
-}};
-
 bool isKnownPair(std::string_view family, std::string_view format) {
   if (format != kRGB888 && format != kRGBA8888) return false;
-  for (const PageCount& entry : kPageCounts) {
+  for (const SpriteSheetController::FamilyPages& entry : SpriteSheetController::catalogue()) {
     if (entry.family == family) return true;
   }
   return false;
@@ -73,15 +59,10 @@ engine::ImageSheet makeSheet(std::shared_ptr<engine::Texture> texture,
   return result;
 }
 
-std::shared_ptr<SpriteSheetController>& programLoader() {
-  static std::shared_ptr<SpriteSheetController> loader;
-  return loader;
-}
-
 }  // namespace
 
 int SpriteSheetController::pageCount(std::string_view family, std::string_view format) {
-  for (const PageCount& entry : kPageCounts) {
+  for (const FamilyPages& entry : catalogue()) {
     if (entry.family != family) continue;
     if (format == kRGB888) return entry.rgb888;
     if (format == kRGBA8888) return entry.rgba8888;
@@ -112,7 +93,8 @@ float SpriteSheetController::contentScale() const {
   return contentScale_ ? contentScale_() : 1.0f;
 }
 
-bool SpriteSheetController::loadPage(std::string_view family, std::string_view format, int page) {
+bool SpriteSheetController::loadPage(std::string_view family, std::string_view format, int page,
+                                     bool inBackground) {
   const std::string stem = atlas::pageStem(family, format, page);
   const std::string dir = resourceDir();
   const std::string infoPath = engine::paths::join(dir, stem + ".json");
@@ -125,8 +107,7 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
 
   const std::string infoKey = sheetInfoKey(family, format, page);
   const std::string imageKey = sheetImageKey(family, format, page);
-  const std::string suffix =
-      contentScale() >= engine::kHighResScale ? std::string(atlas::kDoubleSuffix) : std::string();
+  const std::string suffix = config::content().imageSuffix(contentScale());
   const std::string basePath = engine::paths::join(dir, stem + atlas::pageImageExtension(format));
   const std::string imagePath = engine::pickImageVariant(basePath, suffix);
 
@@ -136,11 +117,18 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
                                               held->second.texture->name() == imagePath) {
     texture = held->second.texture;
   } else {
-    texture = engine::loadTexture(imagePath);
-  }
-  if (!texture) {
-    engine::log::printParts("<WARNING> atlas page ", stem, ": no picture");
-    return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(imagePath, ec)) {
+      engine::log::printParts("<WARNING> atlas page ", stem, ": no picture");
+      return false;
+    }
+    // Its size is the descriptor's, in base pixels, whichever variant of
+    // the file is read.
+    const atlas::Sheet& sheet = info->getSheet();
+    texture = inBackground ? engine::Texture::decodeInBackground(imagePath, sheet.sheetContentWidth,
+                                                                 sheet.sheetContentHeight, decoder_)
+                           : engine::loadTexture(imagePath, sheet.sheetContentWidth, sheet.sheetContentHeight);
+    if (!texture) return false;
   }
 
   engine::ImageSheet sheet = makeSheet(std::move(texture), *info);
@@ -150,11 +138,20 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
 }
 
 void SpriteSheetController::loadSpriteSheet(std::string_view family, std::string_view format) {
+  loadPages(family, format, false);
+}
+
+void SpriteSheetController::loadBothSpriteSheetsInBackground(std::string_view family) {
+  loadPages(family, kRGB888, true);
+  loadPages(family, kRGBA8888, true);
+}
+
+void SpriteSheetController::loadPages(std::string_view family, std::string_view format, bool inBackground) {
   const int count = pageCount(family, format);
   if (!isKnownPair(family, format)) {
     engine::log::printParts("<WARNING> atlas: no family '", family, "' in format '", format, "'");
   }
-  for (int page = 0; page < kMaxPages && page < count; ++page) loadPage(family, format, page);
+  for (int page = 0; page < kMaxPages && page < count; ++page) loadPage(family, format, page, inBackground);
 }
 
 void SpriteSheetController::unloadSpriteSheet(std::string_view family, std::string_view format) {
@@ -229,16 +226,8 @@ engine::Ref<engine::DisplayObject> SpriteSheetController::placeImage(
   return group.insert(std::move(image));
 }
 
-SpriteSheetController& spriteSheetController() { return *spriteSheetControllerPtr(); }
-
-std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr() {
-  auto& loader = programLoader();
-  if (!loader) loader = std::make_shared<SpriteSheetController>();
-  return loader;
-}
-
-void installSpriteSheetController(std::shared_ptr<SpriteSheetController> controller) {
-  programLoader() = std::move(controller);
+SpriteSheetController& spriteSheetController() {
+  return engine::Service<SpriteSheetController>::get();
 }
 
 engine::Ref<engine::DisplayObject> placeImageOrPlate(engine::Group& group, std::string_view family,

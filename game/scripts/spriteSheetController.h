@@ -17,10 +17,18 @@
 // owner removes it.
 //
 // Double resolution: only the base descriptors are read. From a content
-// scale of 1.5 device pixels per canvas unit up, the "@4x" page image (twice
-// the base in each direction) is loaded in place of the base file when it
-// exists, and the base rectangles are mapped onto it by the ratio of the
-// loaded page's size to the base content size.
+// scale of 1.5 device pixels per canvas unit up (the game's config), the
+// "@4x" page image (twice the base in each direction) is loaded in place of
+// the base file when it exists; the page's texture has the base content size
+// as its nominal size, so the base rectangles map onto whichever picture was
+// read.
+//
+// Decoding: a load decodes its pages before it returns, so the first
+// picture of a screen is whole. A load in the background
+// (loadBothSpriteSheetsInBackground, for a screen behind closed gates) makes
+// the page sheets at once but decodes the pictures on the loader's own
+// worker thread, so no frame waits for a decoder. The renderer holds each
+// page once uploaded; the loader keeps no pixels of its own.
 //
 // Depends on engine/render (textures, image variants), engine/scene
 // (Image, ImageSheet), engine/render/atlas_descriptor.h. Main thread only.
@@ -32,9 +40,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/scene/display_object.h"
+#include "engine/base/worker.h"
 #include "engine/render/atlas_descriptor.h"
+#include "engine/scene/display_object.h"
 
 namespace game {
 
@@ -43,9 +53,16 @@ class SpriteSheetController {
   // Gives the device pixels per canvas unit at the moment a page is loaded.
   using ContentScaleSource = std::function<float()>;
 
-  // The pages that exist per family and format; pages are numbered from 0.
-  // Unknown families or formats have none.
+  // The pages that exist per family and format, as the atlas catalogue
+  // lists them (the build reads it); pages are numbered from 0. Unknown
+  // families or formats have none.
   static int pageCount(std::string_view family, std::string_view format);
+  struct FamilyPages {
+    std::string_view family;
+    int rgb888;
+    int rgba8888;
+  };
+  static const std::vector<FamilyPages>& catalogue();
   // Page numbers probed on every load and unload: 0 to kMaxPages - 1.
   static constexpr int kMaxPages = 11;
 
@@ -65,6 +82,11 @@ class SpriteSheetController {
   // "RGB888", then "RGBA8888".
   void loadBothSpriteSheets(std::string_view family);
   void unloadBothSpriteSheets(std::string_view family);
+  // loadBothSpriteSheets for a screen that loads behind closed gates: the
+  // page sheets are made at once (images of them can be made at once), the
+  // pictures decoded on the loader's worker thread, so no frame waits for a
+  // decoder; an image is drawn from the first frame its page is there.
+  void loadBothSpriteSheetsInBackground(std::string_view family);
 
   // A new, detached image of the named frame (exact name, case included),
   // stretched to width x height canvas units, anchored at its centre; the
@@ -102,8 +124,12 @@ class SpriteSheetController {
   std::string resourceDir() const;
   float contentScale() const;
   // Loads one page into the tables; false (logged) when a file is missing.
-  bool loadPage(std::string_view family, std::string_view format, int page);
+  bool loadPage(std::string_view family, std::string_view format, int page, bool inBackground);
+  void loadPages(std::string_view family, std::string_view format, bool inBackground);
 
+  // First, so it goes last: pages still queued when the loader goes are
+  // skipped once nothing holds them.
+  engine::Worker decoder_;
   std::string resourceDir_;
   ContentScaleSource contentScale_;
   // Both tables are set and removed together, page by page.
@@ -111,14 +137,10 @@ class SpriteSheetController {
   std::map<std::string, engine::ImageSheet, std::less<>> sheetimage_;
 };
 
-// The program's one loader. Start-up installs its own (tied to the window's
-// content scale); until then, and in tests that install none, a loader on
-// the program's resource folder at scale 1 is made on first use.
+// The program's one loader, installed by start-up (tied to the window's
+// content scale) with an engine::ServiceGuard; tests install their own.
+// Asking before one is installed aborts, naming it.
 SpriteSheetController& spriteSheetController();
-std::shared_ptr<SpriteSheetController> spriteSheetControllerPtr();
-// Replaces the program's loader (nullptr: a fresh default one on next use).
-// Must not be called while a reference from spriteSheetController() is in use.
-void installSpriteSheetController(std::shared_ptr<SpriteSheetController> controller);
 
 // The program's loader's placeImage, or - when no page holds the frame - a
 // plain grey plate of the same size in its place, named after the frame,

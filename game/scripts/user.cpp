@@ -63,13 +63,16 @@ void create(const AccountRequest& params, Callback callback) {
   const engine::Json body = {{"password", params.password}, {"username", params.username}};
   // The client may be replaced (tests) before the reply comes: the token
   // goes only to the client that made the call, if it still exists.
-  std::weak_ptr<Parse> client = parsePtr();
-  parsePtr()->callCloudCode(
-      "CreateUser", body, [client, callback = std::move(callback)](const CloudCallResult& reply) {
+  Parse& caller = parse();
+  Parse* client = &caller;
+  const engine::LifetimeToken clientAlive = caller.lifetime();
+  caller.callCloudCode(
+      "CreateUser", body,
+      [client, clientAlive, callback = std::move(callback)](const CloudCallResult& reply) {
         CreateOutcome outcome = evaluateCreateReply(reply);
         if (outcome.sessionToken) {
           localStorage().write(LocalStorage::Keys::parseToken, *outcome.sessionToken);
-          if (auto c = client.lock()) c->setSessionToken(*outcome.sessionToken);
+          if (clientAlive.alive()) client->setSessionToken(*outcome.sessionToken);
           engine::log::print("user: account created");
         } else {
           engine::log::printParts("user: no account this time (",

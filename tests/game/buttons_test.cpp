@@ -5,11 +5,12 @@
 
 #include <memory>
 
-#include "engine/audio/null_backend.h"
+#include "config.h"
 #include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "scripts/audioController.h"
+#include "support/services.h"
 
 namespace {
 
@@ -20,15 +21,9 @@ constexpr float kButtonY = 500;
 
 class ButtonsTest : public ::testing::Test {
  protected:
-  ButtonsTest() : runtime_(engine::Runtime::headless(clock_)) {
-    game::installUiInput(&runtime_->input());
-    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
-    backend->acceptMissingFiles = true;
-    service_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
-    service_->open();
-    audio_ = std::make_shared<game::AudioController>(*service_, runtime_->timers());
-    game::installAudioController(audio_);
-
+  ButtonsTest()
+      : runtime_(engine::Runtime::headless(clock_, game::config::content())),
+        services_(*runtime_, clock_) {
     group_ = runtime_->stage().emplace<engine::Group>();
     // What lies below the button: counts what reaches it.
     below_ = group_->emplace<engine::Rect>(768, 1382);
@@ -42,8 +37,6 @@ class ButtonsTest : public ::testing::Test {
     button_->y = kButtonY;
   }
   ~ButtonsTest() override {
-    game::installAudioController(nullptr);
-    game::installUiInput(nullptr);
     group_->removeSelf();
     runtime_->step();
   }
@@ -62,8 +55,7 @@ class ButtonsTest : public ::testing::Test {
 
   engine::ManualClock clock_;
   std::unique_ptr<engine::Runtime> runtime_;
-  std::unique_ptr<engine::audio::AudioService> service_;
-  std::shared_ptr<game::AudioController> audio_;
+  testsupport::ProgramServices services_;
   engine::Ref<engine::Group> group_;
   engine::Ref<engine::Rect> below_;
   engine::Ref<engine::Rect> button_;
@@ -174,10 +166,10 @@ TEST_F(ButtonsTest, ButtonHiddenWhilePressedIsStillLetGo) {
 
 TEST_F(ButtonsTest, PressAsksForTheClickSoundAsAnEffect) {
   game::G_makeButtonTouchable(button_, *group_);
-  const auto before = audio_->nextChannel();
+  const auto before = services_.audio().nextChannel();
   touch(TouchPhase::Began);
   touch(TouchPhase::Ended);
-  EXPECT_EQ(audio_->nextChannel(), before + 1);
+  EXPECT_EQ(services_.audio().nextChannel(), before + 1);
 }
 
 TEST_F(ButtonsTest, SecondKindMovesTheButtonDownInstead) {

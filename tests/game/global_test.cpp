@@ -2,9 +2,11 @@
 
 #include <set>
 
-#include "engine/base/settings.h"
 #include "config.h"
 #include "configuration.h"
+#include "engine/base/clock.h"
+#include "engine/base/settings.h"
+#include "engine/scene/runtime.h"
 #include "global.h"
 
 namespace {
@@ -90,25 +92,31 @@ TEST(Configuration, DerivedFieldsAndReels) {
   EXPECT_EQ(c.powerUpPacks.size(), c.powerUpPacksCost.size());
 }
 
-TEST(ContentSettings, ImageSuffixByScale) {
-  const game::config::ContentSettings content;
+// The engine takes the game's content settings: a runtime made with them
+// runs at 30 frames per second on the 768 x 1382 canvas, scaled "zoomEven",
+// and picks the "@4x" pictures from 1.5 device pixels per unit up.
+TEST(ContentSettings, TheRuntimeRunsOnTheGamesCanvasAndPicksItsPictures) {
   struct Case {
     int w, h;
+    float scale;
     const char* suffix;
   } cases[] = {
-      {768, 1382, ""},     // 1 pixel per unit
-      {1080, 1920, ""},    // 1.406
-      {1151, 1382, ""},    // 1.4987 by width, 1 by height: below 1.5
-      {1152, 1382, "@4x"}, // exactly 1.5
-      {1536, 2048, "@4x"}, // 2
+      {768, 1382, 1, ""},            // 1 pixel per unit
+      {1080, 1920, 1080.0f / 768, ""},  // 1.406
+      {1151, 1382, 1151.0f / 768, ""},  // 1.4987 by width, 1 by height: below 1.5
+      {1152, 1382, 1.5f, "@4x"},        // exactly 1.5
+      {1536, 2048, 2, "@4x"},           // 2
   };
+  engine::ManualClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    const double scale = game::config::zoomEvenScale(content, c.w, c.h);
-    EXPECT_EQ(game::config::imageSuffixForScale(content, scale), c.suffix);
+    auto runtime = engine::Runtime::headless(clock, game::config::content(), c.w, c.h);
+    const engine::DisplayMetrics m = runtime->metrics();
+    EXPECT_FLOAT_EQ(m.contentScale, c.scale);
+    EXPECT_EQ(runtime->content().imageSuffix(m.contentScale), c.suffix);
+    EXPECT_NEAR(m.visibleCanvas().w, 768, 1e-3) << "the full width is always seen";
+    EXPECT_DOUBLE_EQ(runtime->frameMs(), 1000.0 / 30);
   }
-  EXPECT_EQ(content.scale, "zoomEven");
-  EXPECT_EQ(content.fps, 30);
 }
 
 TEST(ContentSettings, ServiceKeysComeFromSettingsByPlatform) {

@@ -3,7 +3,9 @@
 // notification, the first scene and the resume listener.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/audio/null_backend.h"
 #include "engine/base/clock.h"
@@ -12,6 +14,7 @@
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
 #include "configuration.h"
@@ -23,6 +26,7 @@
 #include "scripts/pushController.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
+#include "support/services.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,59 +35,49 @@ constexpr std::int64_t kWallSeconds = 1'712'345'678;
 
 class StartUpTest : public ::testing::Test {
  protected:
-  StartUpTest() : clock_(0, kWallSeconds), notifications_(clock_), analytics_(clock_) {
-    game::resetLocalStorage(dir_.path());
-    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
-    backend->acceptMissingFiles = true;
-    service_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
-    service_->open();
-    settings_.set(game::config::kAnalyticsOtherGameKey, "0123456789abcdef0123456789abcdef");
-    settings_.set(game::config::kAnalyticsOtherSecretKey,
-                  "0123456789abcdef0123456789abcdef01234567");
-  }
+  StartUpTest() : clock_(0, kWallSeconds) { game::resetLocalStorage(dir_.path()); }
   ~StartUpTest() override {
-    if (runtime_) runtime_->scenes().removeAll();
-    // Start-up makes the backend client from this test's store; the next
-    // test gets its own.
-    game::installParse(nullptr);
-    game::installPushController(nullptr);
-    game::installAudioController(nullptr);
-    game::installSpriteSheetController(nullptr);
-    game::installUiInput(nullptr);
-    game::resetApp();
-    runtime_.reset();
+    stop();
     game::resetGlobals();
     game::resetConfiguration();
     game::resetLocalStorage();
     engine::log::setEnabled(true);
   }
 
+  // A launch on a fresh headless runtime of that many device pixels; a
+  // launch before it is taken down first.
   void start(int pixelWidth, int pixelHeight, game::LaunchArgs launch = {}) {
-    runtime_ = engine::Runtime::headless(clock_, pixelWidth, pixelHeight);
+    stop();
+    runtime_ = engine::Runtime::headless(clock_, game::config::content(), pixelWidth, pixelHeight);
+    platform_.emplace(*runtime_, clock_);
+    platform_->settings().set(game::config::kAnalyticsOtherGameKey, "0123456789abcdef0123456789abcdef");
+    platform_->settings().set(game::config::kAnalyticsOtherSecretKey,
+                              "0123456789abcdef0123456789abcdef01234567");
+    if (beforeStart_) beforeStart_();
     game::registerGameScenes(*runtime_);
-    game::App platform;
-    platform.runtime = runtime_.get();
-    platform.audio = service_.get();
-    platform.analytics = &analytics_;
-    platform.notifications = &notifications_;
-    platform.device = &device_;
-    platform.settings = &settings_;
-    platform.clock = &clock_;
-    game::runMain(platform, launch);
+    started_ = game::runMain(launch);
+  }
+  // Scenes and start-up's services, then the platform, then the runtime.
+  void stop() {
+    started_.reset();
+    platform_.reset();
+    runtime_.reset();
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) runtime_->step();
   }
   std::optional<engine::Json> stored(const char* key) { return game::localStorage().read(key); }
+  engine::device::Analytics& analytics() { return platform_->analytics(); }
+  engine::device::LocalNotifications& notifications() { return platform_->notifications(); }
+  engine::device::DeviceInfo& device() { return platform_->device(); }
 
   shelltest::TempDir dir_;
   engine::ManualClock clock_;
-  engine::device::LocalNotifications notifications_;
-  engine::device::Analytics analytics_;
-  engine::device::DeviceInfo device_;
-  engine::Settings settings_;
-  std::unique_ptr<engine::audio::AudioService> service_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::optional<testsupport::PlatformServices> platform_;
+  std::unique_ptr<game::Started> started_;
+  // Runs once the platform stands, before start-up.
+  std::function<void()> beforeStart_;
 };
 
 TEST_F(StartUpTest, HangsTheFourSharedObjects) {
@@ -111,8 +105,15 @@ TEST_F(StartUpTest, HangsTheFourSharedObjects) {
   EXPECT_TRUE(sheets->isLoaded("Main", "RGB888"));
   EXPECT_TRUE(sheets->isPageLoaded("Main", "RGBA8888", 5));
   EXPECT_EQ(sheets->loadedPageCount(), 8u);
-  ASSERT_NE(game::pushController(), nullptr);
-  EXPECT_EQ(game::app().runtime, runtime_.get());
+  EXPECT_TRUE(engine::Service<game::PushController>::installed());
+  EXPECT_TRUE(engine::Service<game::Parse>::installed());
+
+  // Taking the launch down removes everything start-up installed.
+  started_.reset();
+  EXPECT_FALSE(engine::Service<game::PushController>::installed());
+  EXPECT_FALSE(engine::Service<game::Parse>::installed());
+  EXPECT_FALSE(engine::Service<game::AudioController>::installed());
+  EXPECT_FALSE(engine::Service<game::SpriteSheetController>::installed());
 }
 
 TEST_F(StartUpTest, DisplayGlobalsComeFromTheDevice) {
@@ -135,8 +136,6 @@ TEST_F(StartUpTest, DisplayGlobalsComeFromTheDevice) {
     EXPECT_DOUBLE_EQ(g.G_displayWidth, 768);
     EXPECT_EQ(g.G_isDebug, 0);
     EXPECT_EQ(g.fonts.defaultFont, "Roboto-Black");
-    runtime_->scenes().removeAll();
-    runtime_.reset();
   }
 }
 
@@ -152,8 +151,6 @@ TEST_F(StartUpTest, TuningTableIsFirstBuiltFromThisDevicesBand) {
     start(c.w, c.h);
     frames(2);  // into the splash, whose modules are the table's first users
     EXPECT_NEAR(game::configuration().playerStartY, c.playerStartY, 1e-9) << c.w << "x" << c.h;
-    runtime_->scenes().removeAll();
-    runtime_.reset();
   }
 }
 
@@ -171,7 +168,7 @@ TEST_F(StartUpTest, RandomIsSeededFromTheClockInWholeSeconds) {
 
 TEST_F(StartUpTest, AnalyticsIsConfiguredStartedThenToldOfTheStart) {
   start(768, 1382);
-  const engine::device::AnalyticsOptions& o = analytics_.options();
+  const engine::device::AnalyticsOptions& o = analytics().options();
   EXPECT_TRUE(o.systemInfo);
   EXPECT_TRUE(o.scriptErrors);
   EXPECT_TRUE(o.memoryWarnings);
@@ -180,9 +177,9 @@ TEST_F(StartUpTest, AnalyticsIsConfiguredStartedThenToldOfTheStart) {
   EXPECT_TRUE(o.sceneChanges);
   EXPECT_FALSE(o.debug);
   EXPECT_TRUE(o.reportInSimulator);
-  EXPECT_TRUE(analytics_.started());
+  EXPECT_TRUE(analytics().started());
 
-  const auto& journal = analytics_.journal();
+  const auto& journal = analytics().journal();
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_EQ(journal[0].kind, "start");
   EXPECT_EQ(journal[0].id, "1.4");
@@ -225,27 +222,32 @@ TEST_F(StartUpTest, EntersTheSplashWithAFadeShowingTheCover) {
 
 TEST_F(StartUpTest, PagesFollowTheContentScale) {
   start(1536, 2048);  // 2 device pixels per canvas unit
-  EXPECT_EQ(game::spriteSheetController().pageSheet("Main", "RGB888", 1)->texture->width(), 1540);
+  const engine::Texture& page = *game::spriteSheetController().pageSheet("Main", "RGB888", 1)->texture;
+  ASSERT_NE(page.surface(), nullptr);
+  EXPECT_EQ(page.pixelWidth(), 1540);
+  EXPECT_EQ(page.width(), 770) << "mapped by the base size";
 }
 
 TEST_F(StartUpTest, LaunchNotificationGoesToThePushController) {
-  device_.setBadgeNumber(5);
-  notifications_.schedule(600, {"lives"});
+  beforeStart_ = [this] {
+    device().setBadgeNumber(5);
+    notifications().schedule(600, {"lives"});
+  };
   game::LaunchArgs launch;
   launch.notification = engine::Json{
       {"type", "remote"}, {"custom", {{"title", "Hello"}, {"message", "Body"}, {"fx", 3}}}};
   start(768, 1382, launch);
   EXPECT_EQ(*stored("pendingNotification"),
             (engine::Json{{"title", "Hello"}, {"message", "Body"}, {"effect", 3}}));
-  EXPECT_EQ(device_.badgeNumber(), 0);
-  EXPECT_EQ(notifications_.pendingCount(), 0u);
+  EXPECT_EQ(device().badgeNumber(), 0);
+  EXPECT_EQ(notifications().pendingCount(), 0u);
 }
 
 TEST_F(StartUpTest, PlainLaunchLeavesMessagesAndRemindersAlone) {
-  notifications_.schedule(600, {"lives"});
+  beforeStart_ = [this] { notifications().schedule(600, {"lives"}); };
   start(768, 1382);
   EXPECT_FALSE(stored("pendingNotification"));
-  EXPECT_EQ(notifications_.pendingCount(), 1u);
+  EXPECT_EQ(notifications().pendingCount(), 1u);
 }
 
 TEST_F(StartUpTest, ResumeCountsSessionsAndCancelsReminders) {
@@ -253,20 +255,20 @@ TEST_F(StartUpTest, ResumeCountsSessionsAndCancelsReminders) {
   frames(1);
   EXPECT_FALSE(stored("NumSessions"));  // a cold start is no session
 
-  notifications_.schedule(600, {"lives"});
-  notifications_.schedule(86400, {"spin"});
+  notifications().schedule(600, {"lives"});
+  notifications().schedule(86400, {"spin"});
   runtime_->input().injectSystemEvent("applicationResume");
   frames(1);
   EXPECT_EQ(stored("NumSessions"), engine::Json(1));
-  EXPECT_EQ(notifications_.pendingCount(), 0u);
+  EXPECT_EQ(notifications().pendingCount(), 0u);
 
-  notifications_.schedule(600, {"lives"});
+  notifications().schedule(600, {"lives"});
   for (const char* other : {"applicationSuspend", "applicationExit"}) {
     runtime_->input().injectSystemEvent(other);
   }
   frames(1);
   EXPECT_EQ(stored("NumSessions"), engine::Json(1));
-  EXPECT_EQ(notifications_.pendingCount(), 1u);
+  EXPECT_EQ(notifications().pendingCount(), 1u);
 
   runtime_->input().injectSystemEvent("applicationResume");
   frames(1);

@@ -9,8 +9,9 @@
 //
 // The run's modules are the program's own (playerControl(), platformControl(),
 // dataControl(), inputControl()); the scene fixture gives each test fresh
-// module state, a temporary store and a manual clock. The audio controller is
-// installed over a recording silent backend so that tests can count which
+// module state, a temporary store, a manual clock and the program's services
+// (support/services.h), whose audio controller stands over a recording
+// silent backend so that tests can count which
 // sounds played.
 #pragma once
 
@@ -49,25 +50,19 @@ class RunFixture : public runtest::RunFixture {
 
   void SetUp() override {
     runtest::RunFixture::SetUp();
-    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
-    backend->acceptMissingFiles = true;
-    audioBackend_ = backend.get();
-    audioService_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
-    audioService_->open();
-    audio_ = std::make_shared<game::AudioController>(*audioService_, rt().timers());
-    game::installAudioController(audio_);
+    // The program services' silent audio (support/services.h), recording.
+    audioBackend_ = &services_->audioBackend();
+    audioService_ = &services_->audioService();
+    audio_ = &services_->audio();
     audio_->loadAllAudio();
     audio_->updateVolume();
     // The sounds load on the controller's 50 ms timer.
     step(3);
-    game::setLevelsDir(levels_.str());
+    game::setLevelsDir(levels_.path());
   }
 
   void TearDown() override {
     if (runtime_) runtime_->scenes().removeAll();
-    game::installAudioController(nullptr);
-    audio_.reset();
-    audioService_.reset();
     game::setLevelsDir("");
     runtest::RunFixture::TearDown();
   }
@@ -78,7 +73,7 @@ class RunFixture : public runtest::RunFixture {
   // by hand. A scene already there is removed first, as a new program
   // visit would.
   void startRun(const game::LevelSettings& level, bool gravity = true) {
-    runtest::writeLevelFile(levels_.str(), kLevelId, level);
+    runtest::writeLevelFile(levels_.path(), kLevelId, level);
     enterLevel(kLevelId, gravity);
   }
 
@@ -166,8 +161,8 @@ class RunFixture : public runtest::RunFixture {
 
   runtest::TempDir levels_;
   engine::audio::NullAudioBackend* audioBackend_ = nullptr;
-  std::unique_ptr<engine::audio::AudioService> audioService_;
-  std::shared_ptr<game::AudioController> audio_;
+  engine::audio::AudioService* audioService_ = nullptr;
+  game::AudioController* audio_ = nullptr;
 };
 
 }  // namespace runactors

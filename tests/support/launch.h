@@ -1,7 +1,7 @@
 // One launch of the game up to and past the boot splash, headless: a
-// runtime on the null renderer, a silent audio controller on the runtime's
-// timers, a fresh atlas loader, the text table, the given backend client
-// (pumped every frame), the real splash and a stand-in map.
+// runtime on the null renderer with the program's services
+// (support/services.h), the given backend client installed over theirs
+// (pumped every frame), the text table, the real splash and a stand-in map.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "config.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/null_backend.h"
 #include "engine/base/clock.h"
@@ -21,6 +22,7 @@
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
 #include "support/online_env.h"
+#include "support/services.h"
 
 namespace onlinetest {
 
@@ -57,16 +59,13 @@ class Launch {
  public:
   // `client` gets the stored session token, as start-up's client would.
   Launch(int pixelWidth, int pixelHeight, std::shared_ptr<game::Parse> client)
-      : service_(makeBackend()), client_(std::move(client)) {
-    service_.open();
-    runtime_ = engine::Runtime::headless(clock_, pixelWidth, pixelHeight);
+      : runtime_(engine::Runtime::headless(clock_, game::config::content(), pixelWidth, pixelHeight)),
+        services_(*runtime_, clock_),
+        client_(std::move(client)),
+        clientGuard_(client_) {
     game::setGlobals(game::computeDisplayGlobals(pixelWidth, pixelHeight));
-    audio_ = std::make_shared<game::AudioController>(service_, runtime_->timers());
-    game::installAudioController(audio_);
-    game::installSpriteSheetController(std::make_shared<game::SpriteSheetController>());
     game::loadStoredSessionToken(*client_, game::localStorage());
-    game::installParse(client_);
-    game::installParsePump(*runtime_);
+    game::installParsePump(*runtime_, *client_);
 
     engine::SceneManager& scenes = runtime_->scenes();
     scenes.shared().set("texts", std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
@@ -76,12 +75,8 @@ class Launch {
     scenes.gotoScene(kSplash);
   }
   ~Launch() {
-    // The controller goes before the timers it keys its load to.
-    game::installAudioController(nullptr);
-    audio_.reset();
-    runtime_.reset();
-    game::installSpriteSheetController(nullptr);
-    game::installParse(nullptr);
+    // Scenes go before the services they use.
+    runtime_->scenes().removeAll();
   }
   Launch(const Launch&) = delete;
   Launch& operator=(const Launch&) = delete;
@@ -89,10 +84,8 @@ class Launch {
   void step() { runtime_->step(); }
   engine::Runtime& runtime() { return *runtime_; }
   game::Parse& client() { return *client_; }
-  game::AudioController& audio() { return *audio_; }
-  engine::audio::NullAudioBackend& backend() {
-    return static_cast<engine::audio::NullAudioBackend&>(service_.backend());
-  }
+  game::AudioController& audio() { return services_.audio(); }
+  engine::audio::NullAudioBackend& backend() { return services_.audioBackend(); }
   const MapVisits& map() const { return *visits_; }
   bool onMap() const { return runtime_->scenes().getSceneName("current") == game::kMapSceneName; }
 
@@ -113,17 +106,11 @@ class Launch {
   }
 
  private:
-  static std::unique_ptr<engine::audio::NullAudioBackend> makeBackend() {
-    auto b = std::make_unique<engine::audio::NullAudioBackend>();
-    b->acceptMissingFiles = true;
-    return b;
-  }
-
   engine::ManualClock clock_;
-  engine::audio::AudioService service_;
   std::unique_ptr<engine::Runtime> runtime_;
-  std::shared_ptr<game::AudioController> audio_;
+  testsupport::ProgramServices services_;
   std::shared_ptr<game::Parse> client_;
+  engine::ServiceGuard<game::Parse> clientGuard_;  // over the services' offline one
   std::shared_ptr<MapVisits> visits_ = std::make_shared<MapVisits>();
 };
 

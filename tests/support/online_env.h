@@ -28,11 +28,9 @@ class ProgramState {
  public:
   ProgramState() {
     game::resetLocalStorage(dir_.path());
-    game::installParse(nullptr);
     game::resetGlobals();
   }
   ~ProgramState() {
-    game::installParse(nullptr);
     game::resetLocalStorage();
     game::resetGlobals();
   }
@@ -53,7 +51,7 @@ struct FakeTransport {
 
   game::Parse::Transport fn() const {
     auto store = sent;
-    return [store](engine::http::Request rq, engine::http::Listener l, engine::http::Owner::Token) {
+    return [store](engine::http::Request rq, engine::http::Listener l, engine::LifetimeToken) {
       store->push_back({std::move(rq), std::move(l)});
     };
   }
@@ -99,7 +97,7 @@ struct RecordingTransport {
   game::Parse::Transport fn() const {
     std::weak_ptr<engine::http::Client> c = client;
     auto log = records;
-    return [c, log](engine::http::Request rq, engine::http::Listener l, engine::http::Owner::Token owner) {
+    return [c, log](engine::http::Request rq, engine::http::Listener l, engine::LifetimeToken owner) {
       log->push_back({rq.url, rq.headers, rq.body});
       if (auto live = c.lock()) live->send(std::move(rq), std::move(l), std::move(owner));
     };

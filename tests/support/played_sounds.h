@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "engine/audio/audio_service.h"
 #include "engine/audio/null_backend.h"
+#include "engine/base/service.h"
 #include "engine/scene/runtime.h"
 #include "scripts/audioController.h"
 
@@ -29,11 +32,12 @@ class PlayedSounds {
     service_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
     service_->open();
     audio_ = std::make_shared<game::AudioController>(*service_, runtime.timers());
-    game::installAudioController(audio_);
+    // Over whatever audio controller the fixture installed.
+    guard_.emplace(audio_);
     audio_->loadAllAudio();
   }
   ~PlayedSounds() {
-    game::installAudioController(nullptr);
+    guard_.reset();
     audio_.reset();
     service_.reset();
   }
@@ -68,6 +72,7 @@ class PlayedSounds {
   engine::audio::NullAudioBackend* backend_ = nullptr;
   std::unique_ptr<engine::audio::AudioService> service_;
   std::shared_ptr<game::AudioController> audio_;
+  std::optional<engine::ServiceGuard<game::AudioController>> guard_;
 };
 
 }  // namespace soundtest

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "config.h"
 #include "configuration.h"
 #include "engine/scene/runtime.h"
 #include "scenes/game/platformControl.h"
@@ -60,7 +61,7 @@ inline std::vector<SolidBox> solidBoxes(const game::Floor& floor, int framesAhea
 // Whether a jump started now from the robot's place rises clear of the
 // floor above (every frame of the rise, with `margin` units to spare).
 inline bool jumpClears(const game::PlayerControl& robot, const game::Floor& above,
-                       double frameMs = engine::kFrameMs, double margin = 1.5) {
+                       double frameMs = game::config::content().frameMs(), double margin = 1.5) {
   const game::Configuration& c = game::configuration();
   const double halfW = c.playerWidth / 2 + margin, halfH = c.playerHeight / 2 + margin;
   const double s = frameMs / 1000;

@@ -1,24 +1,26 @@
 // Shared set-up of the run tests: a temporary documents folder with a fresh
 // key/value store, fresh module state (progress store, water, door table,
-// globals, tuning table), a seeded random source, the silent audio
-// controller, and a headless runtime on a manual clock with the run's scenes
-// registered. The platform start-up would hand over (that clock, local
-// notifications, the text table) is installed, and a backend client whose
-// requests the test answers (`fake_`). Nothing of one test survives into the
-// next.
+// globals, tuning table), a seeded random source, and a headless runtime on
+// a manual clock with the program's services (support/services.h: silent
+// audio, atlas loader, offline backend) and the run's scenes registered. The
+// text table is hung on the scene manager, the local notifications are the
+// fixture's own (`notifications_`, on that clock) and the backend client is
+// one whose requests the test answers (`fake_`). Nothing of one test
+// survives into the next.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include <unistd.h>  // getpid: one temp folder per test process
-
+#include "config.h"
 #include "configuration.h"
 #include "engine/base/clock.h"
 #include "engine/base/paths.h"
+#include "engine/base/service.h"
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -31,36 +33,23 @@
 #include "scripts/parse.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
+#include "support/level0_pilot.h"
 #include "support/online_env.h"
+#include "support/services.h"
+#include "support/temp_dir.h"
 
 namespace runtest {
 
 inline constexpr std::uint32_t kSeed = 20261227;
 
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vantorel_run_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = shelltest::TempDir;
 
 // Module state only (no runtime).
 class StoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::paths::setDocumentsDir(docs_.str());
-    game::resetLocalStorage(docs_.str());
+    engine::paths::setDocumentsDir(docs_.path());
+    game::resetLocalStorage(docs_.path());
     // A player past the first-play tutorial, which would otherwise stop the
     // world; the tutorial's own tests remove the key.
     game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
@@ -72,8 +61,6 @@ class StoreFixture : public ::testing::Test {
     game::gameRandom().seed(kSeed);
   }
   void TearDown() override {
-    game::resetApp();
-    game::installParse(nullptr);
     game::resetDataControlModule();
     game::resetWaterControlModule();
     game::resetLocalStorage();
@@ -83,9 +70,9 @@ class StoreFixture : public ::testing::Test {
 };
 
 // The module state with a platform: a headless runtime on a manual clock
-// (wall clock from kStartWall), local notifications on that clock, the text
-// table, all installed as start-up would (app()), and a backend client that
-// hands every request to the test (`fake_`).
+// (wall clock from kStartWall) with the program's services, the fixture's
+// local notifications on that clock, the text table, and a backend client
+// that hands every request to the test (`fake_`).
 inline constexpr std::int64_t kStartWall = 1'700'000'000;
 
 class PlatformFixture : public StoreFixture {
@@ -96,25 +83,29 @@ class PlatformFixture : public StoreFixture {
     installPlatform();
   }
   void TearDown() override {
-    game::resetApp();
-    if (runtime_) runtime_->scenes().removeAll();
-    runtime_.reset();
+    dropRuntime();
     StoreFixture::TearDown();
   }
 
-  virtual void makeRuntime() { runtime_ = engine::Runtime::headless(clock_); }
-  // Hands the runtime, clock and notifications to app(), the text table to
-  // the runtime's shared objects and `fake_` to the backend slot. Again
-  // after a new runtime.
+  virtual void makeRuntime() { runtime_ = engine::Runtime::headless(clock_, game::config::content()); }
+  // The program's services over the runtime, the fixture's notifications
+  // and `fake_` as the backend client over theirs, the text table on the
+  // runtime's shared objects. Again after a new runtime.
   void installPlatform() {
     runtime_->scenes().shared().set("texts", std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
-    game::App platform;
-    platform.runtime = runtime_.get();
-    platform.clock = &clock_;
-    platform.notifications = &notifications_;
-    game::installApp(platform);
-    game::installParse(std::make_shared<game::Parse>(
+    services_.emplace(*runtime_, clock_);
+    notificationsGuard_.emplace(notifications_);
+    clientGuard_.emplace(std::make_shared<game::Parse>(
         game::Parse::Config{"https://backend.example.test/", "app", "key"}, fake_.fn()));
+  }
+  // Scenes first (they use the services), then the services, then the
+  // runtime they sit on.
+  void dropRuntime() {
+    if (runtime_) runtime_->scenes().removeAll();
+    clientGuard_.reset();
+    notificationsGuard_.reset();
+    services_.reset();
+    runtime_.reset();
   }
 
   // The bodies of the requests sent to cloud function `name`, in order.
@@ -129,6 +120,9 @@ class PlatformFixture : public StoreFixture {
   engine::ManualClock clock_{0, kStartWall};
   engine::device::LocalNotifications notifications_{clock_};
   std::unique_ptr<engine::Runtime> runtime_;
+  std::optional<testsupport::ProgramServices> services_;
+  std::optional<engine::ServiceGuard<engine::device::LocalNotifications>> notificationsGuard_;
+  std::optional<engine::ServiceGuard<game::Parse>> clientGuard_;
   onlinetest::FakeTransport fake_;
 };
 
@@ -156,7 +150,8 @@ struct TraceRow {
 class RunFixture : public PlatformFixture {
  protected:
   void makeRuntime() override {
-    runtime_ = offscreen_ ? engine::Runtime::offscreen(clock_, 768, 1382) : engine::Runtime::headless(clock_);
+    runtime_ = offscreen_ ? engine::Runtime::offscreen(clock_, game::config::content(), 768, 1382)
+                          : engine::Runtime::headless(clock_, game::config::content());
     ASSERT_NE(runtime_, nullptr);
     game::registerRunScenes(runtime_->scenes());
   }
@@ -165,7 +160,7 @@ class RunFixture : public PlatformFixture {
   bool offscreen_ = false;
 
   engine::Runtime& rt() { return *runtime_; }
-  void step(int frames = 1, double ms = engine::kFrameMs) {
+  void step(int frames = 1, double ms = game::config::content().frameMs()) {
     for (int i = 0; i < frames; ++i) runtime_->step(ms);
   }
   game::Scene1Main* scene() {
@@ -234,7 +229,7 @@ class RunFixture : public PlatformFixture {
     pressPlay();
   }
   // A tap on the play field (through the input surface): a jump.
-  void tapField() { rt().input().injectTap(200, 400); }
+  void tapField() { rt().input().injectTap(testsupport::kFieldTapX, testsupport::kFieldTapY); }
 
   TraceRow traceRow() {
     auto& p = game::playerControl();

@@ -1,18 +1,21 @@
 // Shared set-up of the screen and dialog tests: the store fixture's fresh
-// module state, a headless runtime on a manual clock, the silent audio
-// controller on its timers, a fresh atlas loader on the built resources, the
-// shipped text table hung on the scene manager and the helpers' touch focus
-// on the runtime's input. Nothing of one test survives into the next.
+// module state, a headless runtime on a manual clock with the program's
+// services (support/services.h: the silent audio controller on its timers,
+// a fresh atlas loader on the built resources, an offline backend; the
+// helpers' touch focus goes through the runtime's input) and the shipped
+// text table hung on the scene manager. Nothing of one test survives into
+// the next.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "engine/audio/audio_service.h"
-#include "engine/audio/null_backend.h"
+#include "config.h"
+#include "engine/base/service.h"
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -21,6 +24,7 @@
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
 #include "support/scene_fixture.h"
+#include "support/services.h"
 
 namespace uitest {
 
@@ -30,14 +34,8 @@ class UiFixture : public runtest::StoreFixture {
     StoreFixture::SetUp();
     runtime_ = makeRuntime();
     ASSERT_NE(runtime_, nullptr);
-    game::installUiInput(&runtime_->input());
-    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
-    backend->acceptMissingFiles = true;
-    service_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
-    service_->open();
-    audio_ = std::make_shared<game::AudioController>(*service_, runtime_->timers());
-    game::installAudioController(audio_);
-    game::installSpriteSheetController(std::make_shared<game::SpriteSheetController>());
+    services_.emplace(*runtime_, clock_);
+    audio_ = &services_->audio();
     runtime_->scenes().shared().set("texts",
                                     std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
   }
@@ -45,12 +43,10 @@ class UiFixture : public runtest::StoreFixture {
     runtime_->scenes().removeAll();
     runtime_->stage().removeAllChildren();
     runtime_->step();
-    game::installAudioController(nullptr);
-    audio_.reset();
+    notificationsGuard_.reset();
+    notifications_.reset();
+    services_.reset();
     runtime_.reset();
-    service_.reset();
-    game::installSpriteSheetController(nullptr);
-    game::installUiInput(nullptr);
     StoreFixture::TearDown();
   }
 
@@ -59,11 +55,7 @@ class UiFixture : public runtest::StoreFixture {
   // reminders that the meta screens use are reached there.
   void installPlatform() {
     notifications_ = std::make_unique<engine::device::LocalNotifications>(clock_);
-    game::App platform;
-    platform.runtime = runtime_.get();
-    platform.clock = &clock_;
-    platform.notifications = notifications_.get();
-    game::installApp(platform);
+    notificationsGuard_.emplace(*notifications_);
   }
   // Loads every sound handle (as files that need not exist), so that the
   // silent backend's calls name what was played.
@@ -73,7 +65,7 @@ class UiFixture : public runtest::StoreFixture {
     backend().clearCalls();
   }
   engine::audio::NullAudioBackend& backend() {
-    return dynamic_cast<engine::audio::NullAudioBackend&>(service_->backend());
+    return services_->audioBackend();
   }
   // How often a sound whose file name holds `name` was started since the
   // last clearCalls().
@@ -89,7 +81,9 @@ class UiFixture : public runtest::StoreFixture {
   }
 
   // The null renderer; picture tests draw real pixels offscreen instead.
-  virtual std::unique_ptr<engine::Runtime> makeRuntime() { return engine::Runtime::headless(clock_); }
+  virtual std::unique_ptr<engine::Runtime> makeRuntime() {
+    return engine::Runtime::headless(clock_, game::config::content());
+  }
 
   engine::Runtime& rt() { return *runtime_; }
   void step(int frames = 1) {
@@ -123,9 +117,10 @@ class UiFixture : public runtest::StoreFixture {
 
   engine::ManualClock clock_;
   std::unique_ptr<engine::Runtime> runtime_;
-  std::unique_ptr<engine::audio::AudioService> service_;
-  std::shared_ptr<game::AudioController> audio_;
+  std::optional<testsupport::ProgramServices> services_;
+  game::AudioController* audio_ = nullptr;
   std::unique_ptr<engine::device::LocalNotifications> notifications_;
+  std::optional<engine::ServiceGuard<engine::device::LocalNotifications>> notificationsGuard_;
 };
 
 // Screen pictures for review: an offscreen runtime of a 720 x 1280 (16:9)
@@ -137,7 +132,7 @@ class PictureFixture : public UiFixture {
   static constexpr int kPixelHeight = 1280;
 
   std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
+    return engine::Runtime::offscreen(clock_, game::config::content(), kPixelWidth, kPixelHeight);
   }
   void SetUp() override {
     UiFixture::SetUp();

@@ -10,6 +10,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
+#include "engine/base/service.h"
 #include "engine/base/saturate.h"
 #include "main.h"
 #include "scripts/localStorage.h"
@@ -185,7 +186,9 @@ DataControl::DataControl() {
 }
 
 std::int64_t DataControl::nowSeconds() const {
-  const engine::Clock* clock = app().clock;
+  // The program always has a clock; module tests of the store may run
+  // without a platform, and then time stands at 0.
+  const engine::Clock* clock = engine::Service<engine::Clock>::find();
   return clock ? clock->wallSeconds() : 0;
 }
 
@@ -268,7 +271,9 @@ void DataControl::endLevel() {
   TotalScore += score;
   localStorage().write(Keys::TotalScore, TotalScore);
   timeTaken = 0;
-  if (PushController* push = pushController()) push->tryRegister();
+  // Start-up installs the push controller; a run without start-up (tests)
+  // registers nothing.
+  if (PushController* push = engine::Service<PushController>::find()) push->tryRegister();
 }
 
 // --- wallet -------------------------------------------------------------------
@@ -317,7 +322,7 @@ void DataControl::setLevelHighscore(int id, double seconds) {
   localStorage().write(levelHighscoreKey(id), truncateToHundredths(seconds));
 }
 
-void DataControl::getHighScores(int id, HighScoresCallback callback, engine::http::Owner::Token owner) {
+void DataControl::getHighScores(int id, HighScoresCallback callback, engine::LifetimeToken owner) {
   Json body = {{"level", id}};
   if (auto best = getLevelHighscore(id)) body["levelTime"] = *best;
   std::string function = "downloadHighscore";
@@ -373,7 +378,8 @@ void DataControl::increaseLives(int n) {
   numberOfLives_ = lives;
   if (mayWrite) localStorage().write(Keys::NumberOfLives, lives);
 
-  engine::device::LocalNotifications* notifications = app().notifications;
+  // Without a platform (module tests) there is nothing to remind the player.
+  engine::device::LocalNotifications* notifications = engine::Service<engine::device::LocalNotifications>::find();
   if (notifications && liveNotification_) notifications->cancel(liveNotification_);
   liveNotification_ = {};
   if (notifications && lives < kMaxLives) {

@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "engine/device/notifications.h"
-#include "engine/http/client.h"  // Owner::Token
+#include "engine/base/lifetime.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
 #include "scenes/levels/levelSettings.h"
@@ -169,7 +169,7 @@ class DataControl {
   // runs only for a status-200 reply that holds a well-formed list; any
   // other outcome calls nothing. A reply arriving once `owner` has gone is
   // dropped unseen.
-  void getHighScores(int id, HighScoresCallback callback, engine::http::Owner::Token owner = {});
+  void getHighScores(int id, HighScoresCallback callback, engine::LifetimeToken owner = {});
 
   // --- Lives: 0 to 5. ------------------------------------------------------
   // Read from `NumberOfLives` on first use (absent: 5, written), then kept.

@@ -13,13 +13,13 @@
 
 namespace game {
 
-InputControl::InputControl(Links links) : links_(links), lifetime_(engine::makeLifetime()) {}
+InputControl::InputControl(Links links) : links_(links) {}
 
 InputControl::~InputControl() = default;
 
 void InputControl::resetInputController(engine::Group& view, engine::Input& keys) {
   // A new token drops the listener and the handler of the last run.
-  lifetime_ = engine::makeLifetime();
+  lifetime_.reset();
   touch_ = std::make_shared<TouchState>();
 
   const Globals& g = globals();
@@ -30,7 +30,7 @@ void InputControl::resetInputController(engine::Group& view, engine::Input& keys
   surface->alpha = 0;
   surface->isHitTestable = true;
   surface->name = "inputSurface";
-  const std::weak_ptr<int> alive = lifetime_;
+  const engine::LifetimeToken alive = lifetime_.token();
   surface->onTouch = [alive, self = this](const engine::TouchEvent& event) {
     if (alive.expired()) return false;
     return self->onTouch(event);
@@ -42,7 +42,7 @@ void InputControl::resetInputController(engine::Group& view, engine::Input& keys
         if (alive.expired()) return false;
         return self->onKeyEvent(event);
       },
-      engine::Owner(lifetime_));
+      alive);
 }
 
 bool InputControl::runIsOn() const { return links_.playerControl && links_.playerControl->hasRun(); }

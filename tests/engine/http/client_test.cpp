@@ -23,7 +23,7 @@ namespace {
 using engine::http::Client;
 using engine::http::Method;
 using engine::http::Options;
-using engine::http::Owner;
+using Owner = engine::Lifetime;
 using engine::http::Request;
 using engine::http::Result;
 using testhttp::FaultServer;

@@ -7,6 +7,7 @@
 
 #include "engine/render/display_metrics.h"
 #include "engine/render/text.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -20,16 +21,16 @@ class ZoomEvenTable : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(ZoomEvenTable, CoversTheWindowCentred) {
   const ZoomCase c = GetParam();
-  const DisplayMetrics m = DisplayMetrics::zoomEven(c.w, c.h);
+  const DisplayMetrics m = DisplayMetrics::fit(testsupport::canvas(), c.w, c.h);
   EXPECT_NEAR(m.contentScale, c.scale, 1e-4);
   EXPECT_NEAR(m.offsetX, c.offsetX, 1e-2);
   EXPECT_NEAR(m.offsetY, c.offsetY, 1e-2);
   // The canvas covers the whole device.
   const RectF v = m.visibleCanvas();
   EXPECT_GE(v.x, -1e-3);
-  EXPECT_LE(v.x + v.w, kCanvasWidth + 1e-3);
+  EXPECT_LE(v.x + v.w, testsupport::canvas().width + 1e-3);
   EXPECT_GE(v.y, -1e-3);
-  EXPECT_LE(v.y + v.h, kCanvasHeight + 1e-3);
+  EXPECT_LE(v.y + v.h, testsupport::canvas().height + 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DisplayMetricsTest, VisibleBandMatchesTheDeviceAspect) {
   // 1080 x 1920: the band runs 691 -/+ 384 * 1920/1080.
-  const RectF v = DisplayMetrics::zoomEven(1080, 1920).visibleCanvas();
+  const RectF v = DisplayMetrics::fit(testsupport::canvas(), 1080, 1920).visibleCanvas();
   EXPECT_NEAR(v.y, 691 - 384 * 1920.0 / 1080, 1e-2);
   EXPECT_NEAR(v.y + v.h, 691 + 384 * 1920.0 / 1080, 1e-2);
   EXPECT_NEAR(v.w, 768, 1e-3);
@@ -65,7 +66,7 @@ class FittedWindow : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FittedWindow, ShowsTheWholeBandCentredWithBars) {
   const FitCase& c = GetParam();
-  const DisplayMetrics m = DisplayMetrics::fitted(c.w, c.h, c.layoutW, c.layoutH);
+  const DisplayMetrics m = DisplayMetrics::fitted(testsupport::canvas(), c.w, c.h, c.layoutW, c.layoutH);
   EXPECT_NEAR(m.band.x, 0, 1e-3);
   EXPECT_NEAR(m.band.w, 768, 1e-3);
   EXPECT_NEAR(m.band.y, c.bandTop, 1e-2);
@@ -92,7 +93,7 @@ TEST_P(FittedWindow, ShowsTheWholeBandCentredWithBars) {
   // The layout's band is what zoomEven shows at the first size whenever
   // the whole canvas width fits there.
   if (c.layoutH * 768 <= c.layoutW * 1382) {
-    const RectF z = DisplayMetrics::zoomEven(c.layoutW, c.layoutH).visibleCanvas();
+    const RectF z = DisplayMetrics::fit(testsupport::canvas(), c.layoutW, c.layoutH).visibleCanvas();
     EXPECT_NEAR(z.y, m.band.y, 1e-2);
     EXPECT_NEAR(z.h, m.band.h, 1e-2);
   }
@@ -119,7 +120,8 @@ struct SuffixCase {
 };
 class SuffixTable : public ::testing::TestWithParam<SuffixCase> {};
 TEST_P(SuffixTable, HighResFromOneAndAHalf) {
-  EXPECT_EQ(DisplayMetrics::zoomEven(GetParam().w, GetParam().h).imageSuffix(), GetParam().suffix);
+  const DisplayMetrics m = DisplayMetrics::fit(testsupport::canvas(), GetParam().w, GetParam().h);
+  EXPECT_EQ(testsupport::canvas().imageSuffix(m.contentScale), GetParam().suffix);
 }
 INSTANTIATE_TEST_SUITE_P(Scales, SuffixTable,
                          ::testing::Values(SuffixCase{768, 1382, ""}, SuffixCase{1151, 2071, ""},
@@ -128,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, SuffixTable,
 TEST(DisplayMetricsTest, DefaultWindowIsPortraitAndShowsTheCanvas) {
   for (auto [dw, dh] : {std::pair{1920, 1080}, std::pair{1280, 800}, std::pair{3840, 2160}, std::pair{600, 2000}}) {
     int w = 0, h = 0;
-    defaultWindowSize(dw, dh, &w, &h);
+    defaultWindowSize(testsupport::canvas(), dw, dh, &w, &h);
     EXPECT_LT(w, h);
     EXPECT_LE(h, dh);
     EXPECT_LE(w, dw);
-    EXPECT_LE(static_cast<double>(h) / w, kCanvasHeight / kCanvasWidth + 1e-9) << dw << "x" << dh;
+    EXPECT_LE(static_cast<double>(h) / w, testsupport::canvas().height / testsupport::canvas().width + 1e-9) << dw << "x" << dh;
   }
 }
 

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>  // Required for: SDL_BlitSurface (building the test sheet)
+#include <unistd.h>  // getpid: a folder of this process
 
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
 
 #include "engine/base/clock.h"
+#include "engine/base/worker.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -23,7 +29,7 @@ class OffscreenTest : public ::testing::Test {
  protected:
   ManualClock clock;
   // Half the canvas size: content scale 0.5.
-  std::unique_ptr<Runtime> rt = Runtime::offscreen(clock, 384, 691);
+  std::unique_ptr<Runtime> rt = Runtime::offscreen(clock, testsupport::canvas(), 384, 691);
   PixelBuffer pixels;
 
   Color at(float canvasX, float canvasY) {
@@ -153,6 +159,89 @@ TEST(TextureTest, LoadsPngAndJpegAndReportsMissingFiles) {
   }
   EXPECT_EQ(loadTexture((dir / "missing.png").string()), nullptr);
   std::filesystem::remove_all(dir);
+}
+
+// A picture decoded in the background: frames skip it until its pixels are
+// there (no frame waits), a capture waits for it, and once the renderer has
+// its own copy the texture lets its pixels go and reads the file again when
+// asked.
+class BackgroundPicture : public OffscreenTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(rt, nullptr);
+    dir_ = std::filesystem::temp_directory_path() / ("vantorel_decode_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    file_ = (dir_ / "green.png").string();
+    PixelBuffer green;
+    green.width = 40;
+    green.height = 20;
+    green.rgba.assign(40 * 20 * 4, 0);
+    for (std::size_t i = 0; i < green.rgba.size(); i += 4) {
+      green.rgba[i + 1] = 255;
+      green.rgba[i + 3] = 255;
+    }
+    ASSERT_TRUE(savePixels(green, file_));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+  std::string file_;
+};
+
+TEST_F(BackgroundPicture, FramesSkipItUntilDecodedThenTheRendererHoldsTheOnlyCopy) {
+  auto worker = std::make_unique<Worker>();
+  // The worker is held up by a job that waits for the test.
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  worker->run([gate] { gate.wait(); });
+  // Described as 20 x 10: the file's 40 x 20 pixels are mapped onto that.
+  auto texture = Texture::decodeInBackground(file_, 20, 10, *worker);
+  EXPECT_EQ(texture->width(), 20);
+  auto image = rt->stage().insert(std::make_unique<Image>(texture, 200, 100));
+  image->x = 384;
+  image->y = 691;
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  EXPECT_TRUE(near(at(384, 691), Color{0, 0, 0, 1})) << "not decoded yet: the frame went on without it";
+  EXPECT_FALSE(texture->ready());
+  go.set_value();
+  worker->waitIdle();
+  EXPECT_TRUE(texture->ready());
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  EXPECT_TRUE(near(at(384, 691), Color{0, 1, 0, 1}));
+  EXPECT_FALSE(texture->holdsPixels()) << "uploaded: the renderer's copy is the only one";
+  EXPECT_EQ(texture->pixelWidth(), 40);
+  // Asked for again, the pixels come back from the file.
+  EXPECT_TRUE(near(texture->pixel(10, 10), Color{0, 1, 0, 1}));
+  EXPECT_TRUE(texture->holdsPixels());
+  // A picture made in memory has no file to come back from: it keeps them.
+  auto solid = rt->stage().insert(std::make_unique<Image>(makeSolidTexture(8, 8, Color{1, 0, 0, 1}), 50, 50));
+  rt->step();
+  EXPECT_TRUE(solid->texture->holdsPixels());
+}
+
+TEST_F(BackgroundPicture, ACaptureWaitsForItAndAGoneWorkerLeavesNoTextureBlank) {
+  std::shared_ptr<Texture> texture;
+  {
+    Worker worker;
+    texture = Texture::decodeInBackground(file_, 40, 20, worker);
+  }  // the worker ran what was queued before it went
+  ASSERT_NE(texture->surface(), nullptr);
+  auto image = rt->stage().insert(std::make_unique<Image>(texture, 100, 100));
+  image->x = 100;
+  image->y = 100;
+  // Another one decoded while a picture is taken: the picture waits for it.
+  Worker slow;
+  auto pending = Texture::decodeInBackground(file_, 40, 20, slow);
+  auto second = rt->stage().insert(std::make_unique<Image>(pending, 100, 100));
+  second->x = 300;
+  second->y = 100;
+  PixelBuffer shot;
+  ASSERT_TRUE(rt->renderer().capture([this](Renderer& r) { rt->stage().draw(r, Affine{}, 1.0f); },
+                                     RectF{0, 0, 400, 200}, Color{0, 0, 0, 1}, shot));
+  const float scale = rt->metrics().contentScale;
+  EXPECT_TRUE(near(shot.at(static_cast<int>(100 * scale), static_cast<int>(100 * scale)), Color{0, 1, 0, 1}));
+  EXPECT_TRUE(near(shot.at(static_cast<int>(300 * scale), static_cast<int>(100 * scale)), Color{0, 1, 0, 1}));
 }
 
 }  // namespace

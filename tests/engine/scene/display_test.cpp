@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -18,7 +20,7 @@ namespace {
 class DisplayTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   NullRenderer& null() { return static_cast<NullRenderer&>(rt->renderer()); }
 
   std::vector<std::string> names(const Group& g) {
@@ -206,6 +208,43 @@ TEST_F(DisplayTest, SavesAGroupPictureHeadless) {
   EXPECT_LT(c.r, 0.1f);
   EXPECT_GT(std::filesystem::file_size(jpg), 100u);
   EXPECT_FALSE(rt->savePicture(Ref<DisplayObject>(), png));
+  std::filesystem::remove_all(dir);
+}
+
+// Drawn at once, written off the frame: the answer comes at a later step,
+// only to an owner that is still there, and the file under the name is
+// either the old one or the whole new one.
+TEST_F(DisplayTest, SavesAPictureInTheBackgroundAndAnswersOnlyALiveOwner) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vantorel_scene_bg_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string png = (dir / "shot.png").string();
+  std::ofstream(png) << "old";
+  auto g = rt->stage().emplace<Group>();
+  auto r = g->emplace<Rect>(100, 100);
+  r->x = 384;
+  r->y = 691;
+  r->fill = Color{0, 0, 1, 1};
+  auto owner = rt->stage().emplace<Group>();
+  std::vector<bool> answers;
+  ASSERT_TRUE(rt->savePictureInBackground(g, png, [&answers](bool saved) { answers.push_back(saved); },
+                                          Owner(owner)));
+  // A second one whose owner goes before the answer.
+  auto gone = rt->stage().emplace<Group>();
+  ASSERT_TRUE(rt->savePictureInBackground(g, (dir / "other.png").string(),
+                                          [&answers](bool saved) { answers.push_back(!saved); }, Owner(gone)));
+  gone->removeSelf();
+  rt->background().waitIdle();
+  EXPECT_TRUE(answers.empty());
+  rt->step();
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  auto back = loadTexture(png);
+  ASSERT_NE(back, nullptr);
+  EXPECT_GT(back->pixel(50, 50).b, 0.9f);
+  EXPECT_TRUE(std::filesystem::exists(dir / "other.png")) << "written even though nobody waits for it";
+  EXPECT_FALSE(std::filesystem::exists(png + ".part"));
+  EXPECT_FALSE(rt->savePictureInBackground(Ref<DisplayObject>(), png, [&answers](bool) { answers.push_back(false); }));
+  rt->step();
+  EXPECT_EQ(answers.size(), 1u);
   std::filesystem::remove_all(dir);
 }
 

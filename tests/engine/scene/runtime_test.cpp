@@ -10,6 +10,7 @@
 #include "engine/base/clock.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 #include "support/prerequisite.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ SDL_Event windowEvent(Uint8 what) {
 
 TEST(RuntimeSdlTest, RestoreAfterMinimiseIsOneResumeEvent) {
   ManualClock clock;
-  auto rt = Runtime::headless(clock);
+  auto rt = Runtime::headless(clock, testsupport::canvas());
   std::vector<std::string> events;
   rt->input().addSystemListener([&events](const SystemEvent& e) { events.push_back(e.type); });
   rt->handleSdlEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // never minimised: nothing
@@ -39,7 +40,7 @@ TEST(RuntimeSdlTest, RestoreAfterMinimiseIsOneResumeEvent) {
 
 TEST(RuntimeSdlTest, MouseIsOneFingerInCanvasUnits) {
   ManualClock clock;
-  auto rt = Runtime::headless(clock, 384, 691);  // content scale 0.5
+  auto rt = Runtime::headless(clock, testsupport::canvas(), 384, 691);  // content scale 0.5
   std::vector<std::string> got;
   auto r = rt->stage().emplace<Rect>(20, 20);
   r->x = 200;
@@ -68,7 +69,7 @@ TEST(RuntimeSdlTest, MouseIsOneFingerInCanvasUnits) {
 
 TEST(RuntimeSdlTest, WindowOnTheDummyDriverDrawsAndSaves) {
   ManualClock clock;
-  auto rt = Runtime::windowed(clock, "test");
+  auto rt = Runtime::windowed(clock, testsupport::canvas(), "test");
   if (!rt) VANTOREL_MISSING_PREREQUISITE("no video driver (SDL's dummy driver)");
   auto r = rt->stage().emplace<Rect>(100, 100);
   r->x = 384;
@@ -87,7 +88,7 @@ TEST(RuntimeSdlTest, WindowOnTheDummyDriverDrawsAndSaves) {
 // even where the canvas has an object under it.
 TEST(RuntimeSdlTest, ResizedWindowFitsTheBandAndBarsTakeNoPress) {
   ManualClock clock;
-  auto rt = Runtime::windowed(clock, "test");
+  auto rt = Runtime::windowed(clock, testsupport::canvas(), "test");
   if (!rt) VANTOREL_MISSING_PREREQUISITE("no video driver (SDL's dummy driver)");
   auto* sdl = dynamic_cast<SdlRenderer*>(&rt->renderer());
   ASSERT_TRUE(sdl && sdl->window());

@@ -8,6 +8,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -48,7 +49,7 @@ class LoggingScene : public Scene {
 class SceneTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
   SceneManager& sm = rt->scenes();
 
@@ -187,7 +188,7 @@ TEST_F(SceneTest, OverlayShowsOverAndHidesWithAFadeThatRemovesIt) {
   rt->step();
   EXPECT_EQ(take(), (std::vector<std::string>{"over:hide:will"}));
   frames(2);
-  EXPECT_NEAR(overView->alpha, 1 - 2 * kFrameMs / 100, 1e-3);
+  EXPECT_NEAR(overView->alpha, 1 - 2 * testsupport::kFrameMs / 100, 1e-3);
   rt->step();
   EXPECT_EQ(take(), (std::vector<std::string>{"over:hide:did", "over:destroy"}));
   EXPECT_FALSE(overView);

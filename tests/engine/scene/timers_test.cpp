@@ -6,6 +6,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class TimersTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   std::vector<std::string> got;
   void frames(int n) {
     for (int i = 0; i < n; ++i) rt->step();
@@ -86,7 +87,7 @@ TEST_F(TimersTest, OwnerRemovalDropsTimersTweensAndListeners) {
   EXPECT_EQ(rt->tweens().running(), 0u);
 
   // A module's token works the same way.
-  Lifetime token = makeLifetime();
+  Lifetime token;
   rt->timers().performWithDelay(10, [&timerRuns](const TimerEvent&) { ++timerRuns; }, kForever, token);
   frames(2);
   token.reset();
@@ -174,8 +175,8 @@ TEST_F(TimersTest, FrameListenersGetTheFrameClock) {
   });
   frames(5);
   ASSERT_EQ(stamps.size(), 3u);
-  EXPECT_NEAR(stamps[0], kFrameMs, 1e-9);
-  EXPECT_NEAR(stamps[2], 3 * kFrameMs, 1e-9);
+  EXPECT_NEAR(stamps[0], testsupport::kFrameMs, 1e-9);
+  EXPECT_NEAR(stamps[2], 3 * testsupport::kFrameMs, 1e-9);
 }
 
 TEST_F(TimersTest, OneFrameRunsInTheFixedOrder) {

@@ -6,6 +6,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class TouchTest : public ::testing::Test {
  protected:
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   std::vector<std::string> got;
 
   // A 100 x 100 square centred on (cx, cy) that records touches and taps.
@@ -258,7 +259,7 @@ TEST_F(TouchTest, KeysHaveNoRepeatAndStopWhenHandled) {
     h->push_back("first:" + e.keyName + ":" + e.phaseName());
     return false;
   });
-  auto owner = makeLifetime();
+  Lifetime owner;
   rt->input().addKeyListener(
       [h](const KeyEvent& e) {
         h->push_back("second:" + e.keyName + ":" + e.phaseName());

@@ -17,6 +17,7 @@
 #include "engine/skeleton/part_images.h"
 #include "engine/skeleton/skeleton.h"
 #include "support/temp_dir.h"
+#include "support/canvas.h"
 
 namespace engine::skeleton {
 namespace {
@@ -82,7 +83,7 @@ class SkeletonTest : public ::testing::Test {
   Vec2 boneTip(int bone, float along) { return skeleton->bones()[bone].world.apply({along, 0}); }
 
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   std::shared_ptr<Texture> texture = makeSolidTexture(4, 4, Color{1, 1, 1, 1});
   std::shared_ptr<const SkeletonData> data;
   std::unique_ptr<Skeleton> skeleton;
@@ -451,7 +452,7 @@ TEST(PartImagesTest, ReadsEachRegionsPictureFromTheFolderOnce) {
   EXPECT_EQ(missing, std::vector<std::string>{"open"});
 
   ManualClock clock;
-  auto rt = Runtime::headless(clock);
+  auto rt = Runtime::headless(clock, testsupport::canvas());
   Skeleton skeleton(data, rt->stage());
   skeleton.setImageFactory(fileImageFactory(images));
   skeleton.updateWorldTransform();
@@ -498,7 +499,7 @@ TEST(PartImagesTest, AtlasFramesByRegionName) {
   sheet->texture = makeSolidTexture(32, 32, Color{0, 1, 0, 1});
   sheet->frames = {SheetFrame{"box", {0, 0, 8, 4}}, SheetFrame{"open", {8, 0, 8, 10}}};
   ManualClock clock;
-  auto rt = Runtime::headless(clock);
+  auto rt = Runtime::headless(clock, testsupport::canvas());
   Skeleton skeleton(twoBones(), rt->stage());
   skeleton.setImageFactory(sheetImageFactory(sheet));
   skeleton.updateWorldTransform();

@@ -9,6 +9,7 @@
 #include "engine/base/clock.h"
 #include "engine/scene/runtime.h"
 #include "engine/widget/scroll_view.h"
+#include "support/canvas.h"
 
 namespace engine {
 namespace {
@@ -40,7 +41,7 @@ class ScrollViewTest : public ::testing::Test {
   float offsetY() { return view->getContentPosition().y; }
 
   ManualClock clock;
-  std::unique_ptr<Runtime> rt = Runtime::headless(clock);
+  std::unique_ptr<Runtime> rt = Runtime::headless(clock, testsupport::canvas());
   Ref<ScrollView> view;
 };
 
@@ -100,7 +101,7 @@ TEST_F(ScrollViewTest, AFlickGlidesOnSlowsDownAndStops) {
   }
   EXPECT_FALSE(view->isMoving()) << "the glide ends";
   ASSERT_GE(steps.size(), 3u);
-  EXPECT_NEAR(steps.front(), 100 * std::pow(ScrollViewOptions{}.frictionPerSecond, kFrameMs / 1000), 0.05);
+  EXPECT_NEAR(steps.front(), 100 * std::pow(ScrollViewOptions{}.frictionPerSecond, testsupport::kFrameMs / 1000), 0.05);
   for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i], steps[i - 1]);
   EXPECT_LT(offsetY(), released - 1000) << "a fast flick carries far";
 }

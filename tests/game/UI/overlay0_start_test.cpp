@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "UI/overlay0_start.h"
 #include "UI/overlayFrame.h"
 #include "engine/base/log.h"
@@ -342,7 +343,7 @@ TEST_F(StartOverlay, ClosesThenRevealsItsControlsOnTheFrameClock) {
   tapForge();
   stepTo(1800);
   tapPlay();
-  stepTo(game::kStartControlsReadyMs - engine::kFrameMs);  // the frame before
+  stepTo(game::kStartControlsReadyMs - game::config::content().frameMs());  // the frame before
   EXPECT_EQ(ov()->stage(), Stage::Closing);
   EXPECT_FLOAT_EQ(ov()->playButton()->alpha, 0);
   stepTo(game::kStartControlsReadyMs);
@@ -372,7 +373,7 @@ TEST_F(StartOverlay, PlayHandsTheRunOverOnceAfterTheFrameHasOpened) {
   tapPlay();
   tapForge();
   EXPECT_EQ(ov()->stage(), Stage::Leaving);
-  while (rt().timeMs() < tapped + game::kStartLeaveMs - engine::kFrameMs - 1e-6) step();
+  while (rt().timeMs() < tapped + game::kStartLeaveMs - game::config::content().frameMs() - 1e-6) step();
   EXPECT_EQ(*callbacks_, 0);
   EXPECT_TRUE(ov()->touchBlocker());
   step();

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "UI/overlay1_death.h"
 #include "UI/widget_button.h"
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
 #include "engine/device/analytics.h"
+#include "engine/base/service.h"
 #include "engine/device/device_info.h"
 #include "main.h"
 #include "scripts/pushController.h"
@@ -116,7 +118,7 @@ TEST_F(RunEndCounters, EachRunRaisesTheFourAndTheCadencesDecide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A store of its own for each case.
-    const std::string dir = docs_.str() + "/case" + std::to_string(&c - cases.data());
+    const std::string dir = docs_.path() + "/case" + std::to_string(&c - cases.data());
     std::filesystem::create_directories(dir);
     game::resetLocalStorage(dir);
     for (const auto& [key, value] : c.stored) localStorage().write(key, value);
@@ -154,13 +156,12 @@ class EndOverlay : public runtest::RunFixture {
     RunFixture::SetUp();
     sounds_.emplace(rt());
     rt().scenes().registerScene(kHost, [] { return std::make_unique<engine::Scene>(); });
-    // Start-up's platform, with the analytics client and the settings.
-    game::App platform = game::app();
-    platform.analytics = &analytics_;
-    platform.settings = &settings_;
-    game::installApp(platform);
-    game::installPushController(std::make_unique<game::PushController>(notifications_, device_));
-    game::pushController()->setRegistrationSender([sent = registrations_](const std::string&) { ++*sent; });
+    // Start-up's platform, with the test's analytics client, settings and
+    // push controller over the fixture's.
+    analyticsGuard_.emplace(analytics_);
+    settingsGuard_.emplace(settings_);
+    push_.emplace(std::make_unique<game::PushController>(notifications_, device_));
+    game::pushController().setRegistrationSender([sent = registrations_](const std::string&) { ++*sent; });
     game::installShareIntent([shared = shares_](const std::string& message, const std::string& file) {
       shared->push_back(message + " | " + file);
     });
@@ -168,7 +169,9 @@ class EndOverlay : public runtest::RunFixture {
   void TearDown() override {
     rt().scenes().removeAll();
     game::installShareIntent(nullptr);
-    game::installPushController(nullptr);
+    push_.reset();
+    settingsGuard_.reset();
+    analyticsGuard_.reset();
     sounds_.reset();
     RunFixture::TearDown();
   }
@@ -226,6 +229,9 @@ class EndOverlay : public runtest::RunFixture {
   engine::device::Analytics analytics_{clock_};
   engine::Settings settings_;
   engine::device::DeviceInfo device_;
+  std::optional<engine::ServiceGuard<engine::device::Analytics>> analyticsGuard_;
+  std::optional<engine::ServiceGuard<engine::Settings>> settingsGuard_;
+  std::optional<engine::ServiceGuard<game::PushController>> push_;
   std::shared_ptr<int> registrations_ = std::make_shared<int>(0);
   std::shared_ptr<std::vector<std::string>> callbacks_ = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<std::vector<std::string>> shares_ = std::make_shared<std::vector<std::string>>();
@@ -307,7 +313,7 @@ TEST_F(EndOverlay, ClosesThenRunsTheEndOfTheLevelOnceAsTheResultFadesIn) {
   EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop + 50));
   stepTo(1200);
   EXPECT_FLOAT_EQ(ov()->middleLine()->alpha, 1);
-  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  stepTo(game::kDeathResultShowMs - game::config::content().frameMs());
   EXPECT_FALSE(ov()->endOfLevelDone());
   EXPECT_EQ(events("game:level7:lost"), 0);
   EXPECT_EQ(ov()->stage(), Stage::Closing);
@@ -353,7 +359,7 @@ TEST_F(EndOverlay, TheEndOfTheLevelRunsInItsOrder) {
     std::optional<Json> gamesSinceAd;
   };
   auto at = std::make_shared<AtEndLevel>();
-  game::pushController()->setRegistrationSender([this, at](const std::string&) {
+  game::pushController().setRegistrationSender([this, at](const std::string&) {
     at->seen = true;
     at->stops = sounds_->stops();
     at->lostEvents = events("game:level7:lost");
@@ -363,7 +369,7 @@ TEST_F(EndOverlay, TheEndOfTheLevelRunsInItsOrder) {
     at->gamesSinceAd = localStorage().read("gamesSinceAd");
   });
   showOver(false, 20);
-  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  stepTo(game::kDeathResultShowMs - game::config::content().frameMs());
   sounds_->clear();
   stepTo(game::kDeathResultShowMs);
   ASSERT_TRUE(at->seen);
@@ -389,7 +395,7 @@ TEST_F(EndOverlay, ContinueLeavesOnceAfterTheResultFadesAndTheWingsOpen) {
   // The share plate takes no tap once the player is leaving.
   tapAt(384, game::controlsToScreenY(1001));
   EXPECT_TRUE(shares_->empty());
-  while (rt().timeMs() < tapped + game::kDeathLeaveMs - engine::kFrameMs - 1e-6) step();
+  while (rt().timeMs() < tapped + game::kDeathLeaveMs - game::config::content().frameMs() - 1e-6) step();
   EXPECT_TRUE(callbacks_->empty());
   EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 0);
   EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(game::globals().G_displayTop - 300));
@@ -409,7 +415,7 @@ TEST_F(EndOverlay, ContinueLeavesOnceAfterTheResultFadesAndTheWingsOpen) {
 TEST_F(EndOverlay, PlayAgainTakesOneLifeAtTheTapAndResetsOnce) {
   dataControl().increaseLives(-4);  // one left
   showOver(false);
-  stepTo(game::kDeathResultShowMs - engine::kFrameMs);
+  stepTo(game::kDeathResultShowMs - game::config::content().frameMs());
   tapAt(384, game::controlsToScreenY(600));
   EXPECT_EQ(dataControl().getNumberOfLives(), 1) << "no tap before the result fades in";
   stepTo(game::kDeathResultShowMs + 100);

@@ -2,6 +2,7 @@
 // it: the HUD's pause button over the game scene's own frame.
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "UI/widget_pause.h"
 #include "global.h"
 #include "scenes/game/guiControl.h"
@@ -15,13 +16,8 @@ class PauseDialog : public runtest::RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    game::installUiInput(&rt().input());
     enterAndPlay();
     waitForOverlayGone();
-  }
-  void TearDown() override {
-    game::installUiInput(nullptr);
-    RunFixture::TearDown();
   }
   const game::PanelDialog& frame() { return game::widget_pause().frame(); }
   float pauseX() { return static_cast<float>(game::globals().G_screenWidth - 60); }
@@ -30,7 +26,7 @@ class PauseDialog : public runtest::RunFixture {
     rt().input().injectTap(x, y);
     step();
   }
-  void stepFor(double ms) { step(static_cast<int>(ms / engine::kFrameMs + 0.5)); }
+  void stepFor(double ms) { step(static_cast<int>(ms / game::config::content().frameMs() + 0.5)); }
 };
 
 TEST_F(PauseDialog, ThePauseButtonPausesAndOpensTheDialogOnce) {

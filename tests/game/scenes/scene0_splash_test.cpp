@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "config.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/null_backend.h"
 #include "engine/base/clock.h"
@@ -149,7 +150,7 @@ TEST_F(Splash, HandsOverToTheMapWithTheMenuMusic1000MsAfterAppearing) {
   EXPECT_TRUE(sheets.isLoaded("Splash", "RGB888"));
 
   // Every frame before the hand-over: still on the splash, no install id.
-  while (launch.runtime().timeMs() + engine::kFrameMs < appeared + game::kSplashHandOverMs - 1e-6) {
+  while (launch.runtime().timeMs() + game::config::content().frameMs() < appeared + game::kSplashHandOverMs - 1e-6) {
     launch.step();
     ASSERT_FALSE(launch.onMap()) << "at " << launch.runtime().timeMs();
     ASSERT_FALSE(stored(LocalStorage::Keys::installID));

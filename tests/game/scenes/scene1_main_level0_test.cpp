@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "config.h"
 #include "engine/base/paths.h"
 #include "UI/overlay1_death.h"
+#include "support/level0_pilot.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -42,21 +44,14 @@ class LevelZero : public runtest::RunFixture {
     waitForOverlayGone();
     auto* s = scene();
     std::size_t next = 0;
-    bool jumpAsked = false;
+    testsupport::Level0Pilot pilot;
     for (int f = 0; f < kMaxFrames && !s->runEnded(); ++f) {
-      auto& p = playerControl();
       bool tap = false;
       if (script) {
         tap = next < script->size() && (*script)[next] == f;
         if (tap) ++next;
       } else {
-        // One tap per stay under a hole, when standing.
-        const bool ready = p.isOnGround && p.jumpingTime <= 0;
-        if (ready && platformControl().underHole() && !jumpAsked) {
-          tap = true;
-          jumpAsked = true;
-        }
-        if (!platformControl().underHole()) jumpAsked = false;
+        tap = pilot.wantsTap();
       }
       if (tap) {
         tapField();
@@ -73,8 +68,7 @@ class LevelZero : public runtest::RunFixture {
 
   // A fresh program state for a second run in the same test.
   void restartProgram() {
-    runtime_->scenes().removeAll();
-    runtime_.reset();
+    dropRuntime();
     StoreFixture::TearDown();
     StoreFixture::SetUp();
     clock_ = engine::ManualClock{};
@@ -149,14 +143,9 @@ class MidRunPicture : public LevelZero {
 
 TEST_F(MidRunPicture, SavesTheGameViewIntoTheBuildFolder) {
   enterAndPlay(0);
-  bool asked = false;
+  testsupport::Level0Pilot pilot;
   for (int f = 0; f < 240; ++f) {
-    auto& p = playerControl();
-    if (p.isOnGround && p.jumpingTime <= 0 && platformControl().underHole() && !asked) {
-      tapField();
-      asked = true;
-    }
-    if (!platformControl().underHole()) asked = false;
+    if (pilot.wantsTap()) tapField();
     step();
   }
   const std::string path = std::string(VANTOREL_BINARY_DIR) + "/run_scene_midrun.png";

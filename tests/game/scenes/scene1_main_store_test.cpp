@@ -18,7 +18,7 @@ TEST_F(Entry, EnteringALevelWritesThroughWithoutSyncingTheDisk) {
   step(30);
   std::printf("[ figure ] disk syncs while entering level 0 and playing 1 s: %d\n", syncs.syncs());
   EXPECT_LE(syncs.syncs(), 2);
-  game::LocalStorage second(docs_.str());
+  game::LocalStorage second(docs_.path());
   for (const char* key : {"gold", "powerpill", "keypill", "selectedRobot", "TotalScore"}) {
     EXPECT_TRUE(second.read(key).has_value()) << key;
   }

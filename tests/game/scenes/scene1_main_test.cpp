@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config.h"
 #include "UI/overlay1_death.h"
 #include "engine/base/log.h"
 #include "support/scene_fixture.h"
@@ -49,7 +50,7 @@ TEST_F(GameScene, FirstFrameAfterPlayHasZeroFrameTime) {
   EXPECT_EQ(s->levelClock(), 0);
   EXPECT_FALSE(s->gamepaused());
   step();
-  EXPECT_NEAR(s->lastDt(), engine::kFrameMs, 1e-6);
+  EXPECT_NEAR(s->lastDt(), game::config::content().frameMs(), 1e-6);
   EXPECT_NEAR(s->levelClock(), 1.0 / 30, 1e-9);
   EXPECT_NEAR(dataControl().score, s->levelClock(), 1e-12);
 }
@@ -125,6 +126,40 @@ TEST_F(GameScene, RunEndFiresOnceAndTheOverlayFollowsTwoSecondsLater) {
   EXPECT_FALSE(dataControl().isLevelCompleted(0));
 }
 
+// The run's picture: taken 200 ms after the run ends, written off the frame
+// as "Default.jpg" in the documents folder, replacing the last one whole.
+TEST_F(GameScene, RunPictureIsWrittenOffTheFrameAfterTheRunEnds) {
+  const std::string path = docs_.file(game::kRunPictureName);
+  docs_.writeFile(game::kRunPictureName, "the last run's picture");
+  enterAndPlay();
+  step(10);
+  playerControl().die(false);
+  step(8);  // past 200 ms: the picture is drawn and handed to the worker
+  rt().background().waitIdle();
+  EXPECT_FALSE(scene()->runPictureSaved()) << "the answer comes at a frame, not from the worker";
+  step();
+  EXPECT_TRUE(scene()->runPictureSaved());
+  const std::string jpeg = docs_.readFile(game::kRunPictureName);
+  ASSERT_GT(jpeg.size(), 1000u);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);  // a JPEG's start
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST_F(GameScene, RunPictureFinishingAfterTheSceneIsGoneTouchesNothing) {
+  enterAndPlay();
+  step(10);
+  playerControl().die(false);
+  step(8);
+  // The scene goes while the worker may still be writing.
+  rt().scenes().gotoScene(game::kScene2MapName, {});
+  step(2);
+  ASSERT_EQ(scene(), nullptr);
+  rt().background().waitIdle();
+  step(2);
+  EXPECT_GT(std::filesystem::file_size(docs_.file(game::kRunPictureName)), 1000u) << "still written";
+}
+
 TEST_F(GameScene, DoorWinsOverADeathInTheSameFrame) {
   enterAndPlay();
   step(5);
@@ -194,7 +229,7 @@ class RewardRobot : public RunFixture {
   void SetUp() override {
     // Levels 22 and 25 both grant robot 3; they are copies of level 0 here.
     const std::filesystem::path real = engine::paths::resourceDir();
-    const std::filesystem::path dir = resources_.str();
+    const std::filesystem::path dir = resources_.path();
     for (const auto& entry : std::filesystem::directory_iterator(real)) {
       if (entry.path().filename() != "scenes")
         std::filesystem::create_directory_symlink(entry.path(), dir / entry.path().filename());
@@ -211,7 +246,7 @@ class RewardRobot : public RunFixture {
           << (id == 0 ? text : granted);
     }
     previous_ = engine::paths::resourceDir();
-    engine::paths::setResourceDir(resources_.str());
+    engine::paths::setResourceDir(resources_.path());
     RunFixture::SetUp();
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "scenes/scenarios/floor_conveyor.h"
 #include "scenes/scenarios/floor_moving.h"
 #include "scenes/scenarios/floor_static.h"
@@ -121,7 +122,7 @@ TEST_F(TestLevel, PlayedToTheDoorTwiceWithIdenticalTraces) {
 class TestLevelPicture : public TestLevel {
  protected:
   void makeRuntime() override {
-    runtime_ = engine::Runtime::offscreen(clock_, 768, 1382);
+    runtime_ = engine::Runtime::offscreen(clock_, game::config::content(), 768, 1382);
     ASSERT_NE(runtime_, nullptr);
     game::registerRunScenes(runtime_->scenes());
   }

@@ -338,12 +338,12 @@ TEST_F(OutOfLives, TheCloseXChangesNothingAndTheDoorsWorkAgainAfter) {
 
 TEST_F(MapHub, AShortDoorTableIsReportedAndTheMapStillBuilds) {
   runtest::TempDir resources;
-  const std::filesystem::path dir = std::filesystem::path(resources.str()) / "scenes" / "map";
+  const std::filesystem::path dir = std::filesystem::path(resources.path()) / "scenes" / "map";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "level_placements.json")
       << R"([{"x": 400, "y": 180, "star1Time": 50, "star2Time": 40, "star3Time": 30},
              {"x": 600, "y": 180, "star1Time": 50, "star2Time": 40, "star3Time": 30}])";
-  engine::paths::setResourceDir(resources.str());
+  engine::paths::setResourceDir(resources.path());
   game::resetLevelPlacements();
   engine::log::Capture log;
   enterMap();

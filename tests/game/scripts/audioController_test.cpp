@@ -267,13 +267,8 @@ TEST_F(AudioControllerTest, StopAllSfxLeavesMusicAndLoops) {
   EXPECT_TRUE(backend_->isPlaying(10));
 }
 
-TEST(AudioControllerProgram, SilentControllerAnswersBeforeStartUp) {
-  game::installAudioController(nullptr);
-  game::AudioController& audio = game::audioController();
-  EXPECT_EQ(audio.play(audio.sounds.a02_Gameplay_CollectBolt), engine::audio::kNoChannel);
-  audio.ElectricPlay();
-  audio.ElectricStop();
-  game::installAudioController(nullptr);
+TEST(AudioControllerProgramDeathTest, AskingBeforeStartUpInstalledOneStopsTheProgram) {
+  EXPECT_DEATH(game::audioController(), "service not installed: game::AudioController");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
+#include "engine/base/service.h"
 #include "scripts/parse.h"
 #include "scripts/user.h"
 #include "support/fault_server.h"
@@ -127,6 +128,7 @@ class RealBackend : public testbackend::BackendTest {
     ASSERT_NO_FATAL_FAILURE(otherPlayersOn(played_->level));
   }
   std::optional<Played> played_;
+  std::optional<engine::ServiceGuard<game::Parse>> installed_;
 
   void otherPlayersOn(int level) {
     engine::http::Client other;
@@ -147,7 +149,7 @@ class RealBackend : public testbackend::BackendTest {
   }
 
   void TearDown() override {
-    game::installParse(nullptr);
+    installed_.reset();
     played_.reset();
     game::resetDataControlModule();
   }
@@ -263,7 +265,7 @@ TEST_F(RealBackend, AWonRunsBestGoesUpAndComesBackInTheLevelsList) {
   const int level = played_->level;
   const std::string& name = played_->name;
   const std::string& token = played_->token;
-  game::installParse(client);
+  installed_.emplace(client);
   game::resetDataControlModule();
   auto& d = game::dataControl();
   d.resetDataControl({});
@@ -313,7 +315,7 @@ TEST(UnreachableBackend, AWonRunIsKeptWhateverTheBackendDoes) {
     onlinetest::ProgramState state;
     game::resetDataControlModule();
     auto client = onlinetest::faultClient(server, c.path);
-    game::installParse(client);
+    engine::ServiceGuard<game::Parse> installed(client);
     auto& d = game::dataControl();
     d.resetDataControl({});
     d.increaseLives(-1);
@@ -326,7 +328,6 @@ TEST(UnreachableBackend, AWonRunIsKeptWhateverTheBackendDoes) {
     EXPECT_TRUE(d.isLevelCompleted(3));
     EXPECT_EQ(d.getLevelHighscore(3), 20.5);
     EXPECT_EQ(d.getNumberOfLives(), 5);
-    game::installParse(nullptr);
     game::resetDataControlModule();
   }
 }

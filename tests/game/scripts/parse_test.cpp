@@ -238,10 +238,10 @@ TEST(ParseOffline, FastFailureToAnOwnerThatIsGoneIsDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Parse client(Parse::Config{}, onlinetest::shortTimeouts());
-    auto owner = std::make_unique<engine::http::Owner>();
+    auto owner = std::make_unique<engine::Lifetime>();
     auto calls = std::make_shared<int>(0);
     client.callCloudCode("downloadHighscore", {{"level", 2}}, [calls](const CloudCallResult&) { ++*calls; },
-                         c.owner == OwnerState::None ? engine::http::Owner::Token{} : owner->token());
+                         c.owner == OwnerState::None ? engine::LifetimeToken{} : owner->token());
     if (c.owner == OwnerState::GoneBeforePump) owner.reset();
     if (c.owner == OwnerState::ResetBeforePump) owner->reset();
     client.pump();
@@ -258,15 +258,17 @@ TEST(ParseOffline, TheProgramClientWithoutSettingsPlaysOffline) {
         << "this test needs an environment without a backend";
   }
   game::localStorage().write(game::LocalStorage::Keys::parseToken, "r:stored");
-  EXPECT_FALSE(game::parse().configured());
-  EXPECT_TRUE(game::parse().hasSessionToken()) << "the stored token is read when the client is made";
+  const engine::Settings none;
+  std::unique_ptr<Parse> client = game::makeProgramClient(none, game::localStorage());
+  EXPECT_FALSE(client->configured());
+  EXPECT_TRUE(client->hasSessionToken()) << "the stored token is read when the client is made";
   int calls = 0;
-  game::parse().callCloudCode("uploadHighscore", {{"level", 1}}, [&calls](const CloudCallResult& r) {
+  client->callCloudCode("uploadHighscore", {{"level", 1}}, [&calls](const CloudCallResult& r) {
     ++calls;
     EXPECT_TRUE(r.isError);
   });
-  game::parse().pump();
-  game::parse().pump();
+  client->pump();
+  client->pump();
   EXPECT_EQ(calls, 1);
 }
 

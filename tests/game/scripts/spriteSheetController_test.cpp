@@ -3,9 +3,18 @@
 // picks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
+#include "config.h"
+#include "engine/base/clock.h"
+#include "engine/base/json.h"
+#include "engine/base/service.h"
 #include "engine/render/texture.h"
+#include "engine/scene/runtime.h"
 #include "scripts/spriteSheetController.h"
 
 namespace {
@@ -21,19 +30,29 @@ struct PageSize {
   int height;
 };
 
+// The loader's page counts are the catalogue's (the build reads it): every
+// family and format has as many pages as the catalogue lists, numbered from
+// 0, and nothing else has any.
 TEST(SpriteSheetController, PageCountsFollowTheCatalogue) {
-  struct Case {
-    const char* family;
-    int rgb;
-    int rgba;
-  };
-  for (const Case& c : {Case{"Game", 2, 4}, Case{"Main", 2, 6}, Case{"SlotMachine", 0, 2},
-                        Case{"Forge", 1, 3}, Case{"Splash", 1, 0}, Case{"Notification", 0, 1},
-                        Case{"Unknown", 0, 0}}) {
-    EXPECT_EQ(SpriteSheetController::pageCount(c.family, "RGB888"), c.rgb) << c.family;
-    EXPECT_EQ(SpriteSheetController::pageCount(c.family, "RGBA8888"), c.rgba) << c.family;
-    EXPECT_EQ(SpriteSheetController::pageCount(c.family, "RGB565"), 0) << c.family;
+  std::ifstream in(std::string(VANTOREL_TEST_SOURCE_DIR) + "/../assets/atlas/catalogue.json");
+  ASSERT_TRUE(in.good());
+  const engine::Json catalogue = engine::Json::parse(in);
+  std::map<std::pair<std::string, std::string>, int> listed;
+  for (const engine::Json& page : catalogue.at("pages")) {
+    const auto key = std::pair{page.at("family").get<std::string>(), page.at("format").get<std::string>()};
+    EXPECT_EQ(page.at("page").get<int>(), listed[key]) << key.first << " " << key.second << ": numbered from 0";
+    ++listed[key];
   }
+  ASSERT_EQ(listed.size(), 9u) << "six families in two formats, three pairs without a page";
+  for (const char* family : {"Game", "Main", "SlotMachine", "Forge", "Splash", "Notification"}) {
+    for (const char* format : {"RGB888", "RGBA8888"}) {
+      const auto it = listed.find({family, format});
+      EXPECT_EQ(SpriteSheetController::pageCount(family, format), it == listed.end() ? 0 : it->second)
+          << family << " " << format;
+    }
+    EXPECT_EQ(SpriteSheetController::pageCount(family, "RGB565"), 0) << family;
+  }
+  EXPECT_EQ(SpriteSheetController::pageCount("Unknown", "RGBA8888"), 0);
 }
 
 TEST(SpriteSheetController, TableKeysNameFamilyFormatAndPage) {
@@ -162,20 +181,59 @@ TEST(SpriteSheetController, ContentScalePicksTheDoublePageFromOneAndAHalf) {
     const engine::ImageSheet* page = sheets.pageSheet("Main", "RGB888", 1);
     ASSERT_NE(page, nullptr);
     const int factor = c.doubled ? 2 : 1;
-    EXPECT_EQ(page->texture->width(), 770 * factor) << c.scale;
-    EXPECT_EQ(page->texture->height(), 83 * factor) << c.scale;
+    const std::string& file = page->texture->name();
+    EXPECT_TRUE(file.ends_with(c.doubled ? "_1_@4x.jpg" : "_1_.jpg")) << file << " at " << c.scale;
+    // The page keeps the base size as its own, whichever file it read; the
+    // decoded pixels are the file's.
+    EXPECT_EQ(page->texture->width(), 770) << c.scale;
+    EXPECT_EQ(page->texture->height(), 83) << c.scale;
+    ASSERT_NE(page->texture->surface(), nullptr);
+    EXPECT_EQ(page->texture->pixelWidth(), 770 * factor) << c.scale;
+    EXPECT_EQ(page->texture->pixelHeight(), 83 * factor) << c.scale;
 
-    // The base rectangle, mapped onto whichever picture was loaded.
+    // The base rectangle, drawn from whichever picture was loaded.
     const atlas::Descriptor* info = sheets.pageInfo("Main", "RGB888", 1);
     const atlas::FrameRect base = *info->frameRect("pixel");
     auto pixel = sheets.getImageFromSpriteSheet("Main", "RGB888", "pixel", 5, 5);
     ASSERT_NE(pixel, nullptr);
-    EXPECT_FLOAT_EQ(pixel->frame.rect.x, base.x * factor) << c.scale;
-    EXPECT_FLOAT_EQ(pixel->frame.rect.y, base.y * factor) << c.scale;
-    EXPECT_FLOAT_EQ(pixel->frame.rect.w, base.width * factor) << c.scale;
-    EXPECT_FLOAT_EQ(pixel->frame.rect.h, base.height * factor) << c.scale;
+    EXPECT_FLOAT_EQ(pixel->frame.rect.x, base.x) << c.scale;
+    EXPECT_FLOAT_EQ(pixel->frame.rect.w, base.width) << c.scale;
     EXPECT_FLOAT_EQ(pixel->width, 5);
   }
+}
+
+// A frame of a double page drawn shows the frame's own picture: the base
+// rectangle lands on the doubled one, so the strip looks as it does from
+// the base page (a wrong mapping would show a part of it, or of the page).
+TEST(SpriteSheetController, ADoublePageFrameDrawsWhatTheBasePageShows) {
+  engine::ManualClock clock;
+  auto runtime = engine::Runtime::offscreen(clock, game::config::content(), 768, 1382);
+  ASSERT_NE(runtime, nullptr);
+  const auto picture = [&runtime](float scale) {
+    SpriteSheetController sheets({}, [scale] { return scale; });
+    auto floor = sheets.getImageFromSpriteSheet("Main", "RGB888", "vantorel_Menu_Floor1", 768, 83);
+    floor->x = 384;
+    floor->y = 100;
+    auto shown = runtime->stage().insert(std::move(floor));
+    engine::PixelBuffer shot;
+    EXPECT_TRUE(runtime->renderer().capture(
+        [&runtime](engine::Renderer& r) { runtime->stage().draw(r, engine::Affine{}, 1.0f); },
+        engine::RectF{0, 60, 768, 80}, engine::Color{0, 0, 0, 1}, shot));
+    shown->removeSelf();
+    runtime->step();
+    return shot;
+  };
+  const engine::PixelBuffer base = picture(1), doubled = picture(2);
+  ASSERT_EQ(base.width, doubled.width);
+  ASSERT_EQ(base.height, doubled.height);
+  double difference = 0;
+  for (int y = 0; y < base.height; ++y) {
+    for (int x = 0; x < base.width; ++x) {
+      const engine::Color a = base.at(x, y), b = doubled.at(x, y);
+      difference += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    }
+  }
+  EXPECT_LT(difference / (3.0 * base.width * base.height), 0.04);
 }
 
 TEST(SpriteSheetController, EveryCataloguedPageLoads) {
@@ -205,13 +263,13 @@ TEST(SpriteSheetController, EveryCataloguedPageLoads) {
   }
 }
 
-TEST(SpriteSheetController, ProgramLoaderCanBeReplaced) {
+TEST(SpriteSheetControllerDeathTest, TheProgramLoaderIsTheInstalledOneAndNoneIsMadeUp) {
   auto mine = std::make_shared<SpriteSheetController>();
-  game::installSpriteSheetController(mine);
-  EXPECT_EQ(&game::spriteSheetController(), mine.get());
-  game::installSpriteSheetController(nullptr);
-  EXPECT_NE(&game::spriteSheetController(), mine.get());
-  game::installSpriteSheetController(nullptr);
+  {
+    engine::ServiceGuard<SpriteSheetController> installed(mine);
+    EXPECT_EQ(&game::spriteSheetController(), mine.get());
+  }
+  EXPECT_DEATH(game::spriteSheetController(), "service not installed: game::SpriteSheetController");
 }
 
 }  // namespace

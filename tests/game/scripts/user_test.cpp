@@ -10,6 +10,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/base/service.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "scripts/user.h"
@@ -27,13 +28,14 @@ class CreateAccount : public ::testing::Test {
   void SetUp() override {
     client_ = std::make_shared<game::Parse>(game::Parse::Config{"https://backend.example.test/", "app", "key"},
                                             fake_.fn());
-    game::installParse(client_);
+    clientGuard_.emplace(client_);
   }
   std::optional<Json> storedToken() { return game::localStorage().read(LocalStorage::Keys::parseToken); }
 
   onlinetest::ProgramState state_;
   FakeTransport fake_;
   std::shared_ptr<game::Parse> client_;
+  std::optional<engine::ServiceGuard<game::Parse>> clientGuard_;
 };
 
 TEST_F(CreateAccount, OutcomeTable) {
@@ -136,7 +138,7 @@ TEST_F(CreateAccount, SendsBothCredentialsStoresNeitherAndLaterCallsCarryTheToke
 TEST_F(CreateAccount, ReplyAfterTheClientWasReplacedStoresTheTokenButTouchesNoDeadClient) {
   game::user::create({"Robot Ab1234", "pw"});
   auto listener = std::move((*fake_.sent)[0].listener);
-  game::installParse(nullptr);
+  clientGuard_.reset();
   client_.reset();  // the client that made the call is gone
   listener(FakeTransport::answer(200, R"({"result":{"sessionToken":"r:late"}})"));
   EXPECT_EQ(*storedToken(), "r:late") << "the next launch uses it";
@@ -158,7 +160,7 @@ TEST(CreateAccountOverTheWire, TransportFailuresStoreNothingAndCallBackOnce) {
     SCOPED_TRACE(c.what);
     onlinetest::ProgramState state;
     auto client = onlinetest::faultClient(server, c.path);
-    game::installParse(client);
+    engine::ServiceGuard<game::Parse> installed(client);
     int calls = 0;
     std::optional<Json> answer;
     game::user::create({"Robot Ab1234", "pw"}, [&calls, &answer](const std::optional<Json>& a) {

@@ -63,7 +63,10 @@ TEST(AtlasPacker, SecondRunGivesByteIdenticalFiles) {
     EXPECT_TRUE(slurp(entry.path()) == slurp(fs::path(resources) / rel)) << rel << " differs between two runs";
     ++compared;
   }
-  EXPECT_EQ(compared, 22 * 4);  // image + descriptor, base + twin
+  std::string error;
+  const auto pages = atlas::loadCatalogue(VANTOREL_ATLAS_CATALOGUE, &error);
+  ASSERT_TRUE(pages) << error;
+  EXPECT_EQ(compared, static_cast<int>(pages->size()) * 4);  // image + descriptor, base + twin
 }
 
 TEST(AtlasPacker, RefusesABrokenCatalogueAndBadArguments) {

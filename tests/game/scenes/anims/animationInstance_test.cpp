@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/base/strings.h"
@@ -81,7 +82,7 @@ class AnimsTest : public ::testing::Test {
   }
 
   engine::ManualClock clock_;
-  std::unique_ptr<engine::Runtime> runtime_ = engine::Runtime::headless(clock_);
+  std::unique_ptr<engine::Runtime> runtime_ = engine::Runtime::headless(clock_, game::config::content());
   engine::Ref<engine::Group> view_ = runtime_->sceneLayer().emplace<engine::Group>();
   std::shared_ptr<FakeDebris> debris_ = std::make_shared<FakeDebris>();
 };
@@ -239,7 +240,7 @@ TEST_F(AnimsTest, FadeOutChangesOnlyTheAlphaOfTheParts) {
   for (const auto& part : run->images()) places.push_back({part->x, part->y});
   run->fadeOut(runtime_->tweens());
   for (int i = 0; i < 16; ++i) {  // 533 ms
-    clock_.advance(engine::kFrameMs);
+    clock_.advance(game::config::content().frameMs());
     runtime_->step();
   }
   for (std::size_t i = 0; i < run->images().size(); ++i) {
@@ -490,7 +491,7 @@ TEST_F(AnimsTest, AllTwelveFilesLoadWithTheirParts) {
 // A picture of every animation at three times, for a person to look at:
 // rows robot 1 to 5 (run, then drowning), then the doctor (talk, laugh).
 TEST_F(AnimsTest, ContactSheetOfAllTwelveAtThreeTimes) {
-  auto screen = engine::Runtime::offscreen(clock_, 768, 1382);
+  auto screen = engine::Runtime::offscreen(clock_, game::config::content(), 768, 1382);
   ASSERT_NE(screen, nullptr);
   auto sheet = picture(*screen);
   constexpr float kCell = 128, kRobotRow = 205;
@@ -539,7 +540,7 @@ namespace {
 // The death throw in a run world with a floor, drawn a third of a second
 // after it, for a person to look at.
 TEST_F(AnimsTest, DeathThrowPictureOfThePartsOnTheFloor) {
-  auto screen = engine::Runtime::offscreen(clock_, 768, 1382);
+  auto screen = engine::Runtime::offscreen(clock_, game::config::content(), 768, 1382);
   ASSERT_NE(screen, nullptr);
   auto stageView = picture(*screen);
   auto world = std::make_shared<game::RunWorld>();

@@ -281,7 +281,7 @@ TEST_F(Store, OnlyAWellFormedListReachesTheCaller) {
 TEST_F(Store, AListForACallerThatIsGoneIsDropped) {
   int calls = 0;
   {
-    engine::http::Owner screen;
+    engine::Lifetime screen;
     dataControl().getHighScores(5, [&calls](const auto&) { ++calls; }, screen.token());
   }
   fake_.reply(0, onlinetest::FakeTransport::answer(200, R"({"result":{}})"));
@@ -445,7 +445,7 @@ TEST_F(Store, FlagsAndBalancesSurviveANewStoreOnTheSameFile) {
   }
   // A new program: a new store object on the same database file.
   game::resetDataControlModule();
-  game::resetLocalStorage(docs_.str());
+  game::resetLocalStorage(docs_.path());
   ASSERT_EQ(localStorage().databasePath(), path);
   auto& d = dataControl();
   d.resetDataControl({});

@@ -2,6 +2,7 @@
 // space bar, and keys that arrive when no run is on.
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "engine/base/log.h"
 #include "support/actors_fixture.h"
 
@@ -109,19 +110,19 @@ TEST_F(InputTest, KeysGiveTheCommandOnPressAndOnRelease) {
   // Keys arrive before the frame, whose rise then takes one frame's time.
   runtime_->input().injectKey("space", engine::KeyPhase::Down);
   frames(1);
-  EXPECT_DOUBLE_EQ(robot().jumpingTime, 500 - engine::kFrameMs);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 500 - game::config::content().frameMs());
   robot().jumpingTime = 400;
   runtime_->input().injectKey("space", engine::KeyPhase::Up);
   frames(1);
   // Refused while the jump is on: the jump only went on by one frame.
-  EXPECT_DOUBLE_EQ(robot().jumpingTime, 400 - engine::kFrameMs);
+  EXPECT_DOUBLE_EQ(robot().jumpingTime, 400 - game::config::content().frameMs());
 }
 
 TEST_F(InputTest, KeyListenerNeverClaimsTheKey) {
   startPlain();
   int heardBelow = 0;
   // Added before the run's listener, so it hears keys after it.
-  auto fresh = engine::Runtime::headless(clock_);
+  auto fresh = engine::Runtime::headless(clock_, game::config::content());
   fresh->input().addKeyListener([&heardBelow](const engine::KeyEvent&) {
     ++heardBelow;
     return false;

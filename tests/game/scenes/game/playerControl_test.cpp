@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "config.h"
 #include "support/actors_fixture.h"
 
 namespace runactors {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WrapTest,
 TEST_F(RobotTest, RunningStepWrapsAcrossTheRightEdge) {
   startBare();
   putRobot(765, 600);
-  robot().preUpdate(engine::kFrameMs, 0);  // 250 / 30 units to the right
+  robot().preUpdate(game::config::content().frameMs(), 0);  // 250 / 30 units to the right
   EXPECT_NEAR(robot().x(), 765 + 250.0 / 30 - 768, 1e-3);
 }
 
@@ -129,7 +130,7 @@ TEST_F(RobotTest, JumpStartsOnlyOnTheGroundAndNotDuringAJump) {
   EXPECT_DOUBLE_EQ(robot().jumpingTime, 500);
   EXPECT_DOUBLE_EQ(robot().conveyorSpeed, 0);
 
-  robot().preUpdate(engine::kFrameMs, 0);
+  robot().preUpdate(game::config::content().frameMs(), 0);
   const double left = robot().jumpingTime;
   robot().jump();  // while the jump is on
   EXPECT_DOUBLE_EQ(robot().jumpingTime, left);
@@ -147,7 +148,7 @@ TEST_F(RobotTest, JumpRisesThirteenFramesAndKeepsTheLastGroundTest) {
   robot().jump();
   int frames = 0;
   while (robot().jumpingTime > 0 && frames < 100) {
-    robot().preUpdate(engine::kFrameMs, 0);
+    robot().preUpdate(game::config::content().frameMs(), 0);
     ++frames;
   }
   EXPECT_EQ(frames, 13);
@@ -201,7 +202,7 @@ TEST_F(RobotTest, JumpUnderASolidFloorEndsAtTheFirstContactPast150ms) {
     if (robot().jumpingTime == -1) {
       ended = true;
       // The frame before had less than 350 ms to go or had just crossed it.
-      EXPECT_LT(lastTime - engine::kFrameMs, 350);
+      EXPECT_LT(lastTime - game::config::content().frameMs(), 350);
     } else {
       lastTime = robot().jumpingTime;
     }
@@ -219,14 +220,14 @@ TEST_F(RobotTest, JumpUnderASolidFloorEndsAtTheFirstContactPast150ms) {
 TEST_F(RobotTest, ASecondPillRestartsTheTimeInsteadOfAddingUp) {
   startBare();
   robot().powerUpPowerPill();
-  for (int i = 0; i < 90; ++i) robot().update(0, engine::kFrameMs, false);  // 3 s
+  for (int i = 0; i < 90; ++i) robot().update(0, game::config::content().frameMs(), false);  // 3 s
   ASSERT_TRUE(robot().poweredUp);
   robot().powerUpPowerPill();
   EXPECT_DOUBLE_EQ(robot().poweredUpCounter, 5);
-  for (int i = 0; i < 149; ++i) robot().update(0, engine::kFrameMs, false);  // 4.97 s
+  for (int i = 0; i < 149; ++i) robot().update(0, game::config::content().frameMs(), false);  // 4.97 s
   EXPECT_TRUE(robot().poweredUp);
-  robot().update(0, engine::kFrameMs, false);
-  robot().update(0, engine::kFrameMs, false);
+  robot().update(0, game::config::content().frameMs(), false);
+  robot().update(0, game::config::content().frameMs(), false);
   EXPECT_FALSE(robot().poweredUp);
   EXPECT_EQ(playsOf("FX_enemy_vulnerable"), 2);
 }
@@ -339,7 +340,7 @@ TEST_F(RobotTest, DefeatingAnEnemyPlaysItsSoundOnceAtLowVolume) {
   EXPECT_EQ(robot().enemiesDefeated, 1);
   EXPECT_EQ(playsOf("FX_Robot_CollisionExplosion"), 1);
   bool lowered = false;
-  for (int ch = 2; ch <= 7; ++ch) lowered |= std::abs(audioService_->volume(ch) - 0.3f) < 1e-4;
+  for (int ch = 2; ch <= 7; ++ch) lowered |= std::abs(services_->audioService().volume(ch) - 0.3f) < 1e-4;
   EXPECT_TRUE(lowered);
 }
 
@@ -472,7 +473,16 @@ TEST_F(RobotTest, StalledFrameMovesNoFurtherThanATenthOfASecond) {
   EXPECT_NEAR(robot().x() - x1, 10, 1e-3);
 }
 
+// Commands with no run (never started, or its scene gone) draw, move and
+// animate nothing: no object appears, no tween or timer starts.
 TEST_F(RobotTest, CommandsBetweenRunsTouchNothing) {
+  const int stageChildren = rt().stage().numChildren();
+  const std::size_t timers = rt().timers().pending();
+  const auto touchedNothing = [&] {
+    EXPECT_EQ(rt().stage().numChildren(), stageChildren);
+    EXPECT_EQ(rt().tweens().running(), 0u);
+    EXPECT_EQ(rt().timers().pending(), timers);
+  };
   game::PlayerControl fresh;  // never started
   fresh.goLeft();
   fresh.jump();
@@ -481,17 +491,22 @@ TEST_F(RobotTest, CommandsBetweenRunsTouchNothing) {
   fresh.update(0, 33, false);
   fresh.toFront();
   EXPECT_FALSE(fresh.hasRun());
+  touchedNothing();
 
   startBare();
   rt().scenes().removeAll();  // the scene goes
   step();
   EXPECT_FALSE(robot().hasRun());
+  const std::size_t timersLeft = rt().timers().pending();
   robot().goRight();
   robot().die(false);
   robot().update(0, 33, false);
-  robot().playerSuccess();
+  robot().playerSuccess();  // no fade of a robot that is gone
   robot().toFront();
-  SUCCEED();
+  step();
+  EXPECT_EQ(rt().tweens().running(), 0u);
+  EXPECT_EQ(rt().timers().pending(), timersLeft);
+  EXPECT_EQ(rt().stage().numChildren(), stageChildren);
 }
 
 // --- Reset ---

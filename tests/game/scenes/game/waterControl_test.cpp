@@ -3,6 +3,7 @@
 // the robot is dead, frozen frames, and the drowning level.
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -13,7 +14,7 @@ class Water : public runtest::RunFixture {
  protected:
   engine::Ref<engine::Group> view() { return rt().stage().emplace<engine::Group>(); }
   void frames(int n, bool frozen = false, bool dead = false) {
-    for (int i = 0; i < n; ++i) waterControl().update(0, engine::kFrameMs, frozen, dead);
+    for (int i = 0; i < n; ++i) waterControl().update(0, game::config::content().frameMs(), frozen, dead);
   }
   double robotY = 1000;
 };

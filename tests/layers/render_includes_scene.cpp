@@ -1,0 +1,2 @@
+// Must not compile: the render library sits below the scene layer.
+#include "engine/scene/runtime.h"

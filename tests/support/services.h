@@ -1,0 +1,104 @@
+// The program's services for one test, installed with engine::ServiceGuard
+// for as long as the object lives and removed in the reverse order.
+//
+// PlatformServices: what entry.cpp makes before start-up - the clock, empty
+// installation settings, the runtime, a silent audio service (a recording
+// null backend that accepts missing files), analytics keeping a journal only,
+// local notifications and device info.
+//
+// ProgramServices: the platform plus what start-up would install - the
+// audio controller over the runtime's timers, an atlas loader on the build's
+// resources and an unconfigured backend client (every call fails fast,
+// nothing leaves the machine). The push controller is start-up's alone.
+//
+// Declare it after the runtime and the clock it is given, so it goes first;
+// remove the runtime's scenes before it goes (scenes use the services).
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio_service.h"
+#include "engine/audio/null_backend.h"
+#include "engine/base/clock.h"
+#include "engine/base/service.h"
+#include "engine/base/settings.h"
+#include "engine/device/analytics.h"
+#include "engine/device/device_info.h"
+#include "engine/device/notifications.h"
+#include "engine/scene/runtime.h"
+#include "scripts/audioController.h"
+#include "scripts/parse.h"
+#include "scripts/spriteSheetController.h"
+
+namespace testsupport {
+
+class PlatformServices {
+ public:
+  PlatformServices(engine::Runtime& runtime, engine::Clock& clock)
+      : clockGuard_(clock),
+        settingsGuard_(settings_),
+        runtimeGuard_(runtime),
+        audioService_(makeBackend(&backend_)),
+        audioServiceGuard_(opened(audioService_)),
+        analytics_(clock),
+        analyticsGuard_(analytics_),
+        notifications_(clock),
+        notificationsGuard_(notifications_),
+        deviceGuard_(device_) {}
+  PlatformServices(const PlatformServices&) = delete;
+  PlatformServices& operator=(const PlatformServices&) = delete;
+
+  engine::Settings& settings() { return settings_; }
+  engine::audio::NullAudioBackend& audioBackend() { return *backend_; }
+  engine::audio::AudioService& audioService() { return audioService_; }
+  engine::device::Analytics& analytics() { return analytics_; }
+  engine::device::LocalNotifications& notifications() { return notifications_; }
+  engine::device::DeviceInfo& device() { return device_; }
+
+ private:
+  static engine::audio::AudioService& opened(engine::audio::AudioService& service) {
+    service.open();
+    return service;
+  }
+  static std::unique_ptr<engine::audio::AudioBackend> makeBackend(engine::audio::NullAudioBackend** out) {
+    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
+    backend->acceptMissingFiles = true;
+    *out = backend.get();
+    return backend;
+  }
+
+  engine::ServiceGuard<engine::Clock> clockGuard_;
+  engine::Settings settings_;
+  engine::ServiceGuard<engine::Settings> settingsGuard_;
+  engine::ServiceGuard<engine::Runtime> runtimeGuard_;
+  engine::audio::NullAudioBackend* backend_ = nullptr;
+  engine::audio::AudioService audioService_;
+  engine::ServiceGuard<engine::audio::AudioService> audioServiceGuard_;
+  engine::device::Analytics analytics_;
+  engine::ServiceGuard<engine::device::Analytics> analyticsGuard_;
+  engine::device::LocalNotifications notifications_;
+  engine::ServiceGuard<engine::device::LocalNotifications> notificationsGuard_;
+  engine::device::DeviceInfo device_;
+  engine::ServiceGuard<engine::device::DeviceInfo> deviceGuard_;
+};
+
+class ProgramServices : public PlatformServices {
+ public:
+  ProgramServices(engine::Runtime& runtime, engine::Clock& clock)
+      : PlatformServices(runtime, clock),
+        audio_(std::make_shared<game::AudioController>(audioService(), runtime.timers())),
+        audioGuard_(audio_),
+        sheetsGuard_(std::make_shared<game::SpriteSheetController>()),
+        parseGuard_(std::make_unique<game::Parse>(
+            game::Parse::Config{}, [](engine::http::Request, engine::http::Listener, engine::LifetimeToken) {})) {}
+
+  game::AudioController& audio() { return *audio_; }
+
+ private:
+  std::shared_ptr<game::AudioController> audio_;
+  engine::ServiceGuard<game::AudioController> audioGuard_;
+  engine::ServiceGuard<game::SpriteSheetController> sheetsGuard_;
+  engine::ServiceGuard<game::Parse> parseGuard_;
+};
+
+}  // namespace testsupport
