@@ -11,6 +11,7 @@
 #include <unistd.h>  // getpid: one documents folder per process
 
 #include "UI/overlay0_start.h"
+#include "config.h"
 #include "configuration.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
@@ -766,7 +767,7 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   } restoreLog{logging};
 
   engine::ManualClock clock;
-  auto runtime = engine::Runtime::headless(clock);
+  auto runtime = engine::Runtime::headless(clock, game::config::content());
   game::registerRunScenes(runtime->scenes());
   auto scene = [&] {
     return dynamic_cast<game::Scene1Main*>(runtime->scenes().getScene(game::kScene1MainName));
