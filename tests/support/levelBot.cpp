@@ -26,6 +26,7 @@
 #include "scenes/scenarios/floor.h"
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
+#include "support/services.h"
 
 namespace levelbot {
 
@@ -768,6 +769,8 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
 
   engine::ManualClock clock;
   auto runtime = engine::Runtime::headless(clock, game::config::content());
+  // What start-up would install; it goes before the runtime, after its scenes.
+  std::optional<testsupport::ProgramServices> services(std::in_place, *runtime, clock);
   game::registerRunScenes(runtime->scenes());
   auto scene = [&] {
     return dynamic_cast<game::Scene1Main*>(runtime->scenes().getScene(game::kScene1MainName));
@@ -832,6 +835,7 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   result.levelSeconds = scene() ? scene()->levelClock() : 0;
   result.traceHash = hash;
   runtime->scenes().removeAll();
+  services.reset();
   runtime.reset();
   return result;
 }
