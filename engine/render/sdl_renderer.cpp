@@ -29,7 +29,33 @@ SDL_Rect toPixels(const RectF& r) {
   return SDL_Rect{l, t, std::max(0, rr - l), std::max(0, b - t)};
 }
 
+bool isSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// An upright rectangle (mirrored or turned by 180 degrees included).
+bool isUpright(const Quad& q) {
+  constexpr float kEps = 1e-3f;
+  auto same = [](float a, float b) { return std::fabs(a - b) <= kEps; };
+  return same(q.p[0].y, q.p[1].y) && same(q.p[2].y, q.p[3].y) && same(q.p[0].x, q.p[3].x) &&
+         same(q.p[1].x, q.p[2].x);
+}
+
 }  // namespace
+
+int softwareGridSize(const Quad& deviceQuad, const RectF& src) {
+  if (isUpright(deviceQuad)) return 1;
+  const RectF b = deviceQuad.bounds();
+  const double extent = std::max(b.w, b.h);
+  const double texels = std::max(std::fabs(src.w), std::fabs(src.h));
+  const double load = extent * extent * texels;
+  if (!(load > kSoftwareTexturedBudget)) return 1;
+  // Each piece has 1/n of the extent and 1/n of the texels: load / n^3.
+  int n = static_cast<int>(std::ceil(std::cbrt(load / kSoftwareTexturedBudget)));
+  while (static_cast<double>(n) * n * n * kSoftwareTexturedBudget < load) ++n;
+  return std::clamp(n, 1, 64);
+}
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(ContentSettings content, const std::string& title,
                                                        int width, int height) {
@@ -53,6 +79,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(ContentSettings content, 
     log::printParts("render: cannot create renderer: ", SDL_GetError());
     return nullptr;
   }
+  r->software_ = isSoftware(r->renderer_);
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
   // The first size is the device the layout is computed for; later sizes
   // show that band fitted in (see display_metrics.h).
@@ -78,6 +105,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(ContentSettings conten
     log::printParts("render: cannot make software renderer: ", SDL_GetError());
     return nullptr;
   }
+  r->software_ = true;
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
   r->metrics_ = r->metrics();
   return r;
@@ -170,14 +198,43 @@ void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF
   const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
   const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
   const SDL_Color col = toSdl(tint);
-  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 p = metrics_.canvasToDevice(dst.p[i]);
-    v[i] = SDL_Vertex{SDL_FPoint{p.x, p.y}, col, uv[i]};
+  Quad device;
+  for (int i = 0; i < 4; ++i) device.p[i] = metrics_.canvasToDevice(dst.p[i]);
+  const int n = software_ ? softwareGridSize(device, src) : 1;
+  if (n == 1) {
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{device.p[i].x, device.p[i].y}, col, uv[i]};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+    return;
   }
-  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+  // A grid of (n + 1)^2 shared vertices over the quad (p0 top-left, p1
+  // top-right, p2 bottom-right, p3 bottom-left), two triangles per cell.
+  std::vector<SDL_Vertex> v;
+  v.reserve(static_cast<std::size_t>((n + 1) * (n + 1)));
+  for (int j = 0; j <= n; ++j) {
+    const float fy = static_cast<float>(j) / static_cast<float>(n);
+    const Vec2 left{device.p[0].x + (device.p[3].x - device.p[0].x) * fy,
+                    device.p[0].y + (device.p[3].y - device.p[0].y) * fy};
+    const Vec2 right{device.p[1].x + (device.p[2].x - device.p[1].x) * fy,
+                     device.p[1].y + (device.p[2].y - device.p[1].y) * fy};
+    for (int i = 0; i <= n; ++i) {
+      const float fx = static_cast<float>(i) / static_cast<float>(n);
+      v.push_back(SDL_Vertex{SDL_FPoint{left.x + (right.x - left.x) * fx, left.y + (right.y - left.y) * fx},
+                             col, SDL_FPoint{u0 + (u1 - u0) * fx, v0 + (v1 - v0) * fy}});
+    }
+  }
+  std::vector<int> idx;
+  idx.reserve(static_cast<std::size_t>(6 * n * n));
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+      idx.insert(idx.end(), {a, b, c, a, c, d});
+    }
+  }
+  SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
 }
 
 void SdlRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {

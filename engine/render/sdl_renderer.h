@@ -11,6 +11,13 @@
 // or a high-DPI screen changes the content scale between frames; the band
 // of the canvas shown stays the one of the window's first size, fitted in
 // whole with black bars where the shapes differ (DisplayMetrics::fitted).
+//
+// SDL 2.26's software renderer overflows inside its triangle blitter when a
+// textured triangle that is not an upright rectangle is both large on the
+// target and wide in texels: its texture reads leave the texture (a crash,
+// or garbage drawn). On a software renderer such quads are therefore drawn
+// as a grid of smaller quads sharing their vertices (no seams), each under
+// kSoftwareTexturedBudget.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +34,15 @@ struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
+
+// Largest (extent on the target in pixels)^2 x (texel extent) of one
+// textured piece on a software renderer; the blitter failed from about
+// 2^29 on, so this keeps a margin of 8.
+inline constexpr double kSoftwareTexturedBudget = 67108864.0;  // 2^26
+// Pieces per side for a quad of `deviceQuad` (device pixels) showing `src`
+// (texels) on a software renderer: 1 for upright rectangles (SDL copies
+// those without the triangle blitter) and for quads within the budget.
+int softwareGridSize(const Quad& deviceQuad, const RectF& src);
 
 class SdlRenderer final : public Renderer {
  public:
@@ -83,6 +99,7 @@ class SdlRenderer final : public Renderer {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // offscreen only
+  bool software_ = false;          // SDL's software renderer draws
   DisplayMetrics metrics_;         // while a frame or capture is drawn
   std::unordered_map<std::uint64_t, GpuCopy> gpu_;
   std::unordered_map<std::string, CachedText> textCache_;

@@ -139,6 +139,82 @@ TEST_F(OffscreenTest, ClipCutsAndCaptureSavesThePart) {
   std::filesystem::remove_all(dir);
 }
 
+// Large turned images: SDL's software blitter overflows on them unless they
+// are drawn in pieces. A full-size target (scale 1), images as large as the
+// background's cogs, at angles that used to read outside the texture.
+TEST(OffscreenLargeTurnedImages, DrawWholeAndInPlace) {
+  ManualClock clock;
+  auto rt = Runtime::offscreen(clock, 768, 1382);
+  ASSERT_NE(rt, nullptr);
+  rt->setClearColor(Color{0, 0, 0, 1});
+  auto texture = makeSolidTexture(1024, 1006, Color{0, 1, 0, 1});
+  const ImageSheet sheet{texture, {SheetFrame{"cog", {0, 0, 980, 980}}}};
+  auto cog = rt->stage().insert(Image::fromSheet(sheet, 0, 980, 980));
+  cog->x = 384;
+  cog->y = 691;
+  PixelBuffer pixels;
+  for (float angle : {0.1f, 2.2f, 30.0f, 45.0f, 90.0f, 181.5f}) {
+    SCOPED_TRACE(angle);
+    cog->rotation = angle;
+    rt->step();
+    ASSERT_TRUE(rt->renderer().readPixels(pixels));
+    const float a = angle * 3.14159265f / 180;
+    // Points 480 units from the centre along the image's own axes lie
+    // inside it; 500 units out they lie outside.
+    for (float along : {-480.0f, 480.0f}) {
+      const float x = 384 + along * std::cos(a), y = 691 + along * std::sin(a);
+      if (x < 0 || x >= 768) continue;
+      EXPECT_TRUE(near(pixels.at(static_cast<int>(x), static_cast<int>(y)), {0, 1, 0, 1}));
+    }
+    EXPECT_TRUE(near(pixels.at(384, 691), {0, 1, 0, 1}));
+    const float ox = 384 + 500 * std::sin(a), oy = 691 - 500 * std::cos(a);
+    EXPECT_TRUE(near(pixels.at(static_cast<int>(ox), static_cast<int>(oy)), {0, 0, 0, 1}));
+  }
+  // The cog's shadow: the same image tinted black at 0.45 over the green.
+  auto shadow = rt->stage().insert(Image::fromSheet(sheet, 0, 980, 980));
+  shadow->x = 384;
+  shadow->y = 691;
+  shadow->rotation = 2.2f;
+  shadow->fill = Color{0, 0, 0, 1};
+  shadow->alpha = 0.45f;
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  EXPECT_TRUE(near(pixels.at(384, 691), {0, 0.55f, 0, 1}));
+}
+
+TEST(SoftwareGridSize, PiecesStayUnderTheBlittersBudget) {
+  const auto quad = [](float size, float degrees) {
+    const float a = degrees * 3.14159265f / 180;
+    const Affine t{std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 500, 500};
+    return Quad::fromRect(t, RectF{-size / 2, -size / 2, size, size});
+  };
+  struct Case {
+    float size, degrees, texels;
+    int expected;
+  };
+  const Case cases[] = {
+      {980, 0, 980, 1},      // upright: copied, not blitted as triangles
+      {980, 180, 980, 1},    // turned half way: still upright
+      {100, 30, 100, 1},     // small
+      {980, 2.2f, 980, 3},   // a large cog: 9.4e8 over 2^26 is 14, cube root 2.4
+      {980, 90, 980, 3},     // a quarter turn is blitted too
+      {980, 2.2f, 51, 1},    // few texels stretched wide
+      {2000, 45, 1024, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " at " << c.degrees << " from " << c.texels);
+    const Quad q = quad(c.size, c.degrees);
+    const RectF src{0, 0, c.texels, c.texels};
+    const int n = softwareGridSize(q, src);
+    EXPECT_EQ(n, c.expected);
+    const RectF b = q.bounds();
+    const double extent = std::max(b.w, b.h) / n, texels = c.texels / n;
+    if (n > 1) {
+      EXPECT_LE(extent * extent * texels, kSoftwareTexturedBudget);
+    }
+  }
+}
+
 TEST(TextureTest, LoadsPngAndJpegAndReportsMissingFiles) {
   const auto dir = std::filesystem::temp_directory_path() / ("vantorel_tex_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
