@@ -1,63 +1,253 @@
 #include "scenes/game/backgroundControl.h"
 
+#include <cmath>  // std::sin, std::cos
 #include <memory>
+#include <string>
 
+#include "configuration.h"
 #include "global.h"
-#include "scripts/spriteSheetController.h"
+#include "scenes/scenarios/runImage.h"
 
 namespace game {
 
 namespace {
 
+constexpr const char* kFamily = "Game";
+constexpr double kPi = 3.14159265358979323846;
+
+// Wall tiles: opaque, all at x 384, top to bottom at reset.
 struct TileSpec {
   const char* frame;
-  float height;
-  float y;
+  double y;
 };
 constexpr std::array<TileSpec, 4> kTiles = {{
-    {"bk_1_1", 1024, 512},
-    {"bk_1_2", 338, 1193},
-    {"bk_1_1", 1024, 1874},
-    {"bk_1_2", 338, 2555},
+    {"bk_1_1", 512},
+    {"bk_1_2", 1193},
+    {"bk_1_1", 1874},
+    {"bk_1_2", 2555},
 }};
 constexpr float kTileX = 384;
 constexpr float kTileWidth = 768;
 
+// The warning light: both images always at one place.
+constexpr const char* kLightOffFrame = "Warning_light_off";
+constexpr const char* kLightOnFrame = "Warning_light_on";
+constexpr float kLightSize = 665;
+constexpr float kLightX = 710;
+constexpr float kLightY = 471;
+// The light leaves 400 beyond either canvas edge and comes back 1862 units
+// (1024 + 338 + 500) further on.
+constexpr double kLightMargin = 400;
+constexpr double kLightJump = 1862;
+
+// The eight cogs in creation order (5, 4, 3, 2, 1, 8, 7, 6): the shadows
+// stack in this order. y is given as a base place plus a number of canvas
+// heights above it.
+struct CogSpec {
+  int number;  // 1..8
+  int type;
+  double x;
+  double y;
+  int heightsAbove;
+};
+constexpr std::array<CogSpec, 8> kCogs = {{
+    {5, 3, 218, 1068, 1},
+    {4, 1, 84, 450, 1},
+    {3, 3, 218, 1068, 0},
+    {2, 2, 661, 890, 0},
+    {1, 1, 84, 450, 0},
+    {8, 3, 550, 1068, 2},
+    {7, 2, 107, 890, 2},
+    {6, 1, 684, 450, 2},
+}};
+// A cog carried more than 3 canvas heights down goes back 5 heights.
+constexpr double kCogWrapHeights = 3;
+constexpr double kCogJumpHeights = 5;
+
+BackgroundCog::Type makeType(const char* frame, float size, double degrees, double length) {
+  const double a = degrees * kPi / 180;
+  return {frame, size, std::sin(a) * length, std::cos(a) * length};
+}
+
 }  // namespace
 
-void BackgroundControl::resetBackgrounds(const engine::Ref<engine::Group>& view) {
-  if (!view) return;
-  for (std::size_t i = 0; i < kTiles.size(); ++i) {
-    const TileSpec& t = kTiles[i];
-    std::unique_ptr<engine::DisplayObject> tile =
-        spriteSheetController().getImageFromSpriteSheet("Game", "RGB888", t.frame, kTileWidth,
-                                                        t.height);
-    if (!tile) {
-      auto rect = std::make_unique<engine::Rect>(kTileWidth, t.height);
-      rect->fill = engine::Color::rgb255(60, 60, 70);
-      tile = std::move(rect);
-    }
-    tile->x = kTileX;
-    tile->y = t.y;
-    tile->name = "bg" + std::to_string(i + 1);
-    tiles[i] = view->insert(std::move(tile));
+// --- background_cog ----------------------------------------------------------
+
+const BackgroundCog::Type& BackgroundCog::type(int cogType) {
+  static const std::array<Type, 3> types = {
+      makeType("Large_cog_2", 980, 29, 51),
+      makeType("Medium_cog_2", 570, 73, 46),
+      makeType("Small_cog_2", 500, 39, 124),
+  };
+  return types[static_cast<std::size_t>((cogType >= 1 && cogType <= 3 ? cogType : 1) - 1)];
+}
+
+double BackgroundCog::speed(int cogType) {
+  const Configuration& c = configuration();
+  switch (cogType) {
+    case 2: return c.cog2Speed;
+    case 3: return c.cog3Speed;
+    default: return c.cog1Speed;
   }
 }
 
-void BackgroundControl::update(double dy, double /*dt*/) {
+BackgroundCog BackgroundCog::make(double x, double y, engine::Group& group, int cogType) {
+  BackgroundCog cog;
+  cog.cogType = cogType >= 1 && cogType <= 3 ? cogType : 1;
+  const Type& t = type(cog.cogType);
+  auto image = runImage(kFamily, "RGBA8888", t.frame, t.size, t.size);
+  auto shadow = runImage(kFamily, "RGBA8888", t.frame, t.size, t.size);
+  image->x = static_cast<float>(x);
+  shadow->x = static_cast<float>(x + t.shadowX);
+  shadow->alpha = kShadowAlpha;
+  if (auto* picture = dynamic_cast<engine::Image*>(shadow.get())) {
+    picture->fill = engine::Color{0, 0, 0, 1};
+  }
+  image->name = t.frame;
+  shadow->name = std::string(t.frame) + ".shadow";
+  cog.cogImage2 = group.insert(std::move(shadow));
+  cog.cogImage1 = group.insert(std::move(image));
+  cog.reset(y);
+  return cog;
+}
+
+void BackgroundCog::reset(double y) {
+  if (auto* image = cogImage1.get()) image->y = static_cast<float>(y);
+  if (auto* shadow = cogImage2.get()) shadow->y = static_cast<float>(y + type(cogType).shadowY);
+}
+
+void BackgroundCog::update(double dy, double /*ignored*/, double s) {
+  auto* image = cogImage1.get();
+  auto* shadow = cogImage2.get();
+  if (!image || !shadow) return;
+  const double h = globals().G_screenHeight;
+  image->y += static_cast<float>(dy);
+  shadow->y += static_cast<float>(dy);
+  if (image->y > kCogWrapHeights * h) {
+    image->y -= static_cast<float>(kCogJumpHeights * h);
+    shadow->y -= static_cast<float>(kCogJumpHeights * h);
+  }
+  image->rotation += static_cast<float>(speed(cogType) * s);
+  shadow->rotation = image->rotation;
+}
+
+void BackgroundCog::toFront() {
+  if (auto* image = cogImage1.get()) image->toFront();
+}
+
+// --- backgroundControl -------------------------------------------------------
+
+void BackgroundControl::removePieces() {
+  for (auto& tile : tiles) {
+    if (auto* t = tile.get()) t->removeSelf();
+    tile = {};
+  }
+  for (auto* light : {lightoff.get(), lighton.get()}) {
+    if (light) light->removeSelf();
+  }
+  lightoff = {};
+  lighton = {};
+  for (BackgroundCog& cog : cogs) {
+    if (auto* o = cog.cogImage1.get()) o->removeSelf();
+    if (auto* o = cog.cogImage2.get()) o->removeSelf();
+  }
+  cogs.clear();
+}
+
+void BackgroundControl::resetBackgrounds(const engine::Ref<engine::Group>& view) {
+  removePieces();
+  lightCounter = 0;
+  auto* group = view.get();
+  if (!group) return;
+  const double h = globals().G_screenHeight;
+
+  // 1. to 3. Tiles and lights, inserted in that order, at their places.
+  for (std::size_t i = 0; i < kTiles.size(); ++i) {
+    auto tile = runImage(kFamily, "RGB888", kTiles[i].frame, kTileWidth,
+                         static_cast<float>(kTileHeights[i]));
+    tile->x = kTileX;
+    tile->y = static_cast<float>(kTiles[i].y);
+    tile->name = "bg" + std::to_string(i + 1);
+    tiles[i] = group->insert(std::move(tile));
+  }
+  auto off = runImage(kFamily, "RGBA8888", kLightOffFrame, kLightSize, kLightSize);
+  auto on = runImage(kFamily, "RGBA8888", kLightOnFrame, kLightSize, kLightSize);
+  for (auto* light : {off.get(), on.get()}) {
+    light->x = kLightX;
+    light->y = kLightY;
+  }
+  off->name = "lightoff";
+  on->name = "lighton";
+  on->isVisible = false;
+  lightoff = group->insert(std::move(off));
+  lighton = group->insert(std::move(on));
+
+  // 4. The cogs, in creation order; each puts its shadow, then itself, on
+  //    top. cogs[n - 1] is cog n.
+  cogs.assign(kCogs.size(), BackgroundCog{});
+  for (const CogSpec& spec : kCogs) {
+    cogs[static_cast<std::size_t>(spec.number - 1)] =
+        BackgroundCog::make(spec.x, spec.y - spec.heightsAbove * h, *group, spec.type);
+  }
+
+  // 5. The cogs over every shadow.
+  toFront();
+}
+
+void BackgroundControl::update(double dy, double dt) {
   const double canvasHeight = globals().G_screenHeight;
+  const double s = dt / 1000.0;
+
+  // 1. Each tile in turn: a tile wholly past one end of the canvas goes a
+  //    wall's period on, to just beyond the tile at the other end.
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     auto* tile = tiles[i].get();
     if (!tile) continue;
-    const double h = kTiles[i].height;
+    const double half = kTileHeights[i] / 2;
     double y = tile->y + dy;
-    if (y > canvasHeight + h / 2) {
+    if (y > canvasHeight + half) {
       y -= kPeriod;
-    } else if (y < -h / 2) {
+    } else if (y < -half) {
       y += kPeriod;
     }
     tile->y = static_cast<float>(y);
   }
+
+  // 2. and 3.
+  lightCounter += s;
+  for (BackgroundCog& cog : cogs) cog.update(dy, 0, s);
+
+  // 4. The light moves with the wall; the lit image leads, the dark one
+  //    takes its place.
+  auto* on = lighton.get();
+  auto* off = lightoff.get();
+  if (on && off) {
+    double y = on->y + dy;
+    if (y > canvasHeight + kLightMargin) {
+      y -= kLightJump;
+    } else if (y < -kLightMargin) {
+      y += kLightJump;
+    }
+    on->y = static_cast<float>(y);
+    off->y = on->y;
+
+    // 5. Blink; the frame that clears the counter leaves both as they are.
+    if (lightCounter < kLightDarkUntil) {
+      off->isVisible = true;
+      on->isVisible = false;
+    } else if (lightCounter < kLightLitUntil) {
+      off->isVisible = false;
+      on->isVisible = true;
+    } else {
+      lightCounter = 0;
+    }
+  } else if (lightCounter >= kLightLitUntil) {
+    lightCounter = 0;
+  }
+}
+
+void BackgroundControl::toFront() {
+  for (BackgroundCog& cog : cogs) cog.toFront();
 }
 
 BackgroundControl& backgroundControl() {

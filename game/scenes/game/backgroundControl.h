@@ -1,36 +1,88 @@
 // backgroundControl: the factory wall behind a run - an endless column of
-// two repeating wall tiles that moves with the camera exactly like the
-// floors (no parallax).
+// two repeating wall tiles, a warning light that blinks (dark 3 s, lit 1 s)
+// and eight large turning cogs, each with a dark shadow. It moves with the
+// camera exactly like the floors (no parallax), so the wall slides past as
+// the robot climbs. The cogs' sound loop is the audio controller's.
 //
-// This is the wall's run core: the four tiles and their wrap. The warning
-// light and the turning cogs come with the background's art.
+// Draw order after a reset, bottom to top: what the view held before, the
+// tiles bg1 to bg4, the dark light, the lit light, the eight shadows in the
+// order of creation (cogs 5, 4, 3, 2, 1, 8, 7, 6), then the cogs 1 to 8.
+// Everything the game adds later lies above.
 //
-// One object for the program's lifetime (`backgroundControl()`); the tiles
-// belong to the view they were built into and go with it. Depends on
-// spriteSheetController and global. Main thread only.
+// One object for the program's lifetime (`backgroundControl()`); the images
+// belong to the view they were built into and go with it, and a frame after
+// that touches nothing. Depends on configuration, global and the atlas
+// (runImage). Main thread only.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
 
 namespace game {
 
+// background_cog: one turning cog with its shadow (the same frame at the
+// same size, tinted black at alpha 0.45, offset by its type's shadow offset
+// and always at the cog's rotation).
+class BackgroundCog {
+ public:
+  // 1 large, 2 medium, 3 small.
+  struct Type {
+    const char* frame;
+    float size;          // units, square
+    double shadowX, shadowY;  // shadow offset from the cog (units)
+  };
+  static const Type& type(int cogType);
+  static double speed(int cogType);  // degrees/s, positive clockwise on screen
+
+  static constexpr float kShadowAlpha = 0.45f;
+
+  // Creates a cog of the type at x with its image at y and inserts the
+  // shadow, then the image, into `group`. A type outside 1..3 is taken as 1.
+  static BackgroundCog make(double x, double y, engine::Group& group, int cogType);
+  // Puts the image at y and the shadow at y + the shadow offset y.
+  void reset(double y);
+  // Moves the cog by dy, wraps it (y past 3 H goes back 5 H) and turns it
+  // by its speed for s seconds. Nothing once its view is gone.
+  void update(double dy, double ignored, double s);
+  // Lifts the image (not the shadow) to the top of its group.
+  void toFront();
+
+  int cogType = 1;
+  engine::Ref<engine::DisplayObject> cogImage1;  // the cog
+  engine::Ref<engine::DisplayObject> cogImage2;  // its shadow
+};
+
 class BackgroundControl {
  public:
-  // Builds the wall into `view` at its start place (tiles top to bottom at
-  // y 512, 1193, 1874, 2555).
+  // The four tiles' heights and the wall's period (2 x (1024 + 338)).
+  static constexpr std::array<double, 4> kTileHeights = {1024, 338, 1024, 338};
+  static constexpr double kPeriod = 2724;
+  // The light's blink cycle: dark before 3 s, lit before 4 s (seconds).
+  static constexpr double kLightDarkUntil = 3;
+  static constexpr double kLightLitUntil = 4;
+
+  // Builds the whole background into `view` at its reset places; the pieces
+  // of an earlier reset still alive are removed first.
   void resetBackgrounds(const engine::Ref<engine::Group>& view);
   // One running frame: dy camera shift in units (positive moves the wall
-  // down), dt in ms.
+  // down), dt in ms. Not called while the game is paused or the tutorial
+  // holds the world, so the light and the cogs stand still then.
   void update(double dy, double dt);
-  void toFront() {}
+  // Lifts each cog's image (not its shadow), cogs 1 to 8 in that order, to
+  // the top of the view.
+  void toFront();
 
-  // bg1 to bg4; a tile whose frame is missing is a plain rectangle.
-  std::array<engine::Ref<engine::DisplayObject>, 4> tiles;
-  // The wall's period: two 1024-high and two 338-high tiles.
-  static constexpr double kPeriod = 2724;
+  std::array<engine::Ref<engine::DisplayObject>, 4> tiles;  // bg1 to bg4
+  engine::Ref<engine::DisplayObject> lightoff;
+  engine::Ref<engine::DisplayObject> lighton;
+  double lightCounter = 0;  // seconds into the blink cycle
+  std::vector<BackgroundCog> cogs;  // cogs[0] is cog 1
+
+ private:
+  void removePieces();
 };
 
 BackgroundControl& backgroundControl();
