@@ -240,6 +240,12 @@ void Scene1Main::startRun() {
   guiControl().resetGUI(viewRef(), guarded([](Scene1Main* s) { s->goToMap(); }),
                         guarded([](Scene1Main* s, bool paused) { s->setPaused(paused); }),
                         store.levelSettings ? *store.levelSettings : LevelSettings{});
+  // A screen over the start overlay may have switched the water off (the
+  // robot forge resets it without a level); a level with water never plays
+  // dry, so the run gets its water back.
+  if (store.levelSettings && store.levelSettings->hasWater && !waterControl().useWaterInLevel) {
+    waterControl().resetWater(viewRef(), &*store.levelSettings);
+  }
   composer().removeHidden();
   frameListener_ = runtime().addFrameListener(
       guarded([](Scene1Main* s, const engine::FrameEvent& e) { s->enterFrame(e); }), owner());
