@@ -20,6 +20,7 @@
 #include "configuration.h"
 #include "global.h"
 #include "main.h"
+#include "scenes/game/waterControl.h"
 #include "scripts/audioController.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
@@ -164,6 +165,19 @@ TEST_F(StartUpTest, RandomIsSeededFromTheClockInWholeSeconds) {
   start(768, 1382);
   engine::Random expected(static_cast<std::uint32_t>(kWallSeconds));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(game::gameRandom().range(1000), expected.range(1000));
+}
+
+TEST_F(StartUpTest, EveryWaterResetReseedsFromStartUpsClock) {
+  game::resetWaterControlModule();
+  start(768, 1382);
+  clock_.advance(5300);
+  game::waterControl().resetWater();
+  // The first bubble's scale and x are the first two draws of the new seed.
+  engine::Random expected(static_cast<std::uint32_t>(kWallSeconds + 5));
+  const auto& bubble = game::waterControl().bubbles.at(0);
+  EXPECT_FLOAT_EQ(bubble.image->xScale, static_cast<float>(expected.uniform() * 2));
+  EXPECT_FLOAT_EQ(bubble.image->x, static_cast<float>(expected.uniform() * 768));
+  game::resetWaterControlModule();
 }
 
 TEST_F(StartUpTest, AnalyticsIsConfiguredStartedThenToldOfTheStart) {
