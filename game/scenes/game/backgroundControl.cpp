@@ -64,6 +64,14 @@ constexpr std::array<CogSpec, 8> kCogs = {{
 constexpr double kCogWrapHeights = 3;
 constexpr double kCogJumpHeights = 5;
 
+// A y past `high` goes `jump` back up, one past `low` (the other way) goes
+// `jump` down; anything between stays.
+double wrapped(double y, double low, double high, double jump) {
+  if (y > high) return y - jump;
+  if (y < low) return y + jump;
+  return y;
+}
+
 BackgroundCog::Type makeType(const char* frame, float size, double degrees, double length) {
   const double a = degrees * kPi / 180;
   return {frame, size, std::sin(a) * length, std::cos(a) * length};
@@ -204,13 +212,7 @@ void BackgroundControl::update(double dy, double dt) {
     auto* tile = tiles[i].get();
     if (!tile) continue;
     const double half = kTileHeights[i] / 2;
-    double y = tile->y + dy;
-    if (y > canvasHeight + half) {
-      y -= kPeriod;
-    } else if (y < -half) {
-      y += kPeriod;
-    }
-    tile->y = static_cast<float>(y);
+    tile->y = static_cast<float>(wrapped(tile->y + dy, -half, canvasHeight + half, kPeriod));
   }
 
   // 2. and 3.
@@ -222,13 +224,8 @@ void BackgroundControl::update(double dy, double dt) {
   auto* on = lighton.get();
   auto* off = lightoff.get();
   if (on && off) {
-    double y = on->y + dy;
-    if (y > canvasHeight + kLightMargin) {
-      y -= kLightJump;
-    } else if (y < -kLightMargin) {
-      y += kLightJump;
-    }
-    on->y = static_cast<float>(y);
+    on->y = static_cast<float>(
+        wrapped(on->y + dy, -kLightMargin, canvasHeight + kLightMargin, kLightJump));
     off->y = on->y;
 
     // 5. Blink; the frame that clears the counter leaves both as they are.
