@@ -3,7 +3,7 @@
 // the water rising and drowning a robot that stays low, the forge's reset
 // before Play, the draw order after a running and a paused frame, the pause
 // button and its dialog, the pill buttons, the buttons once the run is
-// over, a swipe through the tutorial's dim layer, and a picture of the
+// over, the first-play swipe prompt over a still world, and a picture of the
 // level mid-run written into the build folder.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "scenes/game/backgroundControl.h"
 #include "scenes/game/guiControl.h"
 #include "scenes/levels/levelSettings.h"  // setLevelsDir
-#include "scripts/readcsv.h"
+#include "scripts/localStorage.h"
 #include "support/level_files.h"
 #include "support/scene_fixture.h"
 
@@ -42,7 +42,6 @@ class HudScene : public runtest::RunFixture {
   void SetUp() override {
     RunFixture::SetUp();
     game::setLevelsDir(runtest::testLevelsDir());
-    rt().scenes().shared().set("texts", std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
     game::installUiInput(&rt().input());
   }
   void TearDown() override {
@@ -253,12 +252,22 @@ TEST_F(HudScene, ButtonsDoNothingOnceTheRunHasEnded) {
   EXPECT_EQ(overlay(), game::kOverlay1DeathName);
 }
 
-TEST_F(HudScene, ASwipeGoesThroughTheTutorialsDimLayer) {
+TEST_F(HudScene, AFirstPlayPromptsTheSwipeOverAStillWorldAndTakesItThroughTheDimLayer) {
+  game::localStorage().deleteKey("tutorialStage");  // a fresh install
   enterWaterLevel();
-  step(40);
-  dataControl().tutorialStage = 1;
+  game::GuiControl& hud = guiControl();
+  for (int i = 0; i < 90 && dataControl().tutorialStage != game::tutorial::kSwipeLeft; ++i) step();
+  ASSERT_EQ(dataControl().tutorialStage, game::tutorial::kSwipeLeft);
   step();
-  ASSERT_FLOAT_EQ(guiControl().alpha->alpha, 0.4f);
+  EXPECT_FLOAT_EQ(hud.alpha->alpha, 0.4f);
+  EXPECT_FLOAT_EQ(hud.tutorialText1->alpha, 1);
+  EXPECT_TRUE(hud.arrows.front()->isVisible);
+  EXPECT_FALSE(hud.arrows2.front()->isVisible);
+  // The world stands still under the prompt: no water frame counts.
+  const double waterTime = waterControl().totalTime;
+  step(60);
+  EXPECT_DOUBLE_EQ(waterControl().totalTime, waterTime);
+  // A left swipe over the dim layer reaches the run's input.
   ASSERT_EQ(playerControl().direction, 1);
   auto& input = rt().input();
   input.injectTouch(engine::TouchPhase::Began, 500, 600);
@@ -267,6 +276,12 @@ TEST_F(HudScene, ASwipeGoesThroughTheTutorialsDimLayer) {
   input.injectTouch(engine::TouchPhase::Ended, 300, 600);
   step();
   EXPECT_EQ(playerControl().direction, -1);
+  EXPECT_EQ(dataControl().tutorialStage, game::tutorial::kWaitToSwipeRight);
+  EXPECT_FLOAT_EQ(hud.alpha->alpha, 0);
+  EXPECT_FLOAT_EQ(hud.tutorialText1->alpha, 0);
+  EXPECT_FALSE(hud.arrows.front()->isVisible);
+  step(5);
+  EXPECT_GT(waterControl().totalTime, waterTime);
 }
 
 using WaterLevelPicture = HudScene;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "scenes/game/guiControl.h"
-#include "scripts/readcsv.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -64,7 +63,6 @@ class Hud : public runtest::RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    rt().scenes().shared().set("texts", std::make_shared<game::Texts>(game::LoadTexts("data/texts.csv")));
     view_ = rt().stage().emplace<engine::Group>();
     build();
   }
