@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "config.h"
-#include "engine/audio/audio_service.h"
-#include "engine/audio/null_backend.h"
-#include "support/scene_fixture.h"
+#include "support/actors_fixture.h"  // the recording silent audio controller
 
 namespace {
 
@@ -24,28 +22,14 @@ constexpr double kStartCentre = 2057;        // body centre at the start
 constexpr double kCapCentre = 832;           // 1382 - 1100 / 2
 constexpr std::int64_t kWall = 1'700'000'123;
 
-class Water : public runtest::RunFixture {
+// The water alone in a view of its own; no level is entered.
+class Water : public runactors::RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    auto backend = std::make_unique<engine::audio::NullAudioBackend>();
-    backend->acceptMissingFiles = true;
-    backend_ = backend.get();
-    service_ = std::make_unique<engine::audio::AudioService>(std::move(backend));
-    service_->open();
-    audio_ = std::make_shared<game::AudioController>(*service_, rt().timers());
-    game::installAudioController(audio_);
-    audio_->loadAllAudio();
-    step(3);  // the sounds load on the controller's timer
     view_ = rt().stage().emplace<engine::Group>();
     waterControl().robotY = [this] { return robotY_; };
     waterControl().wallSeconds = [] { return kWall; };
-  }
-  void TearDown() override {
-    game::installAudioController(nullptr);
-    audio_.reset();
-    service_.reset();
-    RunFixture::TearDown();
   }
 
   static game::LevelSettings level(bool hasWater) {
@@ -57,7 +41,7 @@ class Water : public runtest::RunFixture {
     const game::LevelSettings wet = level(true);
     waterControl().resetWater(view_, &wet);
   }
-  void frames(int n, double dt = engine::kFrameMs, bool frozen = false, bool dead = false,
+  void waterFrames(int n, double dt = engine::kFrameMs, bool frozen = false, bool dead = false,
               double dy = 0) {
     for (int i = 0; i < n; ++i) waterControl().update(dy, dt, frozen, dead);
   }
@@ -70,9 +54,6 @@ class Water : public runtest::RunFixture {
   bool waterLoopOn() const { return audio_->backgrounds().bl4.has_value(); }
 
   std::optional<double> robotY_ = 1000.0;
-  engine::audio::NullAudioBackend* backend_ = nullptr;
-  std::unique_ptr<engine::audio::AudioService> service_;
-  std::shared_ptr<game::AudioController> audio_;
   engine::Ref<engine::Group> view_;
 };
 
@@ -139,12 +120,12 @@ TEST_F(Water, ALevelWithoutWaterStaysStillAndSilent) {
   const game::LevelSettings dry = level(false);
   waterControl().resetWater(view_, &dry);
   const float stripX = waterControl().waterTop[0]->x;
-  backend_->clearCalls();
-  frames(600, engine::kFrameMs, false, false, 30);
+  audioBackend_->clearCalls();
+  waterFrames(600, engine::kFrameMs, false, false, 30);
   EXPECT_DOUBLE_EQ(waterControl().getWaterLevel(), kStartLevel);
   EXPECT_EQ(waterControl().totalTime, 0);
   EXPECT_FLOAT_EQ(waterControl().waterTop[0]->x, stripX);  // not even the waves
-  EXPECT_TRUE(backend_->calls().empty());
+  EXPECT_TRUE(audioBackend_->calls().empty());
 }
 
 // One frame of 250 ms (s = 0.25, exact in binary) from a set state.
@@ -196,16 +177,16 @@ TEST_F(Water, RiseConditionsOnBothSidesOfEachLine) {
 
 TEST_F(Water, WaitsThreeSecondsThenRisesToTheCapAndHolds) {
   resetWet();
-  frames(90);  // 3 s: not yet past the wait
+  waterFrames(90);  // 3 s: not yet past the wait
   EXPECT_DOUBLE_EQ(waterControl().getWaterLevel(), kStartLevel);
-  frames(30);
+  waterFrames(30);
   EXPECT_NEAR(waterControl().getWaterLevel(), kStartLevel - 25.0, 1e-2);
   // 1225 units at 25 per second: under 50 s to the cap.
-  frames(30 * 60);
+  waterFrames(30 * 60);
   const double centre = waterControl().waterblock->y;
   EXPECT_LE(centre, kCapCentre);
   EXPECT_GT(centre, kCapCentre - 25.0 / 30 - 1e-3);  // past it by at most one frame
-  frames(300);
+  waterFrames(300);
   EXPECT_FLOAT_EQ(waterControl().waterblock->y, static_cast<float>(centre));
 }
 
@@ -215,18 +196,18 @@ TEST_F(Water, TheLoopPlaysWhileTheSurfaceIsWellInsideTheBand) {
   const double bottom = game::globals().G_displayBottom;
   waterControl().totalTime = 0;  // waiting: the body only follows the scroll
   placeLine(bottom + 150 - 550);  // centre exactly at the line: not above it
-  frames(1);
+  waterFrames(1);
   EXPECT_FALSE(waterLoopOn());
   placeLine(bottom + 149 - 550);
-  frames(1);
+  waterFrames(1);
   EXPECT_TRUE(waterLoopOn());
-  backend_->clearCalls();
-  frames(1, engine::kFrameMs, /*frozen=*/true);  // frozen frames decide nothing
-  EXPECT_TRUE(backend_->calls().empty());
-  frames(1, engine::kFrameMs, false, false, /*dy=*/10);
+  audioBackend_->clearCalls();
+  waterFrames(1, engine::kFrameMs, /*frozen=*/true);  // frozen frames decide nothing
+  EXPECT_TRUE(audioBackend_->calls().empty());
+  waterFrames(1, engine::kFrameMs, false, false, /*dy=*/10);
   EXPECT_FALSE(waterLoopOn());
   placeLine(bottom + 100 - 550);
-  frames(1);
+  waterFrames(1);
   EXPECT_TRUE(waterLoopOn());
   waterControl().resetWater(view_);  // a reset stops it
   EXPECT_FALSE(waterLoopOn());
@@ -246,7 +227,7 @@ std::vector<std::pair<double, double>> extents(const WaterControl& w) {
 TEST_F(Water, TheStripsRunAsAnEndlessBeltOverTheWholeWidth) {
   resetWet();
   // The first frame, frozen or not, moves strip 3 edge to edge left of 1.
-  frames(1, engine::kFrameMs, /*frozen=*/true);
+  waterFrames(1, engine::kFrameMs, /*frozen=*/true);
   WaterControl& w = waterControl();
   EXPECT_NEAR(w.waterTop[2]->x, w.waterTop[0]->x - 786, 1e-3);
   const double frameTimes[] = {engine::kFrameMs, 50, 100, 1000.0 / 60};
@@ -309,7 +290,7 @@ TEST_F(Water, ResetsReplaceTheWaterWholeWithOrWithoutAView) {
   EXPECT_EQ(w.waterGroup->parent(), nullptr);
   EXPECT_EQ(w.bubbleGroup->numChildren(), 100);
   const engine::Ref<engine::DisplayObject> orphanBubble = w.bubbles[0].image;
-  frames(10);  // off: nothing moves
+  waterFrames(10);  // off: nothing moves
   EXPECT_DOUBLE_EQ(w.getWaterLevel(), kStartLevel);
   resetWet();
   EXPECT_FALSE(orphanBubble);
@@ -321,7 +302,7 @@ TEST_F(Water, ResetsReplaceTheWaterWholeWithOrWithoutAView) {
   view_ = rt().stage().emplace<engine::Group>();
   resetWet();
   EXPECT_EQ(view_->numChildren(), 1);
-  frames(5);
+  waterFrames(5);
 }
 
 }  // namespace
