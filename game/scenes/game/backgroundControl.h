@@ -11,7 +11,7 @@
 //
 // One object for the program's lifetime (`backgroundControl()`); the images
 // belong to the view they were built into and go with it, and a frame after
-// that touches nothing. Depends on configuration, global and the atlas
+// that touches nothing. Depends on background_cog, global and the atlas
 // (runImage). Main thread only.
 #pragma once
 
@@ -20,40 +20,9 @@
 
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
+#include "scenes/game/background_cog.h"
 
 namespace game {
-
-// background_cog: one turning cog with its shadow (the same frame at the
-// same size, tinted black at alpha 0.45, offset by its type's shadow offset
-// and always at the cog's rotation).
-class BackgroundCog {
- public:
-  // 1 large, 2 medium, 3 small.
-  struct Type {
-    const char* frame;
-    float size;          // units, square
-    double shadowX, shadowY;  // shadow offset from the cog (units)
-  };
-  static const Type& type(int cogType);
-  static double speed(int cogType);  // degrees/s, positive clockwise on screen
-
-  static constexpr float kShadowAlpha = 0.45f;
-
-  // Creates a cog of the type at x with its image at y and inserts the
-  // shadow, then the image, into `group`. A type outside 1..3 is taken as 1.
-  static BackgroundCog make(double x, double y, engine::Group& group, int cogType);
-  // Puts the image at y and the shadow at y + the shadow offset y.
-  void reset(double y);
-  // Moves the cog by dy, wraps it (y past 3 H goes back 5 H) and turns it
-  // by its speed for s seconds. Nothing once its view is gone.
-  void update(double dy, double ignored, double s);
-  // Lifts the image (not the shadow) to the top of its group.
-  void toFront();
-
-  int cogType = 1;
-  engine::Ref<engine::DisplayObject> cogImage1;  // the cog
-  engine::Ref<engine::DisplayObject> cogImage2;  // its shadow
-};
 
 class BackgroundControl {
  public:

@@ -1,7 +1,6 @@
 // The scrolling background: its reset layout and draw order, the tiles'
 // wrap keeping the canvas covered at the camera's speeds in both directions,
-// the cogs' turning, shadows and one-way wrap, and the warning light's
-// blink cycle and its own jump.
+// and the warning light's blink cycle and its own jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,17 +70,7 @@ TEST_F(Background, ResetPlacesEveryPieceInItsDrawOrder) {
     const auto& t = BackgroundCog::type(cog.cogType);
     EXPECT_NEAR(cog.cogImage2->x - cog.cogImage1->x, t.shadowX, 1e-3);
     EXPECT_NEAR(cog.cogImage2->y - cog.cogImage1->y, t.shadowY, 1e-3);
-    EXPECT_FLOAT_EQ(cog.cogImage2->alpha, 0.45f);
-    auto* shadow = dynamic_cast<engine::Image*>(cog.cogImage2.get());
-    ASSERT_NE(shadow, nullptr);
-    EXPECT_EQ(shadow->fill, (engine::Color{0, 0, 0, 1}));
   }
-  EXPECT_NEAR(BackgroundCog::type(1).shadowX, 24.7253, 1e-4);
-  EXPECT_NEAR(BackgroundCog::type(1).shadowY, 44.6056, 1e-4);
-  EXPECT_NEAR(BackgroundCog::type(2).shadowX, 43.9900, 1e-4);
-  EXPECT_NEAR(BackgroundCog::type(2).shadowY, 13.4491, 1e-4);
-  EXPECT_NEAR(BackgroundCog::type(3).shadowX, 78.0357, 1e-4);
-  EXPECT_NEAR(BackgroundCog::type(3).shadowY, 96.3661, 1e-4);
 }
 
 TEST_F(Background, TheFirstFrameWrapsTheLastTileAboveTheFirst) {
@@ -133,30 +122,6 @@ TEST_F(Background, TheCanvasStaysCoveredAtTheCameraSpeedsBothWays) {
       }
     }
   }
-}
-
-TEST_F(Background, CogsTurnAtTheirSpeedsWithTheirShadows) {
-  for (int f = 0; f < 30; ++f) bg().update(0, 100);  // 3 s
-  const double perType[3] = {6, 10.605842696629214, -11.974935064935064};
-  for (const BackgroundCog& cog : bg().cogs) {
-    EXPECT_NEAR(cog.cogImage1->rotation, perType[cog.cogType - 1] * 3, 1e-3);
-    EXPECT_FLOAT_EQ(cog.cogImage2->rotation, cog.cogImage1->rotation);
-  }
-  EXPECT_LT(bg().cogs[2].cogImage1->rotation, 0);  // small cogs turn anticlockwise
-}
-
-TEST_F(Background, CogsWrapDownwardOnlyAndTheirShadowsFollow) {
-  BackgroundCog& cog = bg().cogs[0];
-  const double shadowY = BackgroundCog::type(1).shadowY;
-  cog.reset(4140);
-  bg().update(6, 0);  // 4146: not past the line
-  EXPECT_FLOAT_EQ(cog.cogImage1->y, 4146);
-  bg().update(1, 0);  // 4147 - 6910
-  EXPECT_FLOAT_EQ(cog.cogImage1->y, 4147 - 6910);
-  EXPECT_NEAR(cog.cogImage2->y, 4147 - 6910 + shadowY, 1e-3);
-  // Carried far upward, never wrapped back.
-  for (int f = 0; f < 100; ++f) bg().update(-100, 0);
-  EXPECT_FLOAT_EQ(cog.cogImage1->y, 4147 - 6910 - 10000);
 }
 
 TEST_F(Background, TheLightIsDarkThreeSecondsThenLitOne) {
