@@ -5,7 +5,7 @@
 #include "configuration.h"
 #include "engine/base/clock.h"
 #include "global.h"
-#include "main.h"  // app(): start-up's clock
+#include "engine/base/service.h"  // start-up's clock
 #include "scenes/scenarios/runImage.h"
 #include "scripts/audioController.h"
 
@@ -51,7 +51,7 @@ void WaterControl::reseed() {
   std::optional<std::int64_t> seconds;
   if (wallSeconds) {
     seconds = wallSeconds();
-  } else if (const engine::Clock* clock = app().clock) {
+  } else if (const engine::Clock* clock = engine::Service<engine::Clock>::find()) {
     seconds = clock->wallSeconds();
   }
   if (seconds) gameRandom().seed(static_cast<std::uint32_t>(*seconds));

@@ -144,7 +144,7 @@ TEST_F(OffscreenTest, ClipCutsAndCaptureSavesThePart) {
 // background's cogs, at angles that used to read outside the texture.
 TEST(OffscreenLargeTurnedImages, DrawWholeAndInPlace) {
   ManualClock clock;
-  auto rt = Runtime::offscreen(clock, 768, 1382);
+  auto rt = Runtime::offscreen(clock, testsupport::canvas(), 768, 1382);
   ASSERT_NE(rt, nullptr);
   rt->setClearColor(Color{0, 0, 0, 1});
   auto texture = makeSolidTexture(1024, 1006, Color{0, 1, 0, 1});

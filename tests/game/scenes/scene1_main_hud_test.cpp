@@ -42,10 +42,8 @@ class HudScene : public runtest::RunFixture {
   void SetUp() override {
     RunFixture::SetUp();
     game::setLevelsDir(runtest::testLevelsDir());
-    game::installUiInput(&rt().input());
   }
   void TearDown() override {
-    game::installUiInput(nullptr);
     game::setLevelsDir("");
     RunFixture::TearDown();
   }

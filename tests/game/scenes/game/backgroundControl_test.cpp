@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "config.h"
 #include "scenes/game/backgroundControl.h"
 #include "support/scene_fixture.h"
 
@@ -108,7 +109,7 @@ TEST_F(Background, TheCanvasStaysCoveredAtTheCameraSpeedsBothWays) {
   const double speeds[] = {700, 350, 0, -700, -120, 700};
   for (double v : speeds) {
     for (int f = 0; f < 400; ++f) {
-      bg().update(v / 30, engine::kFrameMs);
+      bg().update(v / 30, game::config::content().frameMs());
       std::vector<std::pair<double, double>> spans;
       for (int i = 0; i < 4; ++i) {
         const double half = BackgroundControl::kTileHeights[i] / 2;
@@ -157,7 +158,7 @@ TEST_F(Background, TheLightJumpsItsOwnDistanceNotTheWallsPeriod) {
 
 TEST_F(Background, NothingMovesOnceTheViewIsGone) {
   view_->removeSelf();
-  bg().update(30, engine::kFrameMs);  // must not touch removed images
+  bg().update(30, game::config::content().frameMs());  // must not touch removed images
   EXPECT_FALSE(bg().tiles[0]);
   EXPECT_FALSE(bg().cogs[0].cogImage1);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "config.h"
 #include "scenes/game/guiControl.h"
 #include "support/scene_fixture.h"
 
@@ -75,7 +76,7 @@ class Hud : public runtest::RunFixture {
   void runClockTo(int frame) {
     for (; frame_ < frame; ++frame_) {
       game::dataControl().setLevelTime((frame_ + 1) / 30.0);
-      guiControl().update(0, engine::kFrameMs);
+      guiControl().update(0, game::config::content().frameMs());
     }
   }
   engine::Ref<engine::Group> view_;
@@ -237,7 +238,7 @@ TEST_F(Hud, PromptsFollowTheTutorialStageAndPulse) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.stage);
     game::dataControl().tutorialStage = r.stage;
-    g.update(0, engine::kFrameMs);
+    g.update(0, game::config::content().frameMs());
     EXPECT_FLOAT_EQ(g.alpha->alpha, r.dim);
     for (int i = 0; i < 7; ++i) {
       EXPECT_EQ(g.arrows[i]->isVisible, r.left);

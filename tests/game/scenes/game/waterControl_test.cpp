@@ -41,7 +41,7 @@ class Water : public runactors::RunFixture {
     const game::LevelSettings wet = level(true);
     waterControl().resetWater(view_, &wet);
   }
-  void waterFrames(int n, double dt = engine::kFrameMs, bool frozen = false, bool dead = false,
+  void waterFrames(int n, double dt = game::config::content().frameMs(), bool frozen = false, bool dead = false,
               double dy = 0) {
     for (int i = 0; i < n; ++i) waterControl().update(dy, dt, frozen, dead);
   }
@@ -121,7 +121,7 @@ TEST_F(Water, ALevelWithoutWaterStaysStillAndSilent) {
   waterControl().resetWater(view_, &dry);
   const float stripX = waterControl().waterTop[0]->x;
   audioBackend_->clearCalls();
-  waterFrames(600, engine::kFrameMs, false, false, 30);
+  waterFrames(600, game::config::content().frameMs(), false, false, 30);
   EXPECT_DOUBLE_EQ(waterControl().getWaterLevel(), kStartLevel);
   EXPECT_EQ(waterControl().totalTime, 0);
   EXPECT_FLOAT_EQ(waterControl().waterTop[0]->x, stripX);  // not even the waves
@@ -202,9 +202,9 @@ TEST_F(Water, TheLoopPlaysWhileTheSurfaceIsWellInsideTheBand) {
   waterFrames(1);
   EXPECT_TRUE(waterLoopOn());
   audioBackend_->clearCalls();
-  waterFrames(1, engine::kFrameMs, /*frozen=*/true);  // frozen frames decide nothing
+  waterFrames(1, game::config::content().frameMs(), /*frozen=*/true);  // frozen frames decide nothing
   EXPECT_TRUE(audioBackend_->calls().empty());
-  waterFrames(1, engine::kFrameMs, false, false, /*dy=*/10);
+  waterFrames(1, game::config::content().frameMs(), false, false, /*dy=*/10);
   EXPECT_FALSE(waterLoopOn());
   placeLine(bottom + 100 - 550);
   waterFrames(1);
@@ -227,10 +227,10 @@ std::vector<std::pair<double, double>> extents(const WaterControl& w) {
 TEST_F(Water, TheStripsRunAsAnEndlessBeltOverTheWholeWidth) {
   resetWet();
   // The first frame, frozen or not, moves strip 3 edge to edge left of 1.
-  waterFrames(1, engine::kFrameMs, /*frozen=*/true);
+  waterFrames(1, game::config::content().frameMs(), /*frozen=*/true);
   WaterControl& w = waterControl();
   EXPECT_NEAR(w.waterTop[2]->x, w.waterTop[0]->x - 786, 1e-3);
-  const double frameTimes[] = {engine::kFrameMs, 50, 100, 1000.0 / 60};
+  const double frameTimes[] = {game::config::content().frameMs(), 50, 100, 1000.0 / 60};
   for (int f = 0; f < 6000; ++f) {
     const double dt = frameTimes[f % 4];
     w.update(0, dt, f % 7 == 0, false);
