@@ -579,46 +579,32 @@ void GuiControl::toFront() {
 
 // --- prompt switches ---------------------------------------------------------
 
-void GuiControl::showSwipeTutorial() {
-  setDim(alpha, true);
-  setRowShown(arrows, true);
-  setTextShown(tutorialText1, true);
+namespace {
+
+// One prompt: the dim layer (unless it is left alone), a row of pulsing
+// pieces (if any) and a text, all shown or all hidden.
+template <class Row>
+void switchPrompt(const engine::Ref<engine::Rect>* dim, const Row* row,
+                  const engine::Ref<engine::Text>& text, bool shown) {
+  if (dim) setDim(*dim, shown);
+  if (row) setRowShown(*row, shown);
+  setTextShown(text, shown);
 }
-void GuiControl::hideSwipeTutorial() {
-  setDim(alpha, false);
-  setRowShown(arrows, false);
-  setTextShown(tutorialText1, false);
-}
-void GuiControl::showSwipe2Tutorial() {
-  setDim(alpha, true);
-  setRowShown(arrows2, true);
-  setTextShown(tutorialText1, true);
-}
-void GuiControl::hideSwipe2Tutorial() {
-  setDim(alpha, false);
-  setRowShown(arrows2, false);
-  setTextShown(tutorialText1, false);
-}
-void GuiControl::showTapTutorial() {
-  setDim(alpha, true);
-  setRowShown(circles, true);
-  setTextShown(tutorialText2, true);
-}
-void GuiControl::hideTapTutorial() {
-  setDim(alpha, false);
-  setRowShown(circles, false);
-  setTextShown(tutorialText2, false);
-}
-void GuiControl::showTapTutoriala() { setTextShown(tutorialText2a, true); }
-void GuiControl::hideTapTutoriala() { setTextShown(tutorialText2a, false); }
-void GuiControl::showPPTutorial() {
-  setDim(alpha, true);
-  setTextShown(tutorialText3, true);
-}
-void GuiControl::hidePPTutorial() {
-  setDim(alpha, false);
-  setTextShown(tutorialText3, false);
-}
+const std::vector<engine::Ref<engine::DisplayObject>>* const kNoRow = nullptr;
+
+}  // namespace
+
+void GuiControl::showSwipeTutorial() { switchPrompt(&alpha, &arrows, tutorialText1, true); }
+void GuiControl::hideSwipeTutorial() { switchPrompt(&alpha, &arrows, tutorialText1, false); }
+void GuiControl::showSwipe2Tutorial() { switchPrompt(&alpha, &arrows2, tutorialText1, true); }
+void GuiControl::hideSwipe2Tutorial() { switchPrompt(&alpha, &arrows2, tutorialText1, false); }
+void GuiControl::showTapTutorial() { switchPrompt(&alpha, &circles, tutorialText2, true); }
+void GuiControl::hideTapTutorial() { switchPrompt(&alpha, &circles, tutorialText2, false); }
+// The second tap text leaves the dim layer as it is.
+void GuiControl::showTapTutoriala() { switchPrompt(nullptr, kNoRow, tutorialText2a, true); }
+void GuiControl::hideTapTutoriala() { switchPrompt(nullptr, kNoRow, tutorialText2a, false); }
+void GuiControl::showPPTutorial() { switchPrompt(&alpha, kNoRow, tutorialText3, true); }
+void GuiControl::hidePPTutorial() { switchPrompt(&alpha, kNoRow, tutorialText3, false); }
 
 GuiControl& guiControl() {
   static GuiControl gui;
