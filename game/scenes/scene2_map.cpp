@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "UI/widget_buyCoins.h"
 #include "UI/widget_outoflives.h"
 #include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
@@ -259,9 +260,8 @@ void Scene2Map::doorTapped(int levelId) {
 }
 
 void Scene2Map::openNutShop() {
-  // The nut shop comes with the shops; until then the dialog's way to it
-  // leads nowhere.
-  engine::log::print("scene2_map: the nut shop is not built yet");
+  WidgetBuyCoins& shop = widget_buyCoins();
+  if (shop.createCoinBuyDialog(view(), this)) shop.showBoltBuyDialog();
 }
 
 void Scene2Map::openDailySpin() {

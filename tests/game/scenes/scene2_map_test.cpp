@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "UI/widget_buyCoins.h"
 #include "UI/widget_outoflives.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
@@ -34,6 +35,7 @@ class MapHub : public uitest::UiFixture {
   }
   void TearDown() override {
     game::widget_outoflives().DestroySettings();
+    game::widget_buyCoins().destroy();
     UiFixture::TearDown();
   }
   // Wins levels 0 to n - 1 (no best times).
@@ -302,12 +304,29 @@ TEST_F(OutOfLives, FortyNutsOfferTheNutShopFortyOneTheRefill) {
   auto text = dialogPart("outOfLivesText").as<engine::Text>();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "Out of lives!\nWait for new ones or refill them now.");
-  tap(384, 800);  // opens the (not yet built) nut shop and closes at once
+  tap(384, 800);  // opens the nut shop and closes at once
   EXPECT_EQ(game::widget_outoflives().frame().state(), game::PanelDialog::State::Closing);
+  const game::ShopPanel& nutShop = game::widget_buyCoins().panel();
+  EXPECT_EQ(nutShop.state(), game::ShopPanel::State::Opening) << "slides in as the dialog slides out";
+  ASSERT_TRUE(nutShop.coinGroup);
+  EXPECT_TRUE(nutShop.coinGroup->parent() == &map()->view()) << "over the map";
   stepFor(1040);
   EXPECT_FALSE(game::widget_outoflives().frame().exists());
   EXPECT_EQ(dataControl().totalCoins, 40);
   EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+  // A pack taken, the nut shop gone: the dialog does not come back and the
+  // lives are as they were; the player taps a door again.
+  stepFor(400);
+  ASSERT_EQ(nutShop.state(), game::ShopPanel::State::Open);
+  tap(game::WidgetBuyCoins::buyScreenX(), game::WidgetBuyCoins::buyScreenY(1));
+  EXPECT_EQ(dataControl().totalCoins, 65);
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(65));
+  stepFor(1040);
+  EXPECT_FALSE(nutShop.exists());
+  EXPECT_FALSE(game::widget_outoflives().frame().exists());
+  EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+  tapDoor(0);
+  EXPECT_TRUE(game::widget_outoflives().frame().exists()) << "the doors take taps again";
 }
 
 TEST_F(OutOfLives, TheRefillSetsTheLifeClockBackAndLeavesOneNut) {
