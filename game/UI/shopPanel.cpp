@@ -35,7 +35,7 @@ bool ShopPanel::build(engine::Group& parent, std::function<void()> beforeRemoval
   coinBackmiddleLine = halves_.line;
 
   coinGuiGroup = coinBackGroupBottom->emplace<engine::Group>();
-  coinGuiGroup->name = "coinGuiGroup";
+  coinGuiGroup->name = "shopGuiGroup";
   coinGuiGroup->y = -kContentRise;
   coinGuiGroup->alpha = 0;
   closeX = addPanelImage(*coinGuiGroup, "Close_X", kCloseXSize, kCloseXSize, kCloseXX, kCloseXY);

@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kNutsWord = "Nuts";
 constexpr const char* kBuyLabel = "BUY";
 const engine::Color kHeadingColour = engine::Color::rgb255(243, 202, 129);
+// The meta screens' counters' light gold: black would vanish on the plate.
+const engine::Color kAmountColour = engine::Color::rgb255(255, 227, 141);
 const engine::Color kBlack = engine::Color::rgb255(0, 0, 0);
 
 engine::Ref<engine::Text> addText(engine::Group& group, std::string text, float size,
@@ -41,7 +43,7 @@ bool WidgetBuyCoins::createCoinBuyDialog(engine::Group& parent, engine::Scene*) 
     const float rowY = kFirstRowY + kRowPitch * static_cast<float>(i);
     addPanelImage(content, "INP_Icon_Bolts", kIconSize, kIconSize, kIconX, rowY);
     addText(content, std::to_string(kPacks[i]), kRowTextSize, engine::TextAlign::Left, kAmountWidth,
-            kAmountX, rowY - kLineRise, kBlack)
+            kAmountX, rowY - kLineRise, kAmountColour)
         ->name = "packAmount" + std::to_string(i);
     addText(content, kNutsWord, kRowTextSize, engine::TextAlign::Left, kAmountWidth, kAmountX,
             rowY + kLineRise, engine::Color::rgb255(255, 255, 255));

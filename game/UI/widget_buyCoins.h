@@ -13,7 +13,8 @@
 //
 // Content layer (its own coordinates): the heading "coins.description" with
 // its top edge at y 471, then one row per pack on y 661, 771, 881, 991: the
-// nut icon at x 240, the amount (black) over the word "Nuts" (white) in a
+// nut icon at x 240, the amount (light gold, as the nut counters are; black
+// would vanish on the dark plate) over the word "Nuts" (white) in a
 // box 180 wide centred on x 380, and the choose plate with its label "BUY"
 // at x 545. Every text is in the default font.
 //

@@ -5,6 +5,7 @@
 
 #include "UI/widget_buyCoins.h"
 #include "UI/widget_outoflives.h"
+#include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
@@ -273,6 +274,8 @@ void Scene2Map::openDailySpin() {
   machine.CreateSlotMachine(view(), results, SlotSymbols{}, [] {});
   localStorage().write(LocalStorage::Keys::lastSpin, runtime().clock().wallSeconds());
 }
+
+void Scene2Map::openSettings() { widget_settings().CreateSettings(view()); }
 
 void Scene2Map::openAchievements() {
   if (busy_) return;

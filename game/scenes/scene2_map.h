@@ -17,9 +17,9 @@
 // multiplier badge, nut shop, lives counter and regeneration, daily spin,
 // achievements monitor, settings gear, the visit's offer and the
 // interstitial cadence) are built elsewhere; their hooks are marked below.
-// Two of them lead off the map through operations of the scene:
-// openDailySpin (the daily-spin button's tap) and openAchievements (the
-// achievements monitor's tap).
+// Three of them act through operations of the scene: openDailySpin (the
+// daily-spin button's tap), openSettings (the gear's) and openAchievements
+// (the achievements monitor's).
 // Each build checks the star and level achievements with the highest open
 // door and the stars it drew.
 //
@@ -118,6 +118,10 @@ class Scene2Map final : public engine::Scene {
   // with a free draw - and stores the wall-clock second under `lastSpin`.
   // Refused while a machine is open.
   void openDailySpin();
+  // What a tap on the settings gear does (the gear and its bounce belong
+  // to the side features): opens the settings panel in the map's view.
+  // Refused while one is open.
+  void openSettings();
   // What a tap on the achievements monitor does: the gates close silently
   // and 600 ms later the achievements screen comes. Ignored once the map
   // is busy (a door road or an earlier tap under way), so that two scene

@@ -187,6 +187,12 @@ struct Game::Impl {
                            (*b)[3].get<float>(), o.value("visible", false)};
       }
     }
+    if (auto channels = j.find("channels"); channels != j.end() && channels->is_array()) {
+      for (const auto& c : *channels) {
+        if (!c.is_object()) continue;
+        s.channels.push_back({c.value("volume", 0.0f), c.value("playing", false)});
+      }
+    }
     last = s;
     return true;
   }
