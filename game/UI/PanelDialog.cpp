@@ -29,7 +29,7 @@ engine::Ref<engine::Rect> addScreenCatcher(engine::Group& group, const char* nam
 
 }  // namespace
 
-PanelDialog::State PanelDialog::state() const { return group ? state_ : State::Closed; }
+PanelDialog::State PanelDialog::state() const { return group ? motion_.state() : State::Closed; }
 
 bool PanelDialog::open(engine::Group& parent, Spec spec) {
   if (group) return true;
@@ -42,8 +42,6 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   // nothing; start from a clean slate.
   DestroySettings();
   lastTime = 0;
-  opening_.reset();  // a new opening: steps of an earlier one find their token gone
-  state_ = State::Opening;
 
   engine::Ref<engine::Group> g = parent.emplace<engine::Group>();
   g->name = "panelDialog";
@@ -51,10 +49,10 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   if (spec.dimBlocker) backRect = G_makeAlphaLayerBlocker(*g);
   alphaLayer = addScreenCatcher(*g, "alphaLayer", false);
 
-  halves_ = addPanelHalves(*g);
-  coinBackGroupTop = halves_.top;
-  coinBackGroupBottom = halves_.bottom;
-  coinBackmiddleLine = halves_.line;
+  motion_.start(addPanelHalves(*g));
+  coinBackGroupTop = motion_.halves().top;
+  coinBackGroupBottom = motion_.halves().bottom;
+  coinBackmiddleLine = motion_.halves().line;
 
   coinGuiGroup = g->emplace<engine::Group>();
   coinGuiGroup->name = "coinGuiGroup";
@@ -74,24 +72,12 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   if (spec.buildContent) spec.buildContent(*coinGuiGroup);
 
   onDestroy_ = std::move(spec.onDestroy);
-  openPanelHalves(*runtime, halves_, step(&PanelDialog::contentShown));
+  motion_.open(*runtime, [this] { contentShown(); });
   return false;
-}
-
-std::function<void()> PanelDialog::step(void (PanelDialog::*next)()) {
-  const engine::LifetimeToken token = opening_.token();
-  PanelDialog* self = this;
-  return [token, self, next] {
-    // Only the frame holds the lifetime: while the token lives, the frame is
-    // alive and still showing the opening this step belongs to.
-    if (!token.alive() || !self->group) return;
-    (self->*next)();
-  };
 }
 
 void PanelDialog::contentShown() {
   if (auto* content = coinGuiGroup.get()) content->alpha = 1;
-  state_ = State::Open;
   AudioController& audio = audioController();
   audio.play(audio.sounds.a05_Panel1_ShutterAndButtonOut);
 }
@@ -100,10 +86,9 @@ void PanelDialog::close(std::function<void()> followUp) {
   if (state() != State::Open) return;
   engine::Runtime* runtime = engine::runtimeOf(*group);
   if (!runtime) return;
-  state_ = State::Closing;
   if (auto* content = coinGuiGroup.get()) content->alpha = 0;
   followUp_ = std::move(followUp);
-  closePanelHalves(*runtime, halves_, step(&PanelDialog::closed));
+  motion_.close(*runtime, [this] { closed(); });
 }
 
 void PanelDialog::closed() {
@@ -130,20 +115,12 @@ void PanelDialog::DestroySettings() {
   coinBackmiddleLine = {};
   coinGuiGroup = {};
   closeX = {};
-  halves_ = {};
   followUp_ = {};
-  opening_.reset();
-  state_ = State::Closed;
+  motion_.end();
 }
 
 std::function<void()> PanelDialog::whenShown(std::function<void()> action) {
-  const engine::LifetimeToken token = opening_.token();
-  PanelDialog* self = this;
-  return [token, self, action = std::move(action)] {
-    // The token lives in the frame: while it does, so does the frame.
-    if (token.expired() || self->state() != State::Open) return;
-    if (action) action();
-  };
+  return motion_.whenOpen(std::move(action));
 }
 
 }  // namespace game

@@ -26,8 +26,9 @@
 // alpha-0 layer would still take touches, so the state is what guards.
 //
 // Lifetimes: tweens are keyed to the frame's own objects, and their
-// completions hold a token of the opening they belong to, so a completion
-// never reaches a dialog that is gone or a later opening. The tweens, sounds
+// completions run only while the opening they belong to is current
+// (PanelMotion), so a completion never reaches a dialog that is gone or a
+// later opening. The tweens, sounds
 // and the close X's press come from the runtime that shows the parent.
 // Main thread only.
 #pragma once
@@ -42,7 +43,8 @@ namespace game {
 
 class PanelDialog {
  public:
-  enum class State { Closed, Opening, Open, Closing };
+  // Built is never seen: a dialog opens as it is built.
+  using State = PanelMotion::State;
 
   // Geometry (canvas units) and timing (ms).
   static constexpr float kCentreX = kPanelCentreX;
@@ -104,17 +106,11 @@ class PanelDialog {
   double lastTime = 0;
 
  private:
-  // A tween completion that runs `next` only while this opening is current.
-  std::function<void()> step(void (PanelDialog::*next)());
   void contentShown();
   void closed();
-  State state_ = State::Closed;
-  PanelHalves halves_;
+  PanelMotion motion_;
   std::function<void()> followUp_;  // of the close under way
   std::function<void()> onDestroy_;
-  // One round per opening; renewed by the next and at the end, which
-  // cancels every completion still pending for it.
-  engine::Lifetime opening_;
 };
 
 }  // namespace game

@@ -66,30 +66,68 @@ PanelHalves addPanelHalves(engine::Group& group) {
   return halves;
 }
 
-void openPanelHalves(engine::Runtime& runtime, const PanelHalves& halves,
-                     std::function<void()> shown) {
-  engine::Tweens* tweens = &runtime.tweens();  // the runtime outlives its tweens' completions
-  engine::Ref<engine::DisplayObject> line = halves.line;
-  auto lightDown = [tweens, line, shown = std::move(shown)] {
-    if (!line) return;
-    tweens->to(line, {.alpha = 0, .time = kPanelFlashMs, .onComplete = shown});
+void PanelMotion::start(PanelHalves halves) {
+  halves_ = std::move(halves);
+  build_.reset();  // a new build: completions of an earlier one find their token gone
+  state_ = State::Built;
+}
+
+PanelMotion::State PanelMotion::state() const { return halves_.top ? state_ : State::Closed; }
+
+std::function<void()> PanelMotion::current(std::function<void()> fn) const {
+  const engine::LifetimeToken token = build_.token();
+  return [token, this, fn = std::move(fn)] {
+    // Only this object holds the lifetime: while the token lives, this object
+    // is alive and the build the token was taken in is still current.
+    if (!token.alive() || !halves_.top) return;
+    if (fn) fn();
   };
-  auto lightUp = [tweens, line, lightDown = std::move(lightDown)] {
+}
+
+std::function<void()> PanelMotion::whenOpen(std::function<void()> action) const {
+  return current([this, action = std::move(action)] {
+    if (state_ == State::Open && action) action();
+  });
+}
+
+void PanelMotion::open(engine::Runtime& runtime, std::function<void()> shown) {
+  if (state() != State::Built) return;
+  state_ = State::Opening;
+  engine::Tweens* tweens = &runtime.tweens();  // the runtime outlives its tweens' completions
+  engine::Ref<engine::DisplayObject> line = halves_.line;
+  auto lightDown = [this, tweens, line, shown = std::move(shown)] {
+    if (!line) return;
+    tweens->to(line, {.alpha = 0, .time = kPanelFlashMs, .onComplete = current([this, shown] {
+                                                               state_ = State::Open;
+                                                               if (shown) shown();
+                                                             })});
+  };
+  auto lightUp = [tweens, line, lightDown = current(std::move(lightDown))] {
     if (!line) return;
     tweens->to(line, {.alpha = 1, .time = kPanelFlashMs, .onComplete = lightDown});
   };
-  tweens->to(halves.top, {.y = -kPanelHalfOpenOffset, .time = kPanelSlideMs});
-  tweens->to(halves.bottom,
-             {.y = kPanelHalfOpenOffset, .time = kPanelSlideMs, .onComplete = std::move(lightUp)});
+  tweens->to(halves_.top, {.y = -kPanelHalfOpenOffset, .time = kPanelSlideMs});
+  tweens->to(halves_.bottom, {.y = kPanelHalfOpenOffset,
+                              .time = kPanelSlideMs,
+                              .onComplete = current(std::move(lightUp))});
   playSound(&AudioController::Sounds::a03_Panel1_ClosingAndMerge);
 }
 
-void closePanelHalves(engine::Runtime& runtime, const PanelHalves& halves,
-                      std::function<void()> gone) {
-  runtime.tweens().to(halves.top,
-                      {.y = -kPanelHalfOutOffset, .time = kPanelSlideMs, .onComplete = std::move(gone)});
-  runtime.tweens().to(halves.bottom, {.y = kPanelHalfOutOffset, .time = kPanelSlideMs});
+bool PanelMotion::close(engine::Runtime& runtime, std::function<void()> gone) {
+  if (state() != State::Open) return false;
+  state_ = State::Closing;
+  runtime.tweens().to(halves_.top, {.y = -kPanelHalfOutOffset,
+                                    .time = kPanelSlideMs,
+                                    .onComplete = current(std::move(gone))});
+  runtime.tweens().to(halves_.bottom, {.y = kPanelHalfOutOffset, .time = kPanelSlideMs});
   playSound(&AudioController::Sounds::a04_Panel1_OpeningAndSeparate);
+  return true;
+}
+
+void PanelMotion::end() {
+  build_.reset();
+  halves_ = {};
+  state_ = State::Closed;
 }
 
 }  // namespace game

@@ -14,8 +14,8 @@
 // closes whole. The panels' content images are made the same way.
 //
 // Lifetimes: the tweens belong to the halves and the light line, so a
-// completion never runs once they are removed; the callers' own completions
-// add whatever further check they need. The sounds come from
+// completion never runs once they are removed, and PanelMotion runs a
+// completion only for the build it belongs to. The sounds come from
 // audioController. Main thread only.
 #pragma once
 
@@ -58,13 +58,40 @@ engine::Ref<engine::DisplayObject> addPanelImage(engine::Group& group, const cha
 // ("coinBackGroupBottom", at +1382) and the light line (alpha 0).
 PanelHalves addPanelHalves(engine::Group& group);
 
-// Slides the halves in and flashes the light; `shown` runs once the light
-// is out again (1400 ms later). Plays a03 at once.
-void openPanelHalves(engine::Runtime& runtime, const PanelHalves& halves,
-                     std::function<void()> shown);
-// Slides the halves out; `gone` runs when the top half is out of sight
-// (1000 ms later). Plays a04 at once.
-void closePanelHalves(engine::Runtime& runtime, const PanelHalves& halves,
-                      std::function<void()> gone);
+// The life of one split panel on its halves: which build is current, its
+// state, and the slides. Completions run only while the build they belong
+// to is current and its halves are still there, so they never reach a panel
+// that is gone or a later one; the owner's callbacks may use the owner.
+class PanelMotion {
+ public:
+  enum class State { Closed, Built, Opening, Open, Closing };
+
+  // A new panel on `halves` (state Built); whatever was current is dropped.
+  void start(PanelHalves halves);
+  // Slides the halves in and flashes the light (Opening); once the light is
+  // out again (1400 ms later) the state is Open and `shown` runs. Plays a03
+  // at once. Only from Built.
+  void open(engine::Runtime& runtime, std::function<void()> shown);
+  // Slides the halves out (Closing); `gone` runs when the top half is out of
+  // sight (1000 ms later). Plays a04 at once. Only from Open; false
+  // otherwise.
+  bool close(engine::Runtime& runtime, std::function<void()> gone);
+  // Back to Closed: every completion still pending is dropped.
+  void end();
+
+  // Closed also once the halves are gone with their parent.
+  State state() const;
+  const PanelHalves& halves() const { return halves_; }
+  // `action` wrapped to run only while this build is current and open.
+  std::function<void()> whenOpen(std::function<void()> action) const;
+
+ private:
+  // `fn` wrapped to run only while this build is current.
+  std::function<void()> current(std::function<void()> fn) const;
+  State state_ = State::Closed;
+  PanelHalves halves_;
+  // One per build; only this object holds it.
+  engine::Lifetime build_;
+};
 
 }  // namespace game

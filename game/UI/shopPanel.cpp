@@ -1,6 +1,5 @@
 #include "UI/shopPanel.h"
 
-#include <memory>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -9,7 +8,7 @@
 
 namespace game {
 
-ShopPanel::State ShopPanel::state() const { return coinGroup ? state_ : State::Closed; }
+ShopPanel::State ShopPanel::state() const { return coinGroup ? motion_.state() : State::Closed; }
 
 bool ShopPanel::build(engine::Group& parent, std::function<void()> beforeRemoval) {
   if (coinGroup) return false;
@@ -20,8 +19,6 @@ bool ShopPanel::build(engine::Group& parent, std::function<void()> beforeRemoval
   // A panel ended by its parent's removal left handles that resolve to
   // nothing; start from a clean slate.
   destroy();
-  build_ = engine::makeLifetime();
-  state_ = State::Built;
   beforeRemoval_ = std::move(beforeRemoval);
 
   engine::Ref<engine::Group> g = parent.emplace<engine::Group>();
@@ -29,10 +26,10 @@ bool ShopPanel::build(engine::Group& parent, std::function<void()> beforeRemoval
   g->isVisible = false;
   coinGroup = g;
   uiBlocker = G_makeAlphaLayerBlocker(*g);
-  halves_ = addPanelHalves(*g);
-  coinBackGroupTop = halves_.top;
-  coinBackGroupBottom = halves_.bottom;
-  coinBackmiddleLine = halves_.line;
+  motion_.start(addPanelHalves(*g));
+  coinBackGroupTop = motion_.halves().top;
+  coinBackGroupBottom = motion_.halves().bottom;
+  coinBackmiddleLine = motion_.halves().line;
 
   coinGuiGroup = coinBackGroupBottom->emplace<engine::Group>();
   coinGuiGroup->name = "shopGuiGroup";
@@ -53,35 +50,19 @@ bool ShopPanel::show(std::function<void()> onClose) {
   engine::Runtime* runtime = engine::runtimeOf(*coinGroup);
   if (!runtime) return false;  // its parent left the stage: nothing can move
   onClose_ = std::move(onClose);
-  state_ = State::Opening;
   coinGroup->isVisible = true;
-  openPanelHalves(*runtime, halves_, step(&ShopPanel::contentShown));
+  motion_.open(*runtime, [this] {
+    if (auto* content = coinGuiGroup.get()) content->alpha = 1;
+  });
   return true;
-}
-
-std::function<void()> ShopPanel::step(void (ShopPanel::*next)()) {
-  std::weak_ptr<int> token = build_;
-  return [token, this, next] {
-    // Only this panel holds the token: while it resolves, the panel is
-    // alive and still showing the build this step belongs to.
-    std::shared_ptr<int> live = token.lock();
-    if (!live || live != build_ || !coinGroup) return;
-    (this->*next)();
-  };
-}
-
-void ShopPanel::contentShown() {
-  if (auto* content = coinGuiGroup.get()) content->alpha = 1;
-  state_ = State::Open;
 }
 
 void ShopPanel::close() {
   if (state() != State::Open) return;
   engine::Runtime* runtime = engine::runtimeOf(*coinGroup);
   if (!runtime) return;
-  state_ = State::Closing;
   if (auto* content = coinGuiGroup.get()) content->alpha = 0;
-  closePanelHalves(*runtime, halves_, step(&ShopPanel::closed));
+  motion_.close(*runtime, [this] { closed(); });
 }
 
 void ShopPanel::closed() {
@@ -101,21 +82,13 @@ void ShopPanel::destroy() {
   coinBackmiddleLine = {};
   coinGuiGroup = {};
   closeX = {};
-  halves_ = {};
   onClose_ = {};
   beforeRemoval_ = {};
-  build_.reset();
-  state_ = State::Closed;
+  motion_.end();
 }
 
 std::function<void()> ShopPanel::whenShown(std::function<void()> action) {
-  std::weak_ptr<int> token = build_;
-  return [token, this, action = std::move(action)] {
-    // The token lives in the panel: while it does, so does the panel.
-    std::shared_ptr<int> live = token.lock();
-    if (!live || live != build_ || state() != State::Open) return;
-    if (action) action();
-  };
+  return motion_.whenOpen(std::move(action));
 }
 
 }  // namespace game

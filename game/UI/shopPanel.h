@@ -19,8 +19,8 @@
 // once. One panel per ShopPanel: a build while one exists is refused.
 //
 // Lifetimes: the panel lives in the parent it was built in and goes with
-// it; completions hold a token of the build they belong to and run only
-// while that build is current. The runtime showing the parent gives the
+// it; completions run only while the build they belong to is current
+// (PanelMotion). The runtime showing the parent gives the
 // tweens. Main thread only.
 #pragma once
 
@@ -34,7 +34,7 @@ namespace game {
 
 class ShopPanel {
  public:
-  enum class State { Closed, Built, Opening, Open, Closing };
+  using State = PanelMotion::State;
 
   // The content layer's offset in the bottom half (canvas units, up).
   static constexpr float kContentRise = 250;
@@ -77,17 +77,10 @@ class ShopPanel {
   engine::Ref<engine::DisplayObject> closeX;
 
  private:
-  // A completion that runs `next` only while this build is current.
-  std::function<void()> step(void (ShopPanel::*next)());
-  void contentShown();
   void closed();
-  State state_ = State::Closed;
-  PanelHalves halves_;
+  PanelMotion motion_;
   std::function<void()> onClose_;
   std::function<void()> beforeRemoval_;
-  // One per build; dropped at the removal, which cancels every completion
-  // still pending for it.
-  engine::Lifetime build_;
 };
 
 }  // namespace game

@@ -3,49 +3,28 @@
 // into the build folder for review: panel_*.png.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "UI/widget_buyCoins.h"
 #include "UI/widget_buyboosts.h"
 #include "UI/widget_settings.h"
 #include "scenes/game/dataControl.h"
-#include "scenes/scene2_map.h"
-#include "support/ui_fixture.h"
+#include "support/map_pictures.h"
 
 namespace {
 
-constexpr int kPixelWidth = 720;
-constexpr int kPixelHeight = 1280;
-
-class PanelPictures : public uitest::UiFixture {
+class PanelPictures : public uitest::MapPictures {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
-    game::registerRunScenes(rt().scenes());
+    MapPictures::SetUp();
     for (int i = 0; i < 6; ++i) game::dataControl().setLevelCompleted(i);
-    rt().scenes().gotoScene(game::kScene2MapName);
-    stepFor(1600);  // the gates are open
-    ASSERT_NE(map(), nullptr);
+    enterMap();
   }
   void TearDown() override {
     game::widget_settings().DestroySettings();
     game::widget_buyboosts().DestroySettings();
     game::widget_buyCoins().destroy();
-    UiFixture::TearDown();
-  }
-  game::Scene2Map* map() {
-    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
-  }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(map()->viewRef(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
+    MapPictures::TearDown();
   }
 };
 
