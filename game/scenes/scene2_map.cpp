@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UI/widget_buyCoins.h"
+#include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
 #include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
@@ -289,9 +290,15 @@ void Scene2Map::openAchievements() {
 }
 
 void Scene2Map::continuation(int levelId) {
-  // A due offer (offerCode_ above 0) shows here before the gates close, its
-  // panel's close closing them; the offer choice comes with the side
-  // features, so no code is ever due yet.
+  if (offerCode_ > 0) {
+    // Recorded as shown now, before the panel: leaving the game on it does
+    // not bring it back.
+    dataControl().offerShown(std::to_string(offerCode_));
+    WidgetBuyOffer& offer = widget_buyOffer();
+    offer.createOfferBuyDialog(view(), offerCode_);
+    offer.showOffersBuyDialog(guarded([levelId](Scene2Map* s) { s->closeGatesAndEnter(levelId); }));
+    return;
+  }
   closeGatesAndEnter(levelId);
 }
 

@@ -1,11 +1,12 @@
 // Pictures of the shops and the settings panel, open over the level map on
 // a 16:9 screen, drawn offscreen with the real atlases and fonts and written
-// into the build folder for review: panel_*.png.
+// into the build folder for review: panel_*.png (the six offers too).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "UI/widget_buyCoins.h"
+#include "UI/widget_buyOffer.h"
 #include "UI/widget_buyboosts.h"
 #include "UI/widget_settings.h"
 #include "scenes/game/dataControl.h"
@@ -24,6 +25,7 @@ class PanelPictures : public uitest::MapPictures {
     game::widget_settings().DestroySettings();
     game::widget_buyboosts().DestroySettings();
     game::widget_buyCoins().destroy();
+    game::widget_buyOffer().destroy();
     MapPictures::TearDown();
   }
 };
@@ -54,6 +56,16 @@ TEST_F(PanelPictures, TheNutShopOverThePowerUpShop) {
   stepFor(1500);
   ASSERT_EQ(game::widget_buyCoins().panel().state(), game::ShopPanel::State::Open);
   save("panel_nutshop.png");
+}
+
+TEST_F(PanelPictures, EachSpecialOffer) {
+  for (int code = 1; code <= 6; ++code) {
+    game::widget_buyOffer().createOfferBuyDialog(map()->view(), code);
+    game::widget_buyOffer().showOffersBuyDialog({});
+    stepFor(1500);
+    save("panel_offer" + std::to_string(code) + ".png");
+    game::widget_buyOffer().destroy();
+  }
 }
 
 }  // namespace

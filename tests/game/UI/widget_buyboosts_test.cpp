@@ -10,6 +10,8 @@
 
 #include "UI/widget_buyCoins.h"
 #include "UI/widget_buyboosts.h"
+#include "engine/device/analytics.h"
+#include "main.h"
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "support/ui_fixture.h"
@@ -47,8 +49,14 @@ class PowerUpShop : public uitest::UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     parent = rt().stage().emplace<engine::Group>();
+    game::App platform;
+    platform.runtime = &rt();
+    platform.clock = &clock_;
+    platform.analytics = &analytics;
+    game::installApp(platform);
   }
   void TearDown() override {
+    game::resetApp();
     shop().DestroySettings();
     game::widget_buyCoins().destroy();
     UiFixture::TearDown();
@@ -68,6 +76,18 @@ class PowerUpShop : public uitest::UiFixture {
   void tapPack(int i) { tap(WidgetBuyBoosts::kBuyX, WidgetBuyBoosts::rowY(i)); }
   void tapNutPack(int i) { tap(WidgetBuyCoins::buyScreenX(), WidgetBuyCoins::buyScreenY(i)); }
 
+  std::vector<std::string> designEvents() {
+    std::vector<std::string> ids;
+    for (const auto& e : analytics.journal()) {
+      if (e.kind == "design") {
+        EXPECT_EQ(e.value, 1.0) << e.id;
+        ids.push_back(e.id);
+      }
+    }
+    return ids;
+  }
+
+  engine::device::Analytics analytics{clock_};
   engine::Ref<engine::Group> parent;
   int bought = 0;
 };
@@ -212,6 +232,27 @@ TEST_F(PowerUpShop, EachKindGrantsItsOwnStock) {
   EXPECT_EQ(stock("Sh"), 3);
   EXPECT_EQ(stock("Sc"), 3);
   EXPECT_EQ(stock("key"), 3);
+}
+
+// One design event per pack bought, carrying the kind and the pill count
+// (not the pack's number); none for a choice that opened the nut shop.
+TEST_F(PowerUpShop, TheDesignEventNamesTheKindAndThePillCount) {
+  std::vector<std::string> expected;
+  for (const char* kind : {"PP", "Sh", "Sc", "key"}) {
+    for (int i = 0; i < 3; ++i) {
+      setNuts(kPrices[i]);
+      open(kind);
+      tapPack(i);
+      stepFor(1040);
+      expected.push_back(std::string("buyPowerUp:") + kind + std::to_string(kPills[i]));
+    }
+  }
+  setNuts(0);
+  open("key");
+  tapPack(2);
+  EXPECT_EQ(designEvents(), expected);
+  EXPECT_EQ(expected[4], "buyPowerUp:Sh3");
+  EXPECT_EQ(expected.back(), "buyPowerUp:key7");
 }
 
 TEST_F(PowerUpShop, PacksActOnlyWhileTheContentShowsAndOnlyOnce) {
