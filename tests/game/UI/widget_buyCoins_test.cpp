@@ -19,22 +19,11 @@ constexpr float kCloseX = game::ShopPanel::kCloseXX;
 constexpr float kCloseY =
     game::ShopPanel::kCloseXY + game::kPanelHalfOpenOffset - game::ShopPanel::kContentRise;
 
-class NutShop : public uitest::UiFixture {
+class NutShop : public uitest::PanelFixture {
  protected:
-  void SetUp() override {
-    UiFixture::SetUp();
-    parent = rt().stage().emplace<engine::Group>();
-    behind = parent->emplace<engine::Rect>(768, 1382);
-    behind->x = 384;
-    behind->y = 691;
-    behind->onTap = [this](const engine::TapEvent&) {
-      ++tapsBehind;
-      return true;
-    };
-  }
   void TearDown() override {
     shop().destroy();
-    UiFixture::TearDown();
+    PanelFixture::TearDown();
   }
   WidgetBuyCoins& shop() { return game::widget_buyCoins(); }
   const game::ShopPanel& panel() { return shop().panel(); }
@@ -49,9 +38,6 @@ class NutShop : public uitest::UiFixture {
     return v && v->is_number() ? v->get<int>() : -1;
   }
 
-  engine::Ref<engine::Group> parent;
-  engine::Ref<engine::Rect> behind;
-  int tapsBehind = 0;
   std::vector<std::string> log;
 };
 

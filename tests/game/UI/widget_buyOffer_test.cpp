@@ -10,8 +10,6 @@
 
 #include "UI/widget_buyOffer.h"
 #include "scenes/game/dataControl.h"
-#include "scenes/scene1_main.h"
-#include "scenes/scene2_map.h"
 #include "scripts/localStorage.h"
 #include "support/ui_fixture.h"
 
@@ -48,22 +46,11 @@ Stored stored() {
           noAds && noAds->is_boolean() && noAds->get<bool>()};
 }
 
-class OfferPanel : public uitest::UiFixture {
+class OfferPanel : public uitest::PanelFixture {
  protected:
-  void SetUp() override {
-    UiFixture::SetUp();
-    parent = rt().stage().emplace<engine::Group>();
-    behind = parent->emplace<engine::Rect>(768, 1382);
-    behind->x = 384;
-    behind->y = 691;
-    behind->onTap = [this](const engine::TapEvent&) {
-      ++tapsBehind;
-      return true;
-    };
-  }
   void TearDown() override {
     offer().destroy();
-    UiFixture::TearDown();
+    PanelFixture::TearDown();
   }
   WidgetBuyOffer& offer() { return game::widget_buyOffer(); }
   const game::ShopPanel& panel() { return offer().panel(); }
@@ -86,9 +73,6 @@ class OfferPanel : public uitest::UiFixture {
     return out;
   }
 
-  engine::Ref<engine::Group> parent;
-  engine::Ref<engine::Rect> behind;
-  int tapsBehind = 0;
   int closes = 0;
 };
 
@@ -256,54 +240,5 @@ TEST_F(OfferPanel, OnePanelAtATime) {
   EXPECT_EQ(stored().nuts, 1000);
   EXPECT_FALSE(stored().noAds);
 }
-
-// The map's door road with a due offer: the offer is recorded as shown at
-// the tap, its panel comes over the map, and the gates close only once it
-// has gone, taken or not.
-class OfferOnTheDoorRoad : public uitest::UiFixture, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(1080, 1920));
-    game::registerRunScenes(rt().scenes());
-  }
-  void TearDown() override {
-    game::widget_buyOffer().destroy();
-    UiFixture::TearDown();
-  }
-  game::Scene2Map* map() {
-    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
-  }
-};
-
-TEST_P(OfferOnTheDoorRoad, TheGatesCloseOnceThePanelHasGone) {
-  const bool take = GetParam();
-  game::dataControl().setLevelCompleted(0);
-  rt().scenes().gotoScene(game::kScene2MapName);
-  stepFor(1600);
-  ASSERT_NE(map(), nullptr);
-  map()->setOfferCode(4);
-  auto door = find(map()->scrollView()->content(), "door1");
-  ASSERT_TRUE(door);
-  const engine::RectF b = door->contentBounds();
-  tap(b.x + b.w / 2, b.y + b.h / 2);  // level 1 has no story
-  EXPECT_TRUE(game::dataControl().isOfferShown("4"));
-  const game::ShopPanel& panel = game::widget_buyOffer().panel();
-  ASSERT_EQ(panel.state(), State::Opening);
-  EXPECT_TRUE(panel.coinGroup->parent() == &map()->view());
-  const float gateY = map()->gates().top->y;
-  stepFor(1400);
-  tap(take ? kBuyX : kCloseX, take ? kBuyY : kCloseY);
-  stepFor(900);
-  EXPECT_FLOAT_EQ(map()->gates().top->y, gateY) << "the gates wait for the panel";
-  stepFor(200);
-  EXPECT_FALSE(panel.exists());
-  EXPECT_NE(map()->gates().top->y, gateY) << "and close once it has gone";
-  stepFor(700);
-  EXPECT_EQ(rt().scenes().getSceneName("current"), game::kScene1MainName);
-  EXPECT_EQ(stored().pills[0], take ? 20 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(TakenOrNot, OfferOnTheDoorRoad, ::testing::Bool());
 
 }  // namespace

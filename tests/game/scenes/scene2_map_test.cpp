@@ -10,6 +10,7 @@
 #include <string>
 
 #include "UI/widget_buyCoins.h"
+#include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
@@ -36,6 +37,7 @@ class MapHub : public uitest::UiFixture {
   void TearDown() override {
     game::widget_outoflives().DestroySettings();
     game::widget_buyCoins().destroy();
+    game::widget_buyOffer().destroy();
     UiFixture::TearDown();
   }
   // Wins levels 0 to n - 1 (no best times).
@@ -172,6 +174,44 @@ TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
   EXPECT_EQ(current(), game::kScene1MainName);
   EXPECT_EQ(dataControl().levelId, 1);
 }
+
+// A due offer: recorded as shown at the door's tap, its panel over the map,
+// and the gates close only once it has gone, taken or declined.
+class MapOffer : public MapHub, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MapOffer, TheGatesCloseOnceTheOfferPanelHasGone) {
+  const bool take = GetParam();
+  complete(1);
+  enterMap();
+  stepFor(1500);
+  map()->setOfferCode(4);
+  bringIntoView(1);
+  step();
+  tapDoor(1);  // level 1 has no story
+  EXPECT_TRUE(dataControl().isOfferShown("4"));
+  EXPECT_FALSE(dataControl().isOfferShown("1"));
+  const game::ShopPanel& panel = game::widget_buyOffer().panel();
+  ASSERT_EQ(panel.state(), game::ShopPanel::State::Opening);
+  EXPECT_TRUE(panel.coinGroup->parent() == &map()->view());
+  const float gateY = map()->gates().top->y;
+  stepFor(1400);
+  const float hiddenUp = game::kPanelHalfOpenOffset - game::ShopPanel::kContentRise;
+  if (take) {
+    tap(game::WidgetBuyOffer::buyScreenX(), game::WidgetBuyOffer::buyScreenY());
+  } else {
+    tap(game::ShopPanel::kCloseXX, game::ShopPanel::kCloseXY + hiddenUp);
+  }
+  stepFor(900);
+  EXPECT_FLOAT_EQ(map()->gates().top->y, gateY) << "the gates wait for the panel";
+  stepFor(200);
+  EXPECT_FALSE(panel.exists());
+  EXPECT_NE(map()->gates().top->y, gateY) << "and close once it has gone";
+  stepFor(700);
+  EXPECT_EQ(current(), game::kScene1MainName);
+  EXPECT_EQ(dataControl().getPowerPill(), take ? 20 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenOrDeclined, MapOffer, ::testing::Bool());
 
 TEST_F(MapHub, DoorOneReadsItsStoryPageByPageThenEntersTheLevel) {
   enterMap();
