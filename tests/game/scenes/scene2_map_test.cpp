@@ -12,6 +12,7 @@
 #include "UI/widget_buyCoins.h"
 #include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
+#include "UI/widget_settings.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "scenes/game/dataControl.h"
@@ -38,6 +39,7 @@ class MapHub : public uitest::UiFixture {
     game::widget_outoflives().DestroySettings();
     game::widget_buyCoins().destroy();
     game::widget_buyOffer().destroy();
+    game::widget_settings().DestroySettings();
     UiFixture::TearDown();
   }
   // Wins levels 0 to n - 1 (no best times).
@@ -173,6 +175,23 @@ TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
   stepFor(240);
   EXPECT_EQ(current(), game::kScene1MainName);
   EXPECT_EQ(dataControl().levelId, 1);
+}
+
+// What the gear's tap will do: the settings panel over the map, once.
+TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
+  enterMap();
+  stepFor(1500);
+  map()->openSettings();
+  const game::PanelDialog& frame = game::widget_settings().frame();
+  ASSERT_EQ(frame.state(), game::PanelDialog::State::Opening);
+  EXPECT_TRUE(frame.group->parent() == &map()->view());
+  EXPECT_TRUE(frame.backRect) << "the map is dimmed";
+  const engine::Ref<engine::Group> first = frame.group;
+  map()->openSettings();
+  EXPECT_TRUE(frame.group == first);
+  stepFor(1400);
+  EXPECT_EQ(frame.state(), game::PanelDialog::State::Open);
+  EXPECT_FALSE(map()->busy()) << "no door road is started";
 }
 
 // A due offer: recorded as shown at the door's tap, its panel over the map,
