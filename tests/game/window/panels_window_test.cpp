@@ -1,6 +1,8 @@
 // The shops and the settings panel in the real program, in a real window on
-// a virtual display, driven by mouse events: the settings switches silence
-// the music and the effects as the program plays them.
+// a virtual display, driven by mouse events: from the level start overlay
+// the power-up shop opens, the nut shop opens over it, a pack of nuts is
+// taken and the pill pack is granted; the settings switches silence the
+// music and the effects as the program plays them.
 //
 // The map's settings gear is not built yet: the settings panel is opened
 // by a tap on the program's test entry "testSettings"
@@ -10,11 +12,14 @@
 // Screenshots: <build>/screenshots/window_panel_*.png.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "scripts/localStorage.h"
+#include "support/level_files.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
+#include "support/window_levels.h"
 
 namespace {
 
@@ -22,6 +27,14 @@ using testwindow::Game;
 using testwindow::Status;
 
 constexpr const char* kMap = "scenes.scene2_map";
+constexpr const char* kRun = "scenes.scene1_main";
+constexpr const char* kStartOverlay = "UI.overlay0_start";
+constexpr const char* kPlay = "Button_START";
+constexpr const char* kPowerPill = "02_power_Kill";
+// The power-up shop's first pack and the nut shop's first pack (10 nuts),
+// as they stand on the screen while open (canvas units).
+constexpr float kPillPackX = 460, kPillPackY = 660;
+constexpr float kNutPackX = 545, kNutPackY = 601;
 constexpr int kMusicChannel = 1, kElectricChannel = 8, kCogsChannel = 9;
 constexpr int kFirstEffect = 2, kLastEffect = 7;
 // The settings panel's switches and close X (canvas units).
@@ -44,6 +57,23 @@ bool shown(const Status& s, const std::string& name) {
 std::optional<engine::Json> storedIn(const std::string& documents, const char* key) {
   game::LocalStorage store(documents);
   return store.read(key);
+}
+
+// Taps through the story pages, if the door has any, until the run shows.
+void passTheStory(Game& game) {
+  ASSERT_TRUE(game->waitFor(
+      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
+  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
+    if (!game->objectPlace("storyLayer")) break;
+    game->tap(384, 691);
+    game->waitFrames(10);
+  }
+  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The map with its gates open and the menu music on channel 1.
@@ -111,11 +141,8 @@ TEST(PanelsWindow, TheSettingsSwitchesSilenceTheMusicAndTheEffects) {
 
 // Switches stored off keep the next start silent from its first sound on.
 TEST(PanelsWindow, StoredSwitchesSilenceTheNextStart) {
-  Game game = Game::start({.prepareDocuments = [](const std::string& documents) {
-    game::LocalStorage store(documents);
-    store.write("volumeMusic", false);
-    store.write("volumeSounds", false);
-  }});
+  Game game =
+      Game::start({.prepareDocuments = testwindow::storing({{"volumeMusic", false}, {"volumeSounds", false}})});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
   waitForTheMap(game);
   const Status s = game->status();
@@ -123,6 +150,55 @@ TEST(PanelsWindow, StoredSwitchesSilenceTheNextStart) {
   EXPECT_TRUE(effectsAt(s, 0));
   for (const std::string& f : game->failures()) ADD_FAILURE() << f;
   EXPECT_EQ(game->stop(), 0) << game->log();
+}
+
+// A level that allows the power pill, with 8 nuts in the wallet: one nut
+// short of the smallest pack.
+TEST(PanelsWindow, FromTheStartOverlayThePowerUpShopAndTheNutShopOverItGrantThePill) {
+  game::LevelSettings level =
+      runtest::makeLevel({runtest::solidRow(), runtest::solidRow(), runtest::solidRow()});
+  level.hasPowerPill = true;
+  const testwindow::LevelResources resources({{0, level}});
+  Game game = Game::start({.env = resources.env(),
+                           .watch = {"door0", "storyLayer", kPlay, kPowerPill, "coinGuiGroup",
+                                     "shopGuiGroup"},
+                           .prepareDocuments = testwindow::storing({{"tutorialStage", 6}, {"gold", 8}})});
+  if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
+  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
+  ASSERT_TRUE(game->tapObject("door0")) << game->log();
+  passTheStory(game);
+  ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return shown(s, kPlay); }, "the overlay settled"));
+  game->waitFrames(30);  // the buttons have grown
+
+  ASSERT_TRUE(game->tapObject(kPowerPill)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return shown(s, "coinGuiGroup"); }, "the power-up shop"))
+      << game->log();
+  game->waitFrames(2);
+  EXPECT_FALSE(game->screenshot("window_panel_powerup").empty());
+
+  game->tap(kPillPackX, kPillPackY);  // 9 nuts: one short
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return shown(s, "shopGuiGroup"); }, "the nut shop over it"))
+      << game->log();
+  EXPECT_TRUE(shown(game->status(), "coinGuiGroup")) << "the power-up shop stays under it";
+  game->waitFrames(2);
+  EXPECT_FALSE(game->screenshot("window_panel_nutshop").empty());
+
+  game->tap(kNutPackX, kNutPackY);  // 10 nuts
+  // The nut shop goes, the pack is bought on its way out and the shop closes.
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.objects.count("shopGuiGroup"); }, "the nut shop gone"));
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.objects.count("coinGuiGroup"); }, "the shop gone"));
+  EXPECT_EQ(game->status().overlay, kStartOverlay) << "back on the start overlay";
+  game->waitFrames(2);
+  EXPECT_FALSE(game->screenshot("window_start_overlay_pill_bought").empty());
+
+  for (const std::string& f : game->failures()) ADD_FAILURE() << f;
+  const std::string documents = game->documentsDir();
+  EXPECT_EQ(game->stop(), 0) << game->log();
+  EXPECT_EQ(storedIn(documents, "powerpill"), engine::Json(1)) << "the pill granted";
+  EXPECT_EQ(storedIn(documents, "gold"), engine::Json(9)) << "8 + 10 - 9 nuts";
+  EXPECT_NE(fileText(documents + "/analytics.jsonl").find("buyPowerUp:PP1"), std::string::npos);
 }
 
 }  // namespace
