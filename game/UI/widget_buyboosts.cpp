@@ -111,9 +111,8 @@ void WidgetBuyBoosts::choose(int pack, bool retry) {
   // Both stored at once, the pills first: a program killed in between
   // keeps what was paid for.
   grantPills(kind_, pills);
-  if (engine::device::Analytics* analytics = app().analytics) {
-    analytics->designEvent(buyPowerUpEvent(kPillKinds[kind_].kind, pills), 1);
-  }
+  engine::Service<engine::device::Analytics>::get().designEvent(
+      buyPowerUpEvent(kPillKinds[kind_].kind, pills), 1);
   store.spendCoins(price);
   if (std::function<void()> bought = onBought_) bought();
   frame_.close();

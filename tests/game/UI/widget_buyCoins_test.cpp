@@ -8,6 +8,7 @@
 #include "UI/widget_buyCoins.h"
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
+#include "support/canvas.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(NutShop, ControlsActOnlyOnceTheContentShows) {
   stepFor(500);
   tapPack(3);
   tap(kCloseX, kCloseY);
-  stepFor(1000 - 500 - 2 * engine::kFrameMs);
+  stepFor(1000 - 500 - 2 * testsupport::kFrameMs);
   EXPECT_FLOAT_EQ(panel().coinBackGroupTop->y, -190);
   EXPECT_FLOAT_EQ(panel().coinBackGroupBottom->y, 190);
   stepFor(300);  // the light is flashing

@@ -49,14 +49,9 @@ class PowerUpShop : public uitest::UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     parent = rt().stage().emplace<engine::Group>();
-    game::App platform;
-    platform.runtime = &rt();
-    platform.clock = &clock_;
-    platform.analytics = &analytics;
-    game::installApp(platform);
+    services_->analytics().clearJournal();
   }
   void TearDown() override {
-    game::resetApp();
     shop().DestroySettings();
     game::widget_buyCoins().destroy();
     UiFixture::TearDown();
@@ -78,7 +73,7 @@ class PowerUpShop : public uitest::UiFixture {
 
   std::vector<std::string> designEvents() {
     std::vector<std::string> ids;
-    for (const auto& e : analytics.journal()) {
+    for (const auto& e : services_->analytics().journal()) {
       if (e.kind == "design") {
         EXPECT_EQ(e.value, 1.0) << e.id;
         ids.push_back(e.id);
@@ -87,7 +82,6 @@ class PowerUpShop : public uitest::UiFixture {
     return ids;
   }
 
-  engine::device::Analytics analytics{clock_};
   engine::Ref<engine::Group> parent;
   int bought = 0;
 };

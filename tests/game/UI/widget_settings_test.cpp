@@ -7,6 +7,7 @@
 
 #include "UI/widget_settings.h"
 #include "scripts/localStorage.h"
+#include "support/canvas.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ class SettingsPanel : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    service_->reserveChannels(game::AudioController::kChannelCount);
+    services_->audioService().reserveChannels(game::AudioController::kChannelCount);
     parent = rt().stage().emplace<engine::Group>();
   }
   void TearDown() override {
@@ -40,7 +41,7 @@ class SettingsPanel : public uitest::UiFixture {
     if (!v || !v->is_boolean()) return std::nullopt;
     return v->get<bool>();
   }
-  float volume(int channel) { return service_->volume(channel); }
+  float volume(int channel) { return services_->audioService().volume(channel); }
   // The shown faces: (music on, sounds on).
   std::pair<bool, bool> faces() {
     EXPECT_NE(panel().musicOn->isVisible, panel().musicOff->isVisible) << "one music face";
@@ -156,7 +157,7 @@ TEST_F(SettingsPanel, CogsTurnWhileOnAndResumeAtTheirAngle) {
   EXPECT_FLOAT_EQ(panel().cog1->rotation, held) << "stands still while off";
   EXPECT_NEAR(panel().cog2->rotation, cog2Then - 30, 1e-3) << "the other goes on";
   tap(kMusicX, kMusicY);  // on again
-  stepFor(1000 - engine::kFrameMs);
+  stepFor(1000 - testsupport::kFrameMs);
   EXPECT_NEAR(panel().cog1->rotation, held + 15, 1e-3) << "resumes from where it stood";
 }
 
