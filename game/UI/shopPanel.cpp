@@ -91,4 +91,28 @@ std::function<void()> ShopPanel::whenShown(std::function<void()> action) {
   return motion_.whenOpen(std::move(action));
 }
 
+engine::Ref<engine::Text> addShopText(engine::Group& group, std::string text, float size,
+                                      engine::TextAlign align, float width, float x, float y,
+                                      engine::Color colour) {
+  auto t = group.emplace<engine::Text>(
+      std::move(text), engine::TextStyle{globals().fonts.defaultFont, size, align, width});
+  t->x = x;
+  t->y = y;
+  t->fill = colour;
+  return t;
+}
+
+engine::Ref<engine::DisplayObject> addBuyPlate(engine::Group& content, float y, engine::Color labelColour,
+                                               std::function<void()> choose) {
+  engine::Ref<engine::DisplayObject> plate = addPanelImage(
+      content, "INP_Button_Buy", ShopPanel::kBuyWidth, ShopPanel::kBuyHeight, ShopPanel::kBuyX, y);
+  plate->onTap = [choose = std::move(choose)](const engine::TapEvent&) {
+    if (choose) choose();
+    return true;
+  };
+  addShopText(content, "BUY", ShopPanel::kBuyLabelSize, engine::TextAlign::Center, ShopPanel::kBuyLabelWidth,
+              ShopPanel::kBuyLabelX, y, labelColour);
+  return plate;
+}
+
 }  // namespace game

@@ -25,8 +25,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "UI/panelHalves.h"
+#include "engine/render/geometry.h"  // Color
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
 
@@ -42,6 +44,14 @@ class ShopPanel {
   static constexpr float kCloseXX = kPanelCentreX + 170;
   static constexpr float kCloseXY = kPanelCentreY - 260;
   static constexpr float kCloseXSize = 56;
+  // The "BUY" plates of both shop panels: the plate centred at kBuyX, its
+  // label at kBuyLabelX (content-layer coordinates, canvas units).
+  static constexpr float kBuyX = 545;
+  static constexpr float kBuyWidth = 96;
+  static constexpr float kBuyHeight = 74;
+  static constexpr float kBuyLabelX = 540;
+  static constexpr float kBuyLabelWidth = 80;
+  static constexpr float kBuyLabelSize = 26;
 
   ShopPanel() = default;
   ShopPanel(const ShopPanel&) = delete;
@@ -82,5 +92,15 @@ class ShopPanel {
   std::function<void()> onClose_;
   std::function<void()> beforeRemoval_;
 };
+
+// A text in the default font at (x, y) in `group`.
+engine::Ref<engine::Text> addShopText(engine::Group& group, std::string text, float size,
+                                      engine::TextAlign align, float width, float x, float y,
+                                      engine::Color colour = engine::Color::rgb255(255, 255, 255));
+
+// A "BUY" plate on the row `y` of `content` with its label in `labelColour`;
+// a tap on the plate runs `choose` (wrap it in whenShown). The plate.
+engine::Ref<engine::DisplayObject> addBuyPlate(engine::Group& content, float y, engine::Color labelColour,
+                                               std::function<void()> choose);
 
 }  // namespace game

@@ -47,17 +47,12 @@ class WidgetBuyCoins {
   static constexpr float kAmountX = 380;
   static constexpr float kAmountWidth = 180;
   static constexpr float kLineRise = 15;  // amount above, "Nuts" below the row's centre
-  static constexpr float kBuyX = 545;
-  static constexpr float kBuyWidth = 96;
-  static constexpr float kBuyHeight = 74;
-  static constexpr float kBuyLabelX = 540;
-  static constexpr float kBuyLabelWidth = 80;
   static constexpr float kHeadingSize = 30;
   static constexpr float kRowTextSize = 26;
 
   // The choose plate of pack i (0 to 3) on the screen while the shop is
   // open (canvas units), for scripted taps.
-  static constexpr float buyScreenX() { return kBuyX; }
+  static constexpr float buyScreenX() { return ShopPanel::kBuyX; }
   static constexpr float buyScreenY(int i) {
     return kFirstRowY + kRowPitch * i + kPanelHalfOpenOffset - ShopPanel::kContentRise;
   }

@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kBuyLabel = "BUY";
 constexpr float kGoodsY = kPanelCentreY + 210;       // codes 1, 4, 6
 constexpr float kGoodsIconX = 240;
 constexpr float kGoodsTextX = 380;
@@ -26,15 +25,6 @@ constexpr float kTwoPillsY = kPanelCentreY + 240;    // code 5
 constexpr float kTwoLabelsRise = 50;
 constexpr float kPillLabelWidth = 100;
 
-engine::Ref<engine::Text> addText(engine::Group& group, std::string text, float size,
-                                  engine::TextAlign align, float width, float x, float y) {
-  auto t = group.emplace<engine::Text>(
-      std::move(text), engine::TextStyle{globals().fonts.defaultFont, size, align, width});
-  t->x = x;
-  t->y = y;
-  return t;
-}
-
 void addPill(engine::Group& group, const char* frame, float x, float y) {
   addAtlasImage(group, "Game", frame, kPillWidth, kPillHeight, x, y);
 }
@@ -43,8 +33,8 @@ void addPill(engine::Group& group, const char* frame, float x, float y) {
 void addCountedPill(engine::Group& group, const char* frame, const char* count, float x, float y,
                     float labelY) {
   addPill(group, frame, x, y);
-  addText(group, count, WidgetBuyOffer::kGoodsTextSize, engine::TextAlign::Center, kPillLabelWidth,
-          x, labelY);
+  addShopText(group, count, WidgetBuyOffer::kGoodsTextSize, engine::TextAlign::Center, kPillLabelWidth,
+              x, labelY);
 }
 
 bool knownCode(int code) {
@@ -84,38 +74,30 @@ void WidgetBuyOffer::createOfferBuyDialog(engine::Group& parent, int offerCode) 
   engine::Group& content = *panel_.coinGuiGroup;
   const std::string key = "offer" + std::to_string(offerCode);
 
-  title = addText(content, textOf(content, key + ".title"), kTitleSize, engine::TextAlign::Center,
-                  kTitleWidth, kPanelCentreX, kTitleY);
+  title = addShopText(content, textOf(content, key + ".title"), kTitleSize, engine::TextAlign::Center,
+                      kTitleWidth, kPanelCentreX, kTitleY);
   title->name = "offerTitle";
   title->xScale = title->yScale = kTitleScale;
   title->alpha = kPulseStart;
-  auto text = addText(content, textOf(content, key + ".text"), kTextSize, engine::TextAlign::Center,
-                      kTextWidth, kPanelCentreX, kTextTop);
+  auto text = addShopText(content, textOf(content, key + ".text"), kTextSize, engine::TextAlign::Center,
+                          kTextWidth, kPanelCentreX, kTextTop);
   text->anchorY = 0;
   text->name = "offerText";
 
-  engine::Ref<engine::DisplayObject> buy =
-      addPanelImage(content, "INP_Button_Buy", kBuyWidth, kBuyHeight, kBuyX, kBuyY);
-  buy->name = "buyOffer";
   // Granted in the tap, before the closing slide starts: at most once, as
   // the content stops taking taps the moment the closing begins.
-  std::function<void()> take = panel_.whenShown([this] {
-    grant(offerCode_);
-    panel_.close();
-  });
-  buy->onTap = [take](const engine::TapEvent&) {
-    take();
-    return true;
-  };
-  addText(content, kBuyLabel, kGoodsTextSize, engine::TextAlign::Center, kBuyWidth, kBuyLabelX, kBuyY);
+  addBuyPlate(content, kBuyY, engine::Color::rgb255(255, 255, 255), panel_.whenShown([this] {
+                grant(offerCode_);
+                panel_.close();
+              }))->name = "buyOffer";
   buildGoods(content, offerCode);
   pulse(kPulseHigh);
 }
 
 void WidgetBuyOffer::buildGoods(engine::Group& content, int code) {
   auto amount = [&content](const char* text) {
-    addText(content, text, kGoodsTextSize, engine::TextAlign::Left, kGoodsTextWidth, kGoodsTextX,
-            kGoodsY)
+    addShopText(content, text, kGoodsTextSize, engine::TextAlign::Left, kGoodsTextWidth, kGoodsTextX,
+                kGoodsY)
         ->name = "offerAmount";
   };
   switch (code) {

@@ -46,11 +46,7 @@ class WidgetBuyOffer {
   static constexpr float kTextTop = kPanelCentreY - 80;
   static constexpr float kTextWidth = 380;
   static constexpr float kTextSize = 30;
-  static constexpr float kBuyX = 545;
   static constexpr float kBuyY = kPanelCentreY + 220;
-  static constexpr float kBuyWidth = 96;
-  static constexpr float kBuyHeight = 74;
-  static constexpr float kBuyLabelX = 540;
   static constexpr float kGoodsTextSize = 26;
   // The title's pulse (alpha) and the length of each of its legs (ms).
   static constexpr float kPulseStart = 0.5f;
@@ -59,7 +55,7 @@ class WidgetBuyOffer {
   static constexpr double kPulseLegMs = 500;
 
   // "BUY" on the screen while the panel is open, for scripted taps.
-  static constexpr float buyScreenX() { return kBuyX; }
+  static constexpr float buyScreenX() { return ShopPanel::kBuyX; }
   static constexpr float buyScreenY() {
     return kBuyY + kPanelHalfOpenOffset - ShopPanel::kContentRise;
   }

@@ -181,4 +181,10 @@ class Game {
 // Where screenshots go: <build>/screenshots (made on first use).
 std::string screenshotDir();
 
+// After a door tap: taps through the level's story pages, if it has any
+// (the program must watch "storyLayer"), until the game scene is current.
+// `onPage`, when given, runs with the page's number before its tap. False,
+// with the reason in failures(), when the run never comes.
+bool passTheStory(Game& game, const std::function<void(int page)>& onPage = {});
+
 }  // namespace testwindow

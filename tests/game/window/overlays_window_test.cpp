@@ -24,7 +24,6 @@ using testwindow::Game;
 using testwindow::Status;
 
 constexpr const char* kMap = "scenes.scene2_map";
-constexpr const char* kRun = "scenes.scene1_main";
 constexpr const char* kStartOverlay = "UI.overlay0_start";
 constexpr const char* kEndOverlay = "UI.overlay1_death";
 // Watched objects: the doors, the story, Play, the robot, the end overlay's
@@ -51,25 +50,13 @@ game::LevelSettings lostLevel() {
   return level;
 }
 
-// Taps through the story pages, if the door has any, until the run shows.
-void passTheStory(Game& game) {
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
-  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
-    if (!game->objectPlace("storyLayer")) break;
-    game->tap(384, 691);
-    game->waitFrames(10);
-  }
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
-}
-
 // From a door on the map to a run under way: the story, the start overlay,
 // Play once it shows (a screenshot of the overlay first, when named).
 void enterAndPlay(Game& game, const std::string& door, const std::string& shot = {}) {
   ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
   ASSERT_TRUE(game->tapObject(door)) << game->log();
-  passTheStory(game);
+  ASSERT_TRUE(testwindow::passTheStory(game)) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
   ASSERT_TRUE(game->waitFor(
       [](const Status& s) {

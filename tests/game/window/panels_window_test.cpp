@@ -27,7 +27,6 @@ using testwindow::Game;
 using testwindow::Status;
 
 constexpr const char* kMap = "scenes.scene2_map";
-constexpr const char* kRun = "scenes.scene1_main";
 constexpr const char* kStartOverlay = "UI.overlay0_start";
 constexpr const char* kPlay = "Button_START";
 constexpr const char* kPowerPill = "02_power_Kill";
@@ -57,18 +56,6 @@ bool shown(const Status& s, const std::string& name) {
 std::optional<engine::Json> storedIn(const std::string& documents, const char* key) {
   game::LocalStorage store(documents);
   return store.read(key);
-}
-
-// Taps through the story pages, if the door has any, until the run shows.
-void passTheStory(Game& game) {
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
-  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
-    if (!game->objectPlace("storyLayer")) break;
-    game->tap(384, 691);
-    game->waitFrames(10);
-  }
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
 }
 
 std::string fileText(const std::string& path) {
@@ -167,7 +154,7 @@ TEST(PanelsWindow, FromTheStartOverlayThePowerUpShopAndTheNutShopOverItGrantTheP
   ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
   ASSERT_TRUE(game->tapObject("door0")) << game->log();
-  passTheStory(game);
+  ASSERT_TRUE(testwindow::passTheStory(game)) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return shown(s, kPlay); }, "the overlay settled"));
   game->waitFrames(30);  // the buttons have grown
