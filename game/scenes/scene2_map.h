@@ -112,8 +112,9 @@ class Scene2Map final : public engine::Scene {
 
   // The door road, from a tap on the open door of `levelId`.
   void doorTapped(int levelId);
-  // Builds and shows the nut shop over the map (the out-of-lives dialog's
-  // way to it).
+  // Builds and shows the nut shop over the map, with no close action (the
+  // out-of-lives dialog's way to it, and what the nut icon's tap will do).
+  // Refused while a nut shop is there.
   void openNutShop();
   // What a tap on the daily-spin button does (the button, its arming and
   // its removal belong to the side features): opens the slot machine in

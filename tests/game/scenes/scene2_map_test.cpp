@@ -194,6 +194,31 @@ TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
   EXPECT_FALSE(map()->busy()) << "no door road is started";
 }
 
+// What the nut icon's tap will do: the nut shop over the map, once; its
+// nuts stored at the tap, and the map takes taps again once it has gone.
+TEST_F(MapHub, OpenNutShopOpensTheShopOverTheMapOnce) {
+  enterMap();
+  stepFor(1500);
+  dataControl().totalCoins = 5;
+  map()->openNutShop();
+  const game::ShopPanel& shop = game::widget_buyCoins().panel();
+  ASSERT_EQ(shop.state(), game::ShopPanel::State::Opening);
+  EXPECT_TRUE(shop.coinGroup->parent() == &map()->view());
+  const engine::Ref<engine::Group> first = shop.coinGroup;
+  map()->openNutShop();
+  EXPECT_TRUE(shop.coinGroup == first);
+  stepFor(1400);
+  ASSERT_EQ(shop.state(), game::ShopPanel::State::Open);
+  tap(game::WidgetBuyCoins::buyScreenX(), game::WidgetBuyCoins::buyScreenY(3));
+  EXPECT_EQ(dataControl().totalCoins, 105);
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(105));
+  stepFor(1040);
+  EXPECT_FALSE(shop.exists());
+  EXPECT_FALSE(map()->busy()) << "no door road is started";
+  tapDoor(0);
+  EXPECT_TRUE(map()->busy()) << "the doors take taps again";
+}
+
 // A due offer: recorded as shown at the door's tap, its panel over the map,
 // and the gates close only once it has gone, taken or declined.
 class MapOffer : public MapHub, public ::testing::WithParamInterface<bool> {};
