@@ -23,8 +23,8 @@
 //
 // One shop at a time (PanelDialog's rule); a kind other than "PP", "Sh",
 // "Sc" and "key" opens nothing (logged). The design event goes to the
-// analytics client of start-up (none in tests that install none). Depends
-// on dataControl, configuration, widget_buyCoins, the shared text table,
+// installed analytics service (engine::Service). Depends on dataControl,
+// configuration, widget_buyCoins, the shared text table,
 // spriteSheetController. Main thread only.
 #pragma once
 
