@@ -13,15 +13,18 @@
 //       the shown band, the current scene and overlay, whether a scene
 //       change is under way, the native window id, and the canvas bounds
 //       of the display objects named in VANTOREL_TEST_OBJECTS (comma
-//       separated; the first object of each name, depth first).
+//       separated; the first object of each name, depth first; visible
+//       when it and every group above it is shown), and the sound channels
+//       with their volume and whether something plays there.
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
 //   VANTOREL_TEST_MAP_ENTRIES=1  while the level map is current it carries
-//       two invisible tap areas, "testDailySpin" (where the daily-spin
-//       button comes down) and "testAchievements" (where the achievements
-//       monitor stands), that do what those two do, so that a test reaches
-//       the slot machine and the achievements screen with a tap whether or
-//       not the map shows them.
+//       three invisible tap areas, "testDailySpin" (where the daily-spin
+//       button comes down), "testAchievements" (where the achievements
+//       monitor stands) and "testSettings" (where the settings gear
+//       stands), that do what those do, so that a test reaches the slot
+//       machine, the achievements screen and the settings panel with a tap
+//       whether or not the map shows them.
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
 
 #include <cstdint>
@@ -106,9 +109,19 @@ bool openDisplay() {
   return false;
 }
 
+// Shown to a person: the object and every group above it visible, with an
+// alpha above 0.
+bool shownOnScreen(const engine::DisplayObject& object) {
+  for (const engine::DisplayObject* o = &object; o; o = o->parent()) {
+    if (!o->isVisible || o->alpha <= 0) return false;
+  }
+  return true;
+}
+
 // The frame's status for the window tests, written whole (to a side file,
 // then renamed) so that a reader never sees half of it.
-void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned long windowId,
+void writeTestReport(engine::Runtime& runtime, const engine::audio::AudioService& audio,
+                     const std::string& path, unsigned long windowId,
                      const std::vector<std::string>& watched) {
   const engine::DisplayMetrics m = runtime.metrics();
   engine::SceneManager& scenes = runtime.scenes();
@@ -129,9 +142,14 @@ void writeTestReport(engine::Runtime& runtime, const std::string& path, unsigned
   for (const std::string& name : watched) {
     if (auto o = engine::findByName(runtime.stage(), name)) {
       const engine::RectF b = o->contentBounds();
-      objects[name] = {{"bounds", {b.x, b.y, b.w, b.h}}, {"visible", o->isVisible && o->alpha > 0}};
+      objects[name] = {{"bounds", {b.x, b.y, b.w, b.h}}, {"visible", shownOnScreen(*o)}};
     }
   }
+  engine::Json channels = engine::Json::array();
+  for (engine::audio::Channel c = 1; c <= audio.channelCount(); ++c) {
+    channels.push_back({{"volume", audio.volume(c)}, {"playing", audio.isPlaying(c)}});
+  }
+  report["channels"] = std::move(channels);
   const std::string side = path + ".part";
   {
     std::ofstream out(side, std::ios::trunc);
@@ -158,6 +176,7 @@ void addMapTestEntries(engine::Runtime& runtime) {
   const Entry entries[] = {
       {"testDailySpin", g.G_screenWidth / 2 - 50, g.G_displayTop + 166, &game::Scene2Map::openDailySpin},
       {"testAchievements", 140, g.G_displayBottom - 200, &game::Scene2Map::openAchievements},
+      {"testSettings", g.G_screenWidth - 90, g.G_displayBottom - 40, &game::Scene2Map::openSettings},
   };
   constexpr float kAreaSize = 120;
   for (const Entry& e : entries) {
@@ -233,8 +252,8 @@ int main(int, char**) {
     for (std::string name; std::getline(names, name, ',');) {
       if (!name.empty()) watched.push_back(name);
     }
-    runtime->addPostStep([rt, report, windowId, watched](double) {
-      writeTestReport(*rt, report, windowId, watched);
+    runtime->addPostStep([rt, &audio, report, windowId, watched](double) {
+      writeTestReport(*rt, audio, report, windowId, watched);
     });
   }
 

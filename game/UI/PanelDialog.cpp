@@ -6,36 +6,13 @@
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "scripts/audioController.h"
-#include "scripts/spriteSheetController.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kFamily = "Main";
-constexpr const char* kFormat = "RGBA8888";
 constexpr float kScreenWidth = 768;
 constexpr float kScreenHeight = 1382;
-constexpr float kPlateWidth = 530;
-constexpr float kArmWidth = 480;
-constexpr float kArmHeight = 262;
-// Places inside each half (the half's own coordinates).
-constexpr float kTopPlateY = 701;
-constexpr float kTopPlateHeight = 470;
-constexpr float kTopArmY = 306;
-constexpr float kBottomPlateY = 691;
-constexpr float kBottomPlateHeight = 476;
-constexpr float kBottomArmY = 1076;
-constexpr float kLightHeight = 100;
-
-// The frame's picture, or a plain plate when the atlas lacks it (logged), so
-// the dialog still opens and closes whole.
-engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* frame, float w,
-                                            float h, float x, float y, float rotation = 0) {
-  engine::Ref<engine::DisplayObject> image = placeImageOrPlate(group, kFamily, kFormat, frame, w, h, x, y);
-  image->rotation = rotation;
-  return image;
-}
 
 // An invisible full-screen rectangle, hit-testable while invisible.
 engine::Ref<engine::Rect> addScreenCatcher(engine::Group& group, const char* name, bool touches) {
@@ -50,14 +27,9 @@ engine::Ref<engine::Rect> addScreenCatcher(engine::Group& group, const char* nam
   return rect;
 }
 
-void playSound(AudioController::Sound AudioController::Sounds::*which) {
-  AudioController& audio = audioController();
-  audio.play(audio.sounds.*which);
-}
-
 }  // namespace
 
-PanelDialog::State PanelDialog::state() const { return group ? state_ : State::Closed; }
+PanelDialog::State PanelDialog::state() const { return group ? motion_.state() : State::Closed; }
 
 bool PanelDialog::open(engine::Group& parent, Spec spec) {
   if (group) return true;
@@ -70,8 +42,6 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   // nothing; start from a clean slate.
   DestroySettings();
   lastTime = 0;
-  opening_.reset();  // a new opening: steps of an earlier one find their token gone
-  state_ = State::Opening;
 
   engine::Ref<engine::Group> g = parent.emplace<engine::Group>();
   g->name = "panelDialog";
@@ -79,29 +49,16 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   if (spec.dimBlocker) backRect = G_makeAlphaLayerBlocker(*g);
   alphaLayer = addScreenCatcher(*g, "alphaLayer", false);
 
-  coinBackGroupTop = g->emplace<engine::Group>();
-  coinBackGroupTop->name = "coinBackGroupTop";
-  coinBackGroupTop->y = -kHalfOutOffset;
-  addImage(*coinBackGroupTop, "Panel_1_Top", kPlateWidth, kTopPlateHeight, kCentreX, kTopPlateY);
-  addImage(*coinBackGroupTop, "Panel_1_Arm", kArmWidth, kArmHeight, kCentreX, kTopArmY, 90);
-
-  coinBackGroupBottom = g->emplace<engine::Group>();
-  coinBackGroupBottom->name = "coinBackGroupBottom";
-  coinBackGroupBottom->y = kHalfOutOffset;
-  addImage(*coinBackGroupBottom, "Panel_1_Bottom", kPlateWidth, kBottomPlateHeight, kCentreX,
-           kBottomPlateY);
-  addImage(*coinBackGroupBottom, "Panel_1_Arm", kArmWidth, kArmHeight, kCentreX, kBottomArmY,
-           -90);
-
-  coinBackmiddleLine = addImage(*g, "Panel_1_TopBottom_CollisionLight", kPlateWidth, kLightHeight,
-                                kCentreX, kCentreY);
-  coinBackmiddleLine->alpha = 0;
+  motion_.start(addPanelHalves(*g));
+  coinBackGroupTop = motion_.halves().top;
+  coinBackGroupBottom = motion_.halves().bottom;
+  coinBackmiddleLine = motion_.halves().line;
 
   coinGuiGroup = g->emplace<engine::Group>();
   coinGuiGroup->name = "coinGuiGroup";
   coinGuiGroup->alpha = 0;
   addScreenCatcher(*coinGuiGroup, "contentCatcher", true);
-  closeX = addImage(*coinGuiGroup, "Close_X", kCloseXSize, kCloseXSize, kCloseXX, kCloseXY);
+  closeX = addPanelImage(*coinGuiGroup, "Close_X", kCloseXSize, kCloseXSize, kCloseXX, kCloseXY);
   {
     std::function<void()> afterX = std::move(spec.afterCloseX);
     PanelDialog* self = this;
@@ -114,59 +71,24 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   G_makeButtonTouchable(closeX, *coinGuiGroup);
   if (spec.buildContent) spec.buildContent(*coinGuiGroup);
 
-  // The halves meet; the light flashes once the bottom one is in.
-  engine::Tweens& tweens = runtime->tweens();
-  tweens.to(coinBackGroupTop, {.y = -kHalfOpenOffset, .time = kSlideMs});
-  tweens.to(coinBackGroupBottom,
-            {.y = kHalfOpenOffset, .time = kSlideMs, .onComplete = step(&PanelDialog::lightUp)});
-  playSound(&AudioController::Sounds::a03_Panel1_ClosingAndMerge);
+  onDestroy_ = std::move(spec.onDestroy);
+  motion_.open(*runtime, [this] { contentShown(); });
   return false;
-}
-
-std::function<void()> PanelDialog::step(void (PanelDialog::*next)()) {
-  const engine::LifetimeToken token = opening_.token();
-  PanelDialog* self = this;
-  return [token, self, next] {
-    // Only the frame holds the lifetime: while the token lives, the frame is
-    // alive and still showing the opening this step belongs to.
-    if (!token.alive() || !self->group) return;
-    (self->*next)();
-  };
-}
-
-void PanelDialog::lightUp() {
-  engine::Runtime* runtime = engine::runtimeOf(*group);
-  if (!runtime) return;
-  runtime->tweens().to(coinBackmiddleLine,
-                       {.alpha = 1, .time = kFlashMs, .onComplete = step(&PanelDialog::lightDown)});
-}
-
-void PanelDialog::lightDown() {
-  engine::Runtime* runtime = engine::runtimeOf(*group);
-  if (!runtime) return;
-  runtime->tweens().to(coinBackmiddleLine, {.alpha = 0,
-                                            .time = kFlashMs,
-                                            .onComplete = step(&PanelDialog::contentShown)});
 }
 
 void PanelDialog::contentShown() {
   if (auto* content = coinGuiGroup.get()) content->alpha = 1;
-  state_ = State::Open;
-  playSound(&AudioController::Sounds::a05_Panel1_ShutterAndButtonOut);
+  AudioController& audio = audioController();
+  audio.play(audio.sounds.a05_Panel1_ShutterAndButtonOut);
 }
 
 void PanelDialog::close(std::function<void()> followUp) {
   if (state() != State::Open) return;
   engine::Runtime* runtime = engine::runtimeOf(*group);
   if (!runtime) return;
-  state_ = State::Closing;
   if (auto* content = coinGuiGroup.get()) content->alpha = 0;
-  engine::Tweens& tweens = runtime->tweens();
   followUp_ = std::move(followUp);
-  tweens.to(coinBackGroupTop,
-            {.y = -kHalfOutOffset, .time = kSlideMs, .onComplete = step(&PanelDialog::closed)});
-  tweens.to(coinBackGroupBottom, {.y = kHalfOutOffset, .time = kSlideMs});
-  playSound(&AudioController::Sounds::a04_Panel1_OpeningAndSeparate);
+  motion_.close(*runtime, [this] { closed(); });
 }
 
 void PanelDialog::closed() {
@@ -180,6 +102,9 @@ void PanelDialog::GetSettings(engine::Group& target) {
 }
 
 void PanelDialog::DestroySettings() {
+  // The dialog's own teardown first, while its objects are still there.
+  if (std::function<void()> onDestroy = std::move(onDestroy_)) onDestroy();
+  onDestroy_ = {};
   if (auto* blocker = backRect.get()) blocker->removeSelf();
   if (auto* g = group.get()) g->removeSelf();
   group = {};
@@ -191,18 +116,11 @@ void PanelDialog::DestroySettings() {
   coinGuiGroup = {};
   closeX = {};
   followUp_ = {};
-  opening_.reset();
-  state_ = State::Closed;
+  motion_.end();
 }
 
 std::function<void()> PanelDialog::whenShown(std::function<void()> action) {
-  const engine::LifetimeToken token = opening_.token();
-  PanelDialog* self = this;
-  return [token, self, action = std::move(action)] {
-    // The token lives in the frame: while it does, so does the frame.
-    if (token.expired() || self->state() != State::Open) return;
-    if (action) action();
-  };
+  return motion_.whenOpen(std::move(action));
 }
 
 }  // namespace game

@@ -17,23 +17,25 @@
 // enlarged hit area, then the dialog's own content).
 //
 // Timing (ms): the halves slide 1000 (sound a03 at the start); the light
-// rises 200 and falls 200; the content then shows (sound a05), 1400 after
-// open(). Closing: content hidden, halves out in 1000 (sound a04), then
-// DestroySettings and the dialog's follow-up.
+// rises 200 and falls 200 (panelHalves.h); the content then shows (sound
+// a05), 1400 after open(). Closing: content hidden, halves out in 1000
+// (sound a04), then DestroySettings and the dialog's follow-up.
 //
 // Controls act only while the content is shown: `whenShown` wraps an action
 // so that it runs only in the open state. A hit-testable control under an
 // alpha-0 layer would still take touches, so the state is what guards.
 //
 // Lifetimes: tweens are keyed to the frame's own objects, and their
-// completions hold a token of the opening they belong to, so a completion
-// never reaches a dialog that is gone or a later opening. The tweens, sounds
+// completions run only while the opening they belong to is current
+// (PanelMotion), so a completion never reaches a dialog that is gone or a
+// later opening. The tweens, sounds
 // and the close X's press come from the runtime that shows the parent.
 // Main thread only.
 #pragma once
 
 #include <functional>
 
+#include "UI/panelHalves.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
 
@@ -41,16 +43,17 @@ namespace game {
 
 class PanelDialog {
  public:
-  enum class State { Closed, Opening, Open, Closing };
+  // Built is never seen: a dialog opens as it is built.
+  using State = PanelMotion::State;
 
   // Geometry (canvas units) and timing (ms).
-  static constexpr float kCentreX = 384;
-  static constexpr float kCentreY = 691;
-  static constexpr float kHalfOutOffset = 1382;
-  static constexpr float kHalfOpenOffset = 190;
-  static constexpr double kSlideMs = 1000;
-  static constexpr double kFlashMs = 200;
-  static constexpr double kOpeningMs = kSlideMs + 2 * kFlashMs;
+  static constexpr float kCentreX = kPanelCentreX;
+  static constexpr float kCentreY = kPanelCentreY;
+  static constexpr float kHalfOutOffset = kPanelHalfOutOffset;
+  static constexpr float kHalfOpenOffset = kPanelHalfOpenOffset;
+  static constexpr double kSlideMs = kPanelSlideMs;
+  static constexpr double kFlashMs = kPanelFlashMs;
+  static constexpr double kOpeningMs = kPanelOpeningMs;
   static constexpr float kCloseXX = 554;
   static constexpr float kCloseXY = 379;
   static constexpr float kCloseXSize = 56;
@@ -62,6 +65,9 @@ class PanelDialog {
     std::function<void(engine::Group& content)> buildContent;
     // Run after a close by the X has finished.
     std::function<void()> afterCloseX;
+    // Run first in DestroySettings, while the dialog's objects still exist
+    // (a dialog's own teardown, such as stopping its frame listener).
+    std::function<void()> onDestroy;
   };
 
   PanelDialog() = default;
@@ -100,17 +106,11 @@ class PanelDialog {
   double lastTime = 0;
 
  private:
-  // A tween completion that runs `next` only while this opening is current.
-  std::function<void()> step(void (PanelDialog::*next)());
-  void lightUp();
-  void lightDown();
   void contentShown();
   void closed();
-  State state_ = State::Closed;
+  PanelMotion motion_;
   std::function<void()> followUp_;  // of the close under way
-  // One round per opening; renewed by the next and at the end, which
-  // cancels every completion still pending for it.
-  engine::Lifetime opening_;
+  std::function<void()> onDestroy_;
 };
 
 }  // namespace game

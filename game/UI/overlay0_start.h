@@ -22,9 +22,10 @@
 // frame opens 1000, then the hand-over. The pill icons take taps from the
 // start until Play. Leaving the forge closes the frame again from half open.
 //
-// Entry points not built yet are called through their interfaces: the
-// power-up shop (widget_buyboosts) and the forge (widget_forge) open nothing
-// today, so a pill tap or Forge changes nothing on the overlay.
+// A pill icon's tap opens the power-up shop (widget_buyboosts) over the
+// overlay for that kind; each pack it grants rebuilds the pill row with the
+// new stock. The forge (widget_forge) is called through its interface and
+// opens nothing today, so Forge changes nothing on the overlay.
 //
 // Lifetimes: tweens belong to the overlay's objects and their completions
 // check the view; the best-times reply is keyed to the overlay and dropped
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "UI/overlayFrame.h"
+#include "UI/widget_buyboosts.h"  // kPillKinds: the row shows what the shop sells
 #include "engine/http/client.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/scene_manager.h"
@@ -84,17 +86,6 @@ inline constexpr double kStartHideFadeMs = 100;
 std::string aimText(int numberKeys, bool clearEnemiesToOpenDoor, int enemiesNeeded,
                     const std::function<std::string(std::string_view key)>& text);
 
-// One pill kind of the row.
-struct PillKind {
-  const char* kind;   // as the power-up shop names it: "PP", "Sh", "Sc", "key"
-  const char* frame;  // its icon in the family "Game"
-};
-inline constexpr std::array<PillKind, 4> kPillKinds = {{
-    {"PP", "02_power_Kill"},
-    {"Sh", "04_power_Teleport"},
-    {"Sc", "03_power_Scuba"},
-    {"key", "05_power_DoorKey"},
-}};
 // The allowed pills, in the row's order, with the x of each icon's centre
 // in the row (-200 to 200).
 struct PillPlace {

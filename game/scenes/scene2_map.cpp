@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "UI/widget_buyCoins.h"
+#include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
+#include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
@@ -259,9 +262,8 @@ void Scene2Map::doorTapped(int levelId) {
 }
 
 void Scene2Map::openNutShop() {
-  // The nut shop comes with the shops; until then the dialog's way to it
-  // leads nowhere.
-  engine::log::print("scene2_map: the nut shop is not built yet");
+  WidgetBuyCoins& shop = widget_buyCoins();
+  if (shop.createCoinBuyDialog(view(), this)) shop.showBoltBuyDialog();
 }
 
 void Scene2Map::openDailySpin() {
@@ -273,6 +275,8 @@ void Scene2Map::openDailySpin() {
   machine.CreateSlotMachine(view(), results, SlotSymbols{}, [] {});
   localStorage().write(LocalStorage::Keys::lastSpin, runtime().clock().wallSeconds());
 }
+
+void Scene2Map::openSettings() { widget_settings().CreateSettings(view()); }
 
 void Scene2Map::openAchievements() {
   if (busy_) return;
@@ -286,9 +290,15 @@ void Scene2Map::openAchievements() {
 }
 
 void Scene2Map::continuation(int levelId) {
-  // A due offer (offerCode_ above 0) shows here before the gates close, its
-  // panel's close closing them; the offer choice comes with the side
-  // features, so no code is ever due yet.
+  if (offerCode_ > 0) {
+    // Recorded as shown now, before the panel: leaving the game on it does
+    // not bring it back.
+    dataControl().offerShown(std::to_string(offerCode_));
+    WidgetBuyOffer& offer = widget_buyOffer();
+    offer.createOfferBuyDialog(view(), offerCode_);
+    offer.showOffersBuyDialog(guarded([levelId](Scene2Map* s) { s->closeGatesAndEnter(levelId); }));
+    return;
+  }
   closeGatesAndEnter(levelId);
 }
 

@@ -2,8 +2,10 @@
 // runs. It shows the factory tower as a vertically scrolling picture with
 // one door per level, each door with its number and three star slots filled
 // by the level's best time. A tap on an open door takes a life and leads,
-// through the level's story pages, behind closing gates into the game scene;
-// with no lives left it opens the out-of-lives dialog instead.
+// through the level's story pages and the visit's special offer (when one
+// is due: the offer panel, recorded as shown), behind closing gates into the
+// game scene; with no lives left it opens the out-of-lives dialog instead,
+// whose way to the nut shop is the map's openNutShop.
 //
 // Tower geometry: the map tables measure y upward from the tower's bottom;
 // a table point (x, y) is drawn at (x, 11500 - y) in the scroll content.
@@ -14,21 +16,22 @@
 // no second scene change can start while the gates close.
 //
 // The counters and side features laid over the tower (nut counter and
-// multiplier badge, nut shop, lives counter and regeneration, daily spin,
-// achievements monitor, settings gear, the visit's offer and the
-// interstitial cadence) are built elsewhere; their hooks are marked below.
-// Two of them lead off the map through operations of the scene:
-// openDailySpin (the daily-spin button's tap) and openAchievements (the
-// achievements monitor's tap).
+// multiplier badge, nut shop button, lives counter and regeneration, daily
+// spin, achievements monitor, settings gear, the choice of the visit's offer
+// and the interstitial cadence) are built elsewhere; their hooks are marked
+// below. Four of them act through operations of the scene: openNutShop (the
+// nut icon's tap, and the out-of-lives dialog's way to the nut shop),
+// openDailySpin (the daily-spin button's), openSettings (the gear's) and
+// openAchievements (the achievements monitor's).
 // Each build checks the star and level achievements with the highest open
 // door and the stars it drew.
 //
 // Lifetimes: every timer, tween and listener is keyed to the scene's view;
 // callbacks hold the view's handle and touch the scene only while it
 // resolves. Depends on the map tables, dataControl, achievements,
-// widget_outoflives, the engine's scroll view, spriteSheetController,
-// audioController, the shared text table and the game scene's gates. Main
-// thread only.
+// widget_outoflives, widget_buyCoins, widget_buyOffer, widget_settings,
+// widget_slotMachine, the engine's scroll view, spriteSheetController, audioController, the shared text table and
+// the game scene's gates. Main thread only.
 #pragma once
 
 #include <functional>
@@ -109,8 +112,9 @@ class Scene2Map final : public engine::Scene {
 
   // The door road, from a tap on the open door of `levelId`.
   void doorTapped(int levelId);
-  // Builds and shows the nut shop over the map (the out-of-lives dialog's
-  // way to it).
+  // Builds and shows the nut shop over the map, with no close action (the
+  // out-of-lives dialog's way to it, and what the nut icon's tap will do).
+  // Refused while a nut shop is there.
   void openNutShop();
   // What a tap on the daily-spin button does (the button, its arming and
   // its removal belong to the side features): opens the slot machine in
@@ -118,6 +122,10 @@ class Scene2Map final : public engine::Scene {
   // with a free draw - and stores the wall-clock second under `lastSpin`.
   // Refused while a machine is open.
   void openDailySpin();
+  // What a tap on the settings gear does (the gear and its bounce belong
+  // to the side features): opens the settings panel in the map's view.
+  // Refused while one is open.
+  void openSettings();
   // What a tap on the achievements monitor does: the gates close silently
   // and 600 ms later the achievements screen comes. Ignored once the map
   // is busy (a door road or an earlier tap under way), so that two scene
@@ -127,6 +135,9 @@ class Scene2Map final : public engine::Scene {
   // Read-outs for tests and tools.
   bool busy() const { return busy_; }
   int offerCode() const { return offerCode_; }
+  // The visit's offer (0 to 6, 0 for none), shown at the door road's
+  // continuation; the map's build chooses it, tests may set it.
+  void setOfferCode(int code) { offerCode_ = code; }
   int highestOpenDoor() const { return highestOpenDoor_; }
   int totalStars() const { return totalStars_; }
   const engine::Ref<engine::ScrollView>& scrollView() const { return scrollView_; }

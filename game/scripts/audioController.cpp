@@ -74,13 +74,11 @@ const std::array<SoundFile, 36> kSoundFiles = {{
 constexpr const char* kMenuMusicFile = "audio/mp3/PlayMenu_Loop.mp3";
 constexpr const char* kGameMusicFile = "audio/mp3/Hall of the mountain King -Vantorel.mp3";
 
-// A switch is on when nothing is stored or true is stored; any other value
-// counts as off.
-bool switchOn(const std::optional<engine::Json>& stored) {
+}  // namespace
+
+bool storedSwitchOn(const std::optional<engine::Json>& stored) {
   return !stored || (stored->is_boolean() && stored->get<bool>());
 }
-
-}  // namespace
 
 AudioController::AudioController(engine::audio::AudioService& service, engine::Timers& timers,
                                  std::shared_ptr<const State> state)
@@ -122,11 +120,11 @@ void AudioController::loadFiles() {
 }
 
 void AudioController::updateVolume() {
-  const bool musicOn = switchOn(localStorage().read(LocalStorage::Keys::volumeMusic));
+  const bool musicOn = storedSwitchOn(localStorage().read(LocalStorage::Keys::volumeMusic));
   service_.setVolume(kMusicChannel, musicOn ? kMusicOnVolume : 0.0f);
   service_.setVolume(kElectricChannel, musicOn ? kElectricOnVolume : 0.0f);
 
-  const bool effectsOn = switchOn(localStorage().read(LocalStorage::Keys::volumeSounds));
+  const bool effectsOn = storedSwitchOn(localStorage().read(LocalStorage::Keys::volumeSounds));
   soundsSwitch_ = effectsOn;
   service_.setVolume(kCogsChannel, effectsOn ? kCogsOnVolume : 0.0f);
   for (Channel c : {kWaterChannel, Channel{2}, Channel{3}, Channel{4}, Channel{5}, Channel{6},

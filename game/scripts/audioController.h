@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "engine/audio/audio_service.h"
+#include "engine/base/json.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/timers.h"
 #include "main.h"
@@ -173,6 +174,10 @@ class AudioController {
   // Keys the deferred load: dropped with the controller.
   engine::Lifetime lifetime_;
 };
+
+// How a stored sound switch (`volumeMusic`, `volumeSounds`) reads: on when
+// nothing or true is stored, off for any other value.
+bool storedSwitchOn(const std::optional<engine::Json>& stored);
 
 // The program's one controller, installed by start-up (over the real audio
 // service and the runtime's timers) with an engine::ServiceGuard; tests

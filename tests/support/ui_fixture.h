@@ -123,6 +123,32 @@ class UiFixture : public runtest::StoreFixture {
   std::optional<engine::ServiceGuard<engine::device::LocalNotifications>> notificationsGuard_;
 };
 
+// A group on the stage for a panel to open in, over a full-screen
+// rectangle that counts the taps and touches reaching it: what lies behind
+// the panel.
+class PanelFixture : public UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    parent = rt().stage().emplace<engine::Group>();
+    behind = parent->emplace<engine::Rect>(768, 1382);
+    behind->x = 384;
+    behind->y = 691;
+    behind->onTap = [this](const engine::TapEvent&) {
+      ++tapsBehind;
+      return true;
+    };
+    behind->onTouch = [this](const engine::TouchEvent&) {
+      ++touchesBehind;
+      return true;
+    };
+  }
+
+  engine::Ref<engine::Group> parent;
+  engine::Ref<engine::Rect> behind;
+  int tapsBehind = 0, touchesBehind = 0;
+};
+
 // Screen pictures for review: an offscreen runtime of a 720 x 1280 (16:9)
 // device with that device's display globals, drawn with the real atlases
 // and fonts; savePicture writes a PNG of an object into the build folder.

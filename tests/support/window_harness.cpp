@@ -187,6 +187,12 @@ struct Game::Impl {
                            (*b)[3].get<float>(), o.value("visible", false)};
       }
     }
+    if (auto channels = j.find("channels"); channels != j.end() && channels->is_array()) {
+      for (const auto& c : *channels) {
+        if (!c.is_object()) continue;
+        s.channels.push_back({c.value("volume", 0.0f), c.value("playing", false)});
+      }
+    }
     last = s;
     return true;
   }
@@ -553,5 +559,21 @@ const std::string& Game::documentsDir() const {
 }
 std::string Game::log() const { return impl_->log(); }
 const std::vector<std::string>& Game::failures() const { return impl_->failures; }
+
+bool passTheStory(Game& game, const std::function<void(int page)>& onPage) {
+  constexpr const char* kRun = "scenes.scene1_main";
+  constexpr int kMostPages = 12;
+  if (!game->waitFor([](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); },
+                     "the story or the run")) {
+    return false;
+  }
+  for (int page = 0; page < kMostPages && game->status().scene != kRun; ++page) {
+    if (onPage) onPage(page);
+    if (!game->objectPlace("storyLayer")) break;
+    game->tap(384, 691);  // anywhere on the page turns it
+    game->waitFrames(10);
+  }
+  return game->waitForScene(kRun);
+}
 
 }  // namespace testwindow

@@ -26,7 +26,7 @@
 //   (in the sanitizer build without its leak check: see the .cpp) and a
 //   status report (VANTOREL_TEST_REPORT, see game/entry.cpp): after
 //   every frame the program writes its frame count, window size, canvas
-//   mapping, shown band, scene, overlay and window id.
+//   mapping, shown band, scene, overlay, window id and sound channels.
 // - Input goes in at logical canvas coordinates and is turned into window
 //   pixels through the mapping the program itself reported, so it lands
 //   where it means whatever the window's size and bars. Events are XTest
@@ -82,10 +82,17 @@ struct Options {
   std::function<void(const std::string& documentsDir)> prepareDocuments;
 };
 
-// Where a watched object is (canvas units).
+// Where a watched object is (canvas units); visible when it and every
+// group above it is shown.
 struct ObjectPlace {
   float x = 0, y = 0, w = 0, h = 0;
   bool visible = false;
+};
+
+// One sound channel of the program (channels count from 1).
+struct ChannelState {
+  float volume = 0;
+  bool playing = false;
 };
 
 // The program's report of one frame.
@@ -98,6 +105,11 @@ struct Status {
   bool transitioning = false;
   unsigned long window = 0;
   std::map<std::string, ObjectPlace> objects;  // the watched ones that exist
+  std::vector<ChannelState> channels;          // [0] is channel 1
+  // Channel `c` (from 1); silent and stopped for one the program lacks.
+  ChannelState channel(int c) const {
+    return c >= 1 && c <= static_cast<int>(channels.size()) ? channels[c - 1] : ChannelState{};
+  }
   // Canvas point -> window pixel, as the program maps it.
   float toPixelX(float x) const { return x * contentScale + offsetX; }
   float toPixelY(float y) const { return y * contentScale + offsetY; }
@@ -168,5 +180,11 @@ class Game {
 
 // Where screenshots go: <build>/screenshots (made on first use).
 std::string screenshotDir();
+
+// After a door tap: taps through the level's story pages, if it has any
+// (the program must watch "storyLayer"), until the game scene is current.
+// `onPage`, when given, runs with the page's number before its tap. False,
+// with the reason in failures(), when the run never comes.
+bool passTheStory(Game& game, const std::function<void(int page)>& onPage = {});
 
 }  // namespace testwindow

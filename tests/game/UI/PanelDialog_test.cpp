@@ -13,23 +13,8 @@ namespace {
 
 using State = game::PanelDialog::State;
 
-class PanelDialogTest : public uitest::UiFixture {
+class PanelDialogTest : public uitest::PanelFixture {
  protected:
-  void SetUp() override {
-    UiFixture::SetUp();
-    parent = rt().stage().emplace<engine::Group>();
-    behind = parent->emplace<engine::Rect>(768, 1382);
-    behind->x = 384;
-    behind->y = 691;
-    behind->onTap = [this](const engine::TapEvent&) {
-      ++tapsBehind;
-      return true;
-    };
-    behind->onTouch = [this](const engine::TouchEvent&) {
-      ++touchesBehind;
-      return true;
-    };
-  }
   // Opens a dialog with one content button at (384, 600) that closes it.
   bool openDialog(bool dim) {
     game::PanelDialog::Spec spec;
@@ -66,9 +51,6 @@ class PanelDialogTest : public uitest::UiFixture {
   }
 
   game::PanelDialog frame;
-  engine::Ref<engine::Group> parent;
-  engine::Ref<engine::Rect> behind;
-  int tapsBehind = 0, touchesBehind = 0;
   std::vector<std::string> log;
 };
 

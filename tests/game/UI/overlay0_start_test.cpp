@@ -14,6 +14,7 @@
 
 #include "config.h"
 #include "UI/overlay0_start.h"
+#include "UI/widget_buyboosts.h"
 #include "UI/overlayFrame.h"
 #include "engine/base/log.h"
 #include "scripts/readcsv.h"
@@ -289,7 +290,10 @@ TEST_F(StartOverlay, ABoughtPackShowsAtOnceAndLeavesTheRestAlone) {
   EXPECT_EQ(ov()->stage(), Stage::Ready);
 }
 
-TEST_F(StartOverlay, APillTapAsksTheShopForItsKindUntilPlay) {
+// A pill icon opens the power-up shop for its kind over the overlay; a
+// pack bought there shows in the row at once. After Play no icon opens it.
+TEST_F(StartOverlay, APillTapOpensTheShopForItsKindUntilPlay) {
+  dataControl().coinPrizeCollected(30);
   showOver(pills(true, true, false, false));
   auto tapIcon = [this](const char* frame) {
     auto icon = engine::findByName(*ov()->powerUpGroup(), frame);
@@ -299,17 +303,29 @@ TEST_F(StartOverlay, APillTapAsksTheShopForItsKindUntilPlay) {
     step();
   };
   stepTo(1000);  // the bottom panel is in; the controls are still coming
-  {
-    engine::log::Capture log;
-    tapIcon("04_power_Teleport");
-    EXPECT_TRUE(log.contains("power-up shop is not built yet; nothing opens for Sh"));
-  }
-  stepTo(game::kStartControlsReadyMs);
+  tapIcon("04_power_Teleport");
+  const game::PanelDialog& shop = game::widget_buyboosts().frame();
+  ASSERT_TRUE(shop.exists());
+  EXPECT_TRUE(shop.group->parent() == &ov()->view()) << "over the overlay";
+  auto description = engine::findByName(*shop.group, "powerUpDescription").as<engine::Text>();
+  ASSERT_TRUE(description);
+  EXPECT_EQ(description->text(), "Shield pill: a force field guards your robot for 10 seconds.");
+  tapIcon("02_power_Kill");
+  EXPECT_TRUE(engine::findByName(*shop.group, "04_power_Teleport")) << "one shop at a time";
+  stepTo(1000 + game::PanelDialog::kOpeningMs + 100);
+  ASSERT_EQ(shop.state(), game::PanelDialog::State::Open);
+  rt().input().injectTap(game::WidgetBuyBoosts::kBuyX, game::WidgetBuyBoosts::rowY(1));
+  step();
+  EXPECT_EQ(textOf("stock_Sh"), "x3") << "the row shows the pack at once";
+  EXPECT_EQ(textOf("stock_PP"), "x0");
+  EXPECT_EQ(dataControl().totalCoins, 6);
+  stepTo(1000 + game::PanelDialog::kOpeningMs + 100 + 1100);
+  EXPECT_FALSE(shop.exists());
+  stepTo(std::max(rt().timeMs() - t0_, game::kStartControlsReadyMs));
   tapPlay();
   step();
-  engine::log::Capture log;
   tapIcon("02_power_Kill");
-  EXPECT_FALSE(log.contains("power-up shop")) << "no shop once Play was tapped";
+  EXPECT_FALSE(shop.exists()) << "no shop once Play was tapped";
 }
 
 TEST_F(StartOverlay, ClosesThenRevealsItsControlsOnTheFrameClock) {

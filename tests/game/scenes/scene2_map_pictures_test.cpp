@@ -8,31 +8,18 @@
 #include "UI/widget_outoflives.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/scene2_map.h"
-#include "support/ui_fixture.h"
+#include "support/map_pictures.h"
 
 namespace {
 
 using game::dataControl;
 
-class MapPictures : public uitest::PictureFixture {
+class MapPictures : public uitest::MapPictures {
  protected:
-  void SetUp() override {
-    PictureFixture::SetUp();
-    game::registerRunScenes(rt().scenes());
-  }
   void TearDown() override {
     game::widget_outoflives().DestroySettings();
-    PictureFixture::TearDown();
+    uitest::MapPictures::TearDown();
   }
-  game::Scene2Map* map() {
-    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
-  }
-  void enterMap() {
-    rt().scenes().gotoScene(game::kScene2MapName);
-    stepFor(1600);  // the gates are open
-    ASSERT_NE(map(), nullptr);
-  }
-  void save(const std::string& file) { savePicture(map()->viewRef(), file); }
   void tapDoor(int id) {
     auto d = find(map()->scrollView()->content(), "door" + std::to_string(id));
     ASSERT_TRUE(d);

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "UI/widget_buyCoins.h"
+#include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
+#include "UI/widget_settings.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "scenes/game/dataControl.h"
@@ -34,6 +37,9 @@ class MapHub : public uitest::UiFixture {
   }
   void TearDown() override {
     game::widget_outoflives().DestroySettings();
+    game::widget_buyCoins().destroy();
+    game::widget_buyOffer().destroy();
+    game::widget_settings().DestroySettings();
     UiFixture::TearDown();
   }
   // Wins levels 0 to n - 1 (no best times).
@@ -171,6 +177,86 @@ TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
   EXPECT_EQ(dataControl().levelId, 1);
 }
 
+// What the gear's tap will do: the settings panel over the map, once.
+TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
+  enterMap();
+  stepFor(1500);
+  map()->openSettings();
+  const game::PanelDialog& frame = game::widget_settings().frame();
+  ASSERT_EQ(frame.state(), game::PanelDialog::State::Opening);
+  EXPECT_TRUE(frame.group->parent() == &map()->view());
+  EXPECT_TRUE(frame.backRect) << "the map is dimmed";
+  const engine::Ref<engine::Group> first = frame.group;
+  map()->openSettings();
+  EXPECT_TRUE(frame.group == first);
+  stepFor(1400);
+  EXPECT_EQ(frame.state(), game::PanelDialog::State::Open);
+  EXPECT_FALSE(map()->busy()) << "no door road is started";
+}
+
+// What the nut icon's tap will do: the nut shop over the map, once; its
+// nuts stored at the tap, and the map takes taps again once it has gone.
+TEST_F(MapHub, OpenNutShopOpensTheShopOverTheMapOnce) {
+  enterMap();
+  stepFor(1500);
+  dataControl().totalCoins = 5;
+  map()->openNutShop();
+  const game::ShopPanel& shop = game::widget_buyCoins().panel();
+  ASSERT_EQ(shop.state(), game::ShopPanel::State::Opening);
+  EXPECT_TRUE(shop.coinGroup->parent() == &map()->view());
+  const engine::Ref<engine::Group> first = shop.coinGroup;
+  map()->openNutShop();
+  EXPECT_TRUE(shop.coinGroup == first);
+  stepFor(1400);
+  ASSERT_EQ(shop.state(), game::ShopPanel::State::Open);
+  tap(game::WidgetBuyCoins::buyScreenX(), game::WidgetBuyCoins::buyScreenY(3));
+  EXPECT_EQ(dataControl().totalCoins, 105);
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(105));
+  stepFor(1040);
+  EXPECT_FALSE(shop.exists());
+  EXPECT_FALSE(map()->busy()) << "no door road is started";
+  tapDoor(0);
+  EXPECT_TRUE(map()->busy()) << "the doors take taps again";
+}
+
+// A due offer: recorded as shown at the door's tap, its panel over the map,
+// and the gates close only once it has gone, taken or declined.
+class MapOffer : public MapHub, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MapOffer, TheGatesCloseOnceTheOfferPanelHasGone) {
+  const bool take = GetParam();
+  complete(1);
+  enterMap();
+  stepFor(1500);
+  map()->setOfferCode(4);
+  bringIntoView(1);
+  step();
+  tapDoor(1);  // level 1 has no story
+  EXPECT_TRUE(dataControl().isOfferShown("4"));
+  EXPECT_FALSE(dataControl().isOfferShown("1"));
+  const game::ShopPanel& panel = game::widget_buyOffer().panel();
+  ASSERT_EQ(panel.state(), game::ShopPanel::State::Opening);
+  EXPECT_TRUE(panel.coinGroup->parent() == &map()->view());
+  const float gateY = map()->gates().top->y;
+  stepFor(1400);
+  const float hiddenUp = game::kPanelHalfOpenOffset - game::ShopPanel::kContentRise;
+  if (take) {
+    tap(game::WidgetBuyOffer::buyScreenX(), game::WidgetBuyOffer::buyScreenY());
+  } else {
+    tap(game::ShopPanel::kCloseXX, game::ShopPanel::kCloseXY + hiddenUp);
+  }
+  stepFor(900);
+  EXPECT_FLOAT_EQ(map()->gates().top->y, gateY) << "the gates wait for the panel";
+  stepFor(200);
+  EXPECT_FALSE(panel.exists());
+  EXPECT_NE(map()->gates().top->y, gateY) << "and close once it has gone";
+  stepFor(700);
+  EXPECT_EQ(current(), game::kScene1MainName);
+  EXPECT_EQ(dataControl().getPowerPill(), take ? 20 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenOrDeclined, MapOffer, ::testing::Bool());
+
 TEST_F(MapHub, DoorOneReadsItsStoryPageByPageThenEntersTheLevel) {
   enterMap();
   tapDoor(0);
@@ -302,12 +388,29 @@ TEST_F(OutOfLives, FortyNutsOfferTheNutShopFortyOneTheRefill) {
   auto text = dialogPart("outOfLivesText").as<engine::Text>();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "Out of lives!\nWait for new ones or refill them now.");
-  tap(384, 800);  // opens the (not yet built) nut shop and closes at once
+  tap(384, 800);  // opens the nut shop and closes at once
   EXPECT_EQ(game::widget_outoflives().frame().state(), game::PanelDialog::State::Closing);
+  const game::ShopPanel& nutShop = game::widget_buyCoins().panel();
+  EXPECT_EQ(nutShop.state(), game::ShopPanel::State::Opening) << "slides in as the dialog slides out";
+  ASSERT_TRUE(nutShop.coinGroup);
+  EXPECT_TRUE(nutShop.coinGroup->parent() == &map()->view()) << "over the map";
   stepFor(1040);
   EXPECT_FALSE(game::widget_outoflives().frame().exists());
   EXPECT_EQ(dataControl().totalCoins, 40);
   EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+  // A pack taken, the nut shop gone: the dialog does not come back and the
+  // lives are as they were; the player taps a door again.
+  stepFor(400);
+  ASSERT_EQ(nutShop.state(), game::ShopPanel::State::Open);
+  tap(game::WidgetBuyCoins::buyScreenX(), game::WidgetBuyCoins::buyScreenY(1));
+  EXPECT_EQ(dataControl().totalCoins, 65);
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(65));
+  stepFor(1040);
+  EXPECT_FALSE(nutShop.exists());
+  EXPECT_FALSE(game::widget_outoflives().frame().exists());
+  EXPECT_EQ(dataControl().getNumberOfLives(), 0);
+  tapDoor(0);
+  EXPECT_TRUE(game::widget_outoflives().frame().exists()) << "the doors take taps again";
 }
 
 TEST_F(OutOfLives, TheRefillSetsTheLifeClockBackAndLeavesOneNut) {

@@ -11,26 +11,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <map>
 #include <string>
 
-#include <unistd.h>  // getpid: one folder per test process
-
-#include "engine/base/paths.h"
-#include "scripts/localStorage.h"
 #include "support/level_files.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
+#include "support/window_levels.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testwindow::Game;
 using testwindow::Status;
 
 constexpr const char* kMap = "scenes.scene2_map";
-constexpr const char* kRun = "scenes.scene1_main";
 constexpr const char* kStartOverlay = "UI.overlay0_start";
 constexpr const char* kEndOverlay = "UI.overlay1_death";
 // Watched objects: the doors, the story, Play, the robot, the end overlay's
@@ -57,67 +50,13 @@ game::LevelSettings lostLevel() {
   return level;
 }
 
-// A resource folder that is the build's own (linked) but for the levels
-// given, and a documents folder whose store says the tutorial is done.
-class Folders {
- public:
-  explicit Folders(const std::map<int, game::LevelSettings>& levels) {
-    const fs::path built = engine::paths::resourceDir();
-    root_ = fs::temp_directory_path() / ("vantorel_window_overlays_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    const fs::path res = root_ / "resources";
-    linkAllBut(built, res, "scenes");
-    linkAllBut(built / "scenes", res / "scenes", "levels");
-    linkAllBut(built / "scenes" / "levels", res / "scenes" / "levels", "");
-    for (const auto& [id, level] : levels) {
-      fs::remove(res / "scenes" / "levels" / ("level" + std::to_string(id) + ".json"));
-      runtest::writeLevelFile((res / "scenes" / "levels").string(), id, level);
-    }
-    fs::create_directories(docs());
-    game::resetLocalStorage(docs().string());
-    game::localStorage().write(game::LocalStorage::Keys::tutorialStage, 6);
-    game::resetLocalStorage();
-  }
-  ~Folders() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);  // the links go, not what they point at
-  }
-  std::map<std::string, std::string> env() const {
-    return {{"VANTOREL_RESOURCE_DIR", (root_ / "resources").string()},
-            {"VANTOREL_DOCUMENTS_DIR", docs().string()}};
-  }
-
- private:
-  fs::path docs() const { return root_ / "documents"; }
-  static void linkAllBut(const fs::path& from, const fs::path& to, const std::string& except) {
-    fs::create_directories(to);
-    for (const auto& entry : fs::directory_iterator(from)) {
-      if (entry.path().filename() == except) continue;
-      fs::create_symlink(entry.path(), to / entry.path().filename());
-    }
-  }
-  fs::path root_;
-};
-
-// Taps through the story pages, if the door has any, until the run shows.
-void passTheStory(Game& game) {
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
-  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
-    if (!game->objectPlace("storyLayer")) break;
-    game->tap(384, 691);
-    game->waitFrames(10);
-  }
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
-}
-
 // From a door on the map to a run under way: the story, the start overlay,
 // Play once it shows (a screenshot of the overlay first, when named).
 void enterAndPlay(Game& game, const std::string& door, const std::string& shot = {}) {
   ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
   ASSERT_TRUE(game->tapObject(door)) << game->log();
-  passTheStory(game);
+  ASSERT_TRUE(testwindow::passTheStory(game)) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
   ASSERT_TRUE(game->waitFor(
       [](const Status& s) {
@@ -151,10 +90,11 @@ void endWith(Game& game, const std::string& label, const std::string& shot) {
 }
 
 TEST(OverlaysWindow, ALevelWonAndALevelLostFromTheMapAndBack) {
-  const Folders folders({{0, wonLevel()}, {1, lostLevel()}});
-  Game game = Game::start({.env = folders.env(),
+  const testwindow::LevelResources resources({{0, wonLevel()}, {1, lostLevel()}});
+  Game game = Game::start({.env = resources.env(),
                            .watch = {"door0", "door1", "storyLayer", kPlay, kRobot, kResult,
-                                     "label_continue", "label_map"}});
+                                     "label_continue", "label_map"},
+                           .prepareDocuments = testwindow::storing({{"tutorialStage", 6}})});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
 
   // Won: the robot is sent up whenever it runs under a hole, until the door.

@@ -101,15 +101,9 @@ TEST(Window, StartsAndShowsTheWholeBandAtEveryWindowShape) {
   ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
   ASSERT_TRUE(game->tapObject("door0")) << game->log();
   // Level 0's story comes first: a tap turns each page.
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
-  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
+  ASSERT_TRUE(testwindow::passTheStory(game, [&game](int page) {
     if (page == 1) game->screenshot("window_story");
-    if (!game->objectPlace("storyLayer")) break;
-    game->tap(384, 691);
-    game->waitFrames(10);
-  }
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
+  })) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
   ASSERT_TRUE(game->tapObject(kPlay)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return s.overlay.empty(); }, "the start overlay gone"))
