@@ -7,26 +7,26 @@
 namespace game {
 namespace {
 
-constexpr const char* kRemote = "remote";
-constexpr const char* kRemoteRegistration = "remoteRegistration";
+constexpr const char* kRemote = engine::device::PushService::kRemote;
+constexpr const char* kRemoteRegistration = engine::device::PushService::kRemoteRegistration;
 // Where a "remoteRegistration" event carries the device token.
 constexpr const char* kTokenField = "token";
 
 }  // namespace
 
 PushController::PushController(engine::device::LocalNotifications& notifications,
-                               engine::device::DeviceInfo& device,
-                               PushRegistrationRequest pushRegistration)
-    : notifications_(notifications), device_(device), pushRegistration_(std::move(pushRegistration)) {
-  // The backend client is loaded with this module once it exists; it reads
-  // the stored session token itself.
+                               engine::device::PushService& push,
+                               engine::device::DeviceInfo& device)
+    : notifications_(notifications), push_(push), device_(device) {
   // The listener holds the controller only through its lifetime key, so a
   // notification after the controller is gone does nothing.
   PushController* self = this;
   const engine::LifetimeToken alive = lifetime_.token();
-  notifications_.setListener([self, alive](const engine::device::NotificationEvent& event) {
+  auto listener = [self, alive](const engine::device::NotificationEvent& event) {
     if (!alive.expired()) self->notificationListener(event);
-  });
+  };
+  notifications_.setListener(listener);
+  push_.setListener(listener);
 
   const std::optional<engine::Json> approved = localStorage().read(LocalStorage::Keys::pushApproved);
   if (approved && approved->is_boolean() && approved->get<bool>()) registerForPushNotifications();
@@ -65,13 +65,7 @@ void PushController::tryRegister() {
   sender_(device_.platformName());
 }
 
-void PushController::registerForPushNotifications() {
-  if (pushRegistration_) {
-    pushRegistration_();
-    return;
-  }
-  engine::log::print("push: registration asked for; this platform has no push service");
-}
+void PushController::registerForPushNotifications() { push_.registerForRemoteNotifications(); }
 
 PushController& pushController() { return engine::Service<PushController>::get(); }
 
