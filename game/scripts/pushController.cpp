@@ -1,5 +1,9 @@
 #include "scripts/pushController.h"
 
+#include <charconv>  // Required for: std::from_chars (an effect stored as text)
+#include <cmath>
+#include <limits>
+
 #include "engine/base/log.h"
 #include "engine/base/service.h"
 #include "scripts/localStorage.h"
@@ -13,6 +17,49 @@ constexpr const char* kRemoteRegistration = engine::device::PushService::kRemote
 constexpr const char* kTokenField = "token";
 
 }  // namespace
+
+namespace {
+
+std::optional<std::string> textField(const engine::Json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<int> wholeNumber(double value) {
+  if (!std::isfinite(value) || value != std::floor(value)) return std::nullopt;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+std::optional<int> effectField(const engine::Json& record) {
+  auto it = record.find("effect");
+  if (it == record.end()) return std::nullopt;
+  if (it->is_number()) return wholeNumber(it->get<double>());
+  if (!it->is_string()) return std::nullopt;
+  const std::string text = it->get<std::string>();
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first < last && *first == ' ') ++first;
+  while (last > first && last[-1] == ' ') --last;
+  double value = 0;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return wholeNumber(value);
+}
+
+}  // namespace
+
+std::optional<PendingNotification> PendingNotification::fromStored(const engine::Json& stored) {
+  if (!stored.is_object()) return std::nullopt;
+  PendingNotification n;
+  n.title = textField(stored, "title");
+  n.message = textField(stored, "message");
+  n.effect = effectField(stored);
+  return n;
+}
 
 PushController::PushController(engine::device::LocalNotifications& notifications,
                                engine::device::PushService& push,

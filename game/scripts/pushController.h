@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/json.h"
@@ -33,6 +34,25 @@
 #include "engine/device/push_service.h"
 
 namespace game {
+
+// The message waiting to be shown, stored as one record under
+// `pendingNotification` ({title, message, effect}, fields as the push
+// message brought them; a later message replaces an earlier one).
+struct PendingNotification {
+  // What closing the doctor's message panel does; any other value, or
+  // none, is a plain message.
+  static constexpr int kEffectClaimNuts = 2;
+  static constexpr int kEffectToForge = 3;
+
+  std::optional<std::string> title;
+  std::optional<std::string> message;
+  std::optional<int> effect;
+
+  // The stored value read as outside input: nothing unless it is a record.
+  // `title` and `message` count only as texts; `effect` as a whole number
+  // or a text holding one (" 2", "3"); anything else is absent.
+  static std::optional<PendingNotification> fromStored(const engine::Json& stored);
+};
 
 class PushController {
  public:

@@ -196,4 +196,34 @@ TEST_F(PushControllerTest, ThePlatformDeliversMessagesAndTokensBetweenFrames) {
   EXPECT_EQ(platformPush_.pendingCount(), 0u);
 }
 
+TEST(PendingNotification, TheStoredRecordIsReadAsOutsideInput) {
+  using game::PendingNotification;
+  struct Case {
+    engine::Json stored;
+    std::optional<int> effect;
+  };
+  for (const Case& c : {Case{{{"effect", 2}}, 2}, Case{{{"effect", 3.0}}, 3},
+                        Case{{{"effect", "2"}}, 2}, Case{{{"effect", " 3 "}}, 3},
+                        Case{{{"effect", "2x"}}, std::nullopt}, Case{{{"effect", ""}}, std::nullopt},
+                        Case{{{"effect", 2.5}}, std::nullopt}, Case{{{"effect", true}}, std::nullopt},
+                        Case{{{"effect", 1e300}}, std::nullopt}, Case{{{"effect", "nan"}}, std::nullopt},
+                        Case{{{"effect", nullptr}}, std::nullopt}, Case{{{"effect", {1, 2}}}, std::nullopt},
+                        Case{{{"effect", -7}}, -7}, Case{engine::Json::object(), std::nullopt}}) {
+    const auto read = PendingNotification::fromStored(c.stored);
+    ASSERT_TRUE(read) << c.stored.dump();
+    EXPECT_EQ(read->effect, c.effect) << c.stored.dump();
+  }
+
+  const auto full = PendingNotification::fromStored({{"title", "T"}, {"message", "M"}, {"effect", 3}});
+  EXPECT_EQ(full->title, "T");
+  EXPECT_EQ(full->message, "M");
+  const auto odd = PendingNotification::fromStored({{"title", 5}, {"message", {{"a", 1}}}});
+  EXPECT_FALSE(odd->title);
+  EXPECT_FALSE(odd->message);
+  for (const engine::Json& notARecord : {engine::Json("text"), engine::Json(2), engine::Json::array(),
+                                         engine::Json(nullptr)}) {
+    EXPECT_FALSE(PendingNotification::fromStored(notARecord)) << notARecord.dump();
+  }
+}
+
 }  // namespace
