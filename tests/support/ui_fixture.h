@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "engine/base/service.h"
@@ -67,16 +68,23 @@ class UiFixture : public runtest::StoreFixture {
   engine::audio::NullAudioBackend& backend() {
     return services_->audioBackend();
   }
+  // The file names (without folders) of the sounds started since the last
+  // clearCalls(), in order.
+  std::vector<std::string> played() {
+    std::vector<std::string> files;
+    for (const std::string& call : backend().calls()) {
+      const auto at = call.find(" sound=");
+      if (call.rfind("play ", 0) != 0 || at == std::string::npos) continue;
+      const std::string& path = backend().soundPath(std::atoi(call.c_str() + at + 7));
+      files.push_back(path.substr(path.find_last_of('/') + 1));
+    }
+    return files;
+  }
   // How often a sound whose file name holds `name` was started since the
   // last clearCalls().
   int plays(const std::string& name) {
     int n = 0;
-    for (const std::string& call : backend().calls()) {
-      const auto at = call.find(" sound=");
-      if (call.rfind("play ", 0) != 0 || at == std::string::npos) continue;
-      const int id = std::atoi(call.c_str() + at + 7);
-      if (backend().soundPath(id).find(name) != std::string::npos) ++n;
-    }
+    for (const std::string& file : played()) n += file.find(name) != std::string::npos ? 1 : 0;
     return n;
   }
 

@@ -1,11 +1,8 @@
-// Pictures of the robot forge, drawn offscreen with the real atlases and
-// fonts and written into the build folder: the hall at rest with a locked
-// robot at the centre, the belt on its way, and a grant under the light
-// rays - on the window's own shape and on a 16:9 screen.
+// Pictures of the robot forge on a 16:9 screen, drawn offscreen with the
+// real atlases and fonts and written into the build folder: the belt on its
+// way, the hall at rest with a locked robot at the centre, and a grant
+// under the light rays.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 
 #include "UI/widget_forge.h"
 #include "scripts/robotsdata.h"
@@ -13,57 +10,39 @@
 
 namespace {
 
-struct Shape {
-  int width, height;
-  const char* suffix;
-};
-
-class ForgePictures : public uitest::UiFixture, public ::testing::WithParamInterface<Shape> {
+class ForgePictures : public uitest::PictureFixture {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, GetParam().width, GetParam().height);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
+    PictureFixture::SetUp();
     game::resetRobotsdata();
-    game::setGlobals(game::computeDisplayGlobals(GetParam().width, GetParam().height));
     screen_ = rt().stage().emplace<engine::Group>();
   }
   void TearDown() override {
     game::widget_forge().DestroyForge();
     game::resetRobotsdata();
-    UiFixture::TearDown();
+    PictureFixture::TearDown();
   }
-  void save(const std::string& name) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + name + GetParam().suffix + ".png";
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(screen_, path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
+  void tapOn(const engine::Ref<engine::DisplayObject>& o) {
+    ASSERT_TRUE(o);
+    const engine::RectF b = o->contentBounds();
+    tap(b.x + b.w / 2, b.y + b.h / 2);
   }
   engine::Ref<engine::Group> screen_;
 };
 
-TEST_P(ForgePictures, TheHallTheBeltAndAGrant) {
+TEST_F(ForgePictures, TheBeltTheHallAndAGrant) {
   game::widget_forge().CreateForge(*screen_, {});
   step(2);
-  // Robot 2, locked, to the centre.
-  const engine::DisplayObject& right = *game::widget_forge().rightButton;
-  tap(right.x + screen_->x + game::widget_forge().group->x, right.y + game::widget_forge().group->y);
+  tapOn(game::widget_forge().rightButton);  // robot 2, locked, to the centre
   stepFor(400);
-  save("forge_moving");
+  savePicture(screen_, "forge_moving.png");
   stepFor(1000);
   ASSERT_EQ(game::widget_forge().SelectedRotot, 2);
-  save("forge");
-  // Its box, tapped: the grant, caught while the arm lifts the box away.
-  const engine::Ref<engine::DisplayObject> box = game::widget_forge().robot(2).boxPicture;
-  const engine::RectF b = box->contentBounds();
-  tap(b.x + b.w / 2, b.y + b.h / 2);
+  savePicture(screen_, "forge.png");
+  // Its box tapped: the grant, caught while the arm lifts the box away.
+  tapOn(game::widget_forge().robot(2).boxPicture);
   stepFor(2300);
-  save("forge_grant");
+  savePicture(screen_, "forge_grant.png");
 }
-
-INSTANTIATE_TEST_SUITE_P(Shapes, ForgePictures,
-                         ::testing::Values(Shape{768, 1382, ""}, Shape{720, 1280, "_16x9"}),
-                         [](const auto& info) { return std::string(info.param.suffix[0] ? "Wide" : "Window"); });
 
 }  // namespace

@@ -44,10 +44,7 @@ class Forge : public uitest::UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     game::resetRobotsdata();
-    backend_ = dynamic_cast<engine::audio::NullAudioBackend*>(&service_->backend());
-    ASSERT_NE(backend_, nullptr);
-    audio_->loadAllAudio();
-    stepFor(60);
+    loadSounds();
     ASSERT_TRUE(audio_->sounds.a28_Fanfare);
     auto record = restart_;
     rt().scenes().registerScene(game::kScene3RestartName,
@@ -85,19 +82,8 @@ class Forge : public uitest::UiFixture {
     step();
     ASSERT_EQ(forge().beltDirection(), 0);
   }
-  std::vector<std::string> played() const {
-    std::vector<std::string> out;
-    for (const std::string& line : backend_->calls()) {
-      const auto at = line.find(" sound=");
-      if (line.rfind("play ", 0) != 0 || at == std::string::npos) continue;
-      const std::string& path = backend_->soundPath(std::stoi(line.substr(at + 7)));
-      out.push_back(path.substr(path.find_last_of('/') + 1));
-    }
-    return out;
-  }
   int indexOf(const engine::Ref<engine::DisplayObject>& o) const { return forge().group->indexOf(*o); }
 
-  engine::audio::NullAudioBackend* backend_ = nullptr;
   std::shared_ptr<RestartRecord> restart_ = std::make_shared<RestartRecord>();
   engine::Ref<engine::Group> screen_;
   engine::Ref<engine::Rect> under_;
@@ -201,7 +187,7 @@ TEST_F(Forge, StepsGoRoundTheRingAtBothEnds) {
 TEST_F(Forge, OneStepTakesASecondAndTapsMeanwhileChangeNothing) {
   for (int r = 2; r <= 5; ++r) own(r);
   open(1);
-  backend_->clearCalls();
+  backend().clearCalls();
   tapOn(forge().rightButton);
   ASSERT_EQ(forge().SelectedRotot, 2);
   EXPECT_EQ(played(), (std::vector<std::string>{"25_Forge_MainConveyorBelt_Loop_2.mp3"}));
@@ -286,7 +272,7 @@ TEST_F(Forge, GrantingALockedRobotStoresItAndLiftsItsBox) {
   tapOn(forge().rightButton);
   waitForRest();
   ASSERT_EQ(forge().SelectedRotot, 2);
-  backend_->clearCalls();
+  backend().clearCalls();
   tapOn(forge().robot(2).boxPicture);
   EXPECT_TRUE(forge().blocking());
   EXPECT_EQ(game::localStorage().read("robotOwned_2"), Json(true));
@@ -408,7 +394,7 @@ TEST_F(Forge, NothingOfTheForgeRunsAfterItHasClosed) {
   tapOn(forge().robot(5).boxPicture);
   ASSERT_TRUE(forge().blocking());
   stepFor(300);
-  backend_->clearCalls();
+  backend().clearCalls();
   forge().DestroyForge();
   EXPECT_EQ(rt().tweens().running(), 0u);
   EXPECT_EQ(rt().timers().pending(), 0u);

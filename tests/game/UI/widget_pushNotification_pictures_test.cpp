@@ -4,9 +4,6 @@
 // and the push question.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
 #include "UI/widget_pushNotification.h"
 #include "scenes/scene2_map.h"
 #include "scripts/localStorage.h"
@@ -14,17 +11,10 @@
 
 namespace {
 
-constexpr int kPixelWidth = 720;
-constexpr int kPixelHeight = 1280;
-
-class DoctorPanelPictures : public uitest::UiFixture {
+class DoctorPanelPictures : public uitest::PictureFixture {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
+    PictureFixture::SetUp();
     game::registerRunScenes(rt().scenes());
     rt().scenes().gotoScene(game::kScene2MapName);
     stepFor(1600);  // the gates are open
@@ -32,15 +22,10 @@ class DoctorPanelPictures : public uitest::UiFixture {
   }
   void TearDown() override {
     game::widget_pushNotification().DestroyPushNotification();
-    UiFixture::TearDown();
+    PictureFixture::TearDown();
   }
   engine::Scene* map() { return rt().scenes().getScene(game::kScene2MapName); }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(map()->viewRef(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
-  }
+  void save(const std::string& file) { savePicture(map()->viewRef(), file); }
 };
 
 TEST_F(DoctorPanelPictures, AStoredMessageBeingTypedAndWhole) {

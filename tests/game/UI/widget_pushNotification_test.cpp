@@ -26,17 +26,14 @@ class DoctorPanel : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    backend_ = dynamic_cast<engine::audio::NullAudioBackend*>(&service_->backend());
-    ASSERT_NE(backend_, nullptr);
     // The clips end only when the test says so.
-    backend_->endOneShotsOnUpdate = false;
-    audio_->loadAllAudio();
+    backend().endOneShotsOnUpdate = false;
+    loadSounds();
     engine::audio::AudioService* service = service_.get();
     rt().addSystem([service](double) { service->update(); });
-    stepFor(60);
     ASSERT_TRUE(audio_->sounds.vonZauser_Intro);
-    game::installPushController(
-        std::make_unique<game::PushController>(notifications_, push_, device_));
+    installPlatform();
+    game::installPushController(std::make_unique<game::PushController>(*notifications_, push_, device_));
     screen_ = rt().stage().emplace<engine::Group>();
     under_ = screen_->emplace<engine::Rect>(768, 1382);
     under_->x = 384;
@@ -65,21 +62,16 @@ class DoctorPanel : public uitest::UiFixture {
     ASSERT_EQ(panel().stage(), Stage::Typing);
   }
   void tapMain() { tap(panel().mainButton->x, panel().mainButton->y); }
-  // The voice clips started, by file name, since the last clear.
-  std::vector<std::string> voices() const {
+  // The voice clips started since the last clearCalls(), in order.
+  std::vector<std::string> voices() {
     std::vector<std::string> out;
-    for (const std::string& line : backend_->calls()) {
-      const auto at = line.find(" sound=");
-      if (line.rfind("play ", 0) != 0 || at == std::string::npos) continue;
-      const std::string& path = backend_->soundPath(std::stoi(line.substr(at + 7)));
-      if (path.find("vonZauser") != std::string::npos) out.push_back(path.substr(path.find_last_of('/') + 1));
+    for (const std::string& file : played()) {
+      if (file.rfind("vonZauser", 0) == 0) out.push_back(file);
     }
     return out;
   }
   std::optional<Json> stored(const char* key) { return localStorage().read(key); }
 
-  engine::audio::NullAudioBackend* backend_ = nullptr;
-  engine::device::LocalNotifications notifications_{clock_};
   engine::device::PushService push_;
   engine::device::DeviceInfo device_;
   engine::Ref<engine::Group> screen_;
@@ -232,7 +224,7 @@ TEST_F(DoctorPanel, TheMessageIsTypedNineBytesASecondInWholeCharacters) {
 
 TEST_F(DoctorPanel, MessageModeSpeaksTheIntroAndFallsSilentWhenTheTextIsWhole) {
   store({{"title", "T"}, {"message", "Short"}});
-  backend_->clearCalls();
+  backend().clearCalls();
   open();
   stepFor(1200);
   EXPECT_TRUE(voices().empty()) << "no voice before the fade-in ends";
@@ -248,25 +240,25 @@ TEST_F(DoctorPanel, MessageModeSpeaksTheIntroAndFallsSilentWhenTheTextIsWhole) {
 
 TEST_F(DoctorPanel, AskModeChainsItsClipsWhileEachPlaysToItsEnd) {
   localStorage().deleteKey("pendingNotification");
-  backend_->clearCalls();
+  backend().clearCalls();
   openAndShow(true);
   stepFor(40);
   ASSERT_EQ(voices(), (std::vector<std::string>{"vonZauser_Intro.mp3"}));
   EXPECT_FLOAT_EQ(panel().talkAnimationInst->mainGroup()->alpha, 1);
 
-  backend_->finish(panel().voice.channel);
+  backend().finish(panel().voice.channel);
   step(2);
   EXPECT_EQ(voices().back(), "vonZauser_Laugh.mp3");
   EXPECT_FLOAT_EQ(panel().laughAnimationInst->mainGroup()->alpha, 1);
   EXPECT_FLOAT_EQ(panel().talkAnimationInst->mainGroup()->alpha, 0);
 
-  backend_->finish(panel().voice.channel);
+  backend().finish(panel().voice.channel);
   step(2);
   EXPECT_EQ(voices().back(), "vonZauser_WouldYouLikeToReceivePushNotifications.mp3");
   EXPECT_FLOAT_EQ(panel().talkAnimationInst->mainGroup()->alpha, 1);
   EXPECT_FLOAT_EQ(panel().laughAnimationInst->mainGroup()->alpha, 0);
 
-  backend_->finish(panel().voice.channel);
+  backend().finish(panel().voice.channel);
   step(2);
   EXPECT_TRUE(panel().talkAnimationInst->isPaused()) << "the question has been asked";
   EXPECT_FALSE(panel().laughAnimationInst->isPaused());
@@ -281,7 +273,7 @@ TEST_F(DoctorPanel, AStoppedClipEndsTheChainAndStoppingNeverCutsAnotherSound) {
   for (int i = 0; i < 6; ++i) audio_->play(audio_->sounds.a06_Panel1_ButtonPress);
   EXPECT_TRUE(service_->isPlaying(intro.channel));
   step(2);
-  backend_->clearCalls();
+  backend().clearCalls();
   tap(panel().noButton->x, panel().noButton->y);
   EXPECT_TRUE(service_->isPlaying(intro.channel)) << "the other sound plays on";
   step(3);
@@ -290,7 +282,7 @@ TEST_F(DoctorPanel, AStoppedClipEndsTheChainAndStoppingNeverCutsAnotherSound) {
 
 TEST_F(DoctorPanel, ACloseDuringTheFadeInStartsNoVoiceAndNoFrameStep) {
   store({{"title", "T"}, {"message", "Message"}, {"effect", 3}});
-  backend_->clearCalls();
+  backend().clearCalls();
   open();
   stepFor(500);
   tapMain();  // the buttons take taps from the start
