@@ -13,11 +13,6 @@ namespace game {
 
 namespace {
 
-constexpr float kScreenWidth = 768;
-constexpr float kScreenHeight = 1382;
-constexpr float kScreenCentreX = 384;
-constexpr float kScreenCentreY = 691;
-
 engine::Ref<engine::DisplayObject> addCog(engine::Group& group, const char* frame, float size, float x,
                                           float y) {
   std::unique_ptr<engine::DisplayObject> image =
@@ -47,14 +42,8 @@ bool WidgetLoading::ShowLoading(engine::Group& parent, std::optional<std::string
   g->name = "widget_loading";
   group = g;
 
-  alphaLayer = g->emplace<engine::Rect>(kScreenWidth, kScreenHeight);
-  alphaLayer->x = kScreenCentreX;
-  alphaLayer->y = kScreenCentreY;
-  alphaLayer->fill = engine::Color{0, 0, 0, 1};
-  alphaLayer->alpha = kLayerAlpha;
+  alphaLayer = makeScreenShade(*g, kLayerAlpha);
   alphaLayer->name = "loadingLayer";
-  alphaLayer->onTouch = [](const engine::TouchEvent&) { return true; };
-  alphaLayer->onTap = [](const engine::TapEvent&) { return true; };
 
   cog_small = addCog(*g, "loading_small", kSmallSize, kSmallX, kSmallY);
   cog_medium = addCog(*g, "loading_medium", kMediumSize, kMediumX, kMediumY);

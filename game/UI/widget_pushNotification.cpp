@@ -22,10 +22,6 @@ namespace game {
 namespace {
 
 constexpr const char* kFamily = "Notification";
-constexpr float kScreenWidth = 768;
-constexpr float kScreenHeight = 1382;
-constexpr float kScreenCentreX = 384;
-constexpr float kScreenCentreY = 691;
 // The monitor's screen is dark green: light texts on it.
 constexpr engine::Color kTitleColour{1.0f, 0.86f, 0.38f, 1};
 constexpr engine::Color kMessageColour{0.86f, 1.0f, 0.9f, 1};
@@ -102,14 +98,8 @@ void WidgetPushNotification::build(engine::Group& parent) {
   panel->name = "widget_pushNotification";
   group = panel;
 
-  dimLayer = panel->emplace<engine::Rect>(kScreenWidth, kScreenHeight);
-  dimLayer->x = kScreenCentreX;
-  dimLayer->y = kScreenCentreY;
-  dimLayer->fill = engine::Color{0, 0, 0, 1};
-  dimLayer->alpha = kDimAlpha;
+  dimLayer = makeScreenShade(*panel, kDimAlpha);
   dimLayer->name = "pushDimLayer";
-  dimLayer->onTap = [](const engine::TapEvent&) { return true; };
-  dimLayer->onTouch = [](const engine::TouchEvent&) { return true; };
 
   contentGroup = panel->emplace<engine::Group>();
   contentGroup->name = "pushContent";

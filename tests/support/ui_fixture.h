@@ -88,6 +88,26 @@ class UiFixture : public runtest::StoreFixture {
     return n;
   }
 
+  // A screen on the stage for a dialog to open over: its whole area takes
+  // taps and touches, counted in tapsBeneath_ and touchesBeneath_, so a
+  // test sees what gets past the dialog.
+  engine::Ref<engine::Group> screenBeneath() {
+    engine::Ref<engine::Group> screen = runtime_->stage().emplace<engine::Group>();
+    auto area = screen->emplace<engine::Rect>(768, 1382);
+    area->x = 384;
+    area->y = 691;
+    area->name = "screenBeneath";
+    area->onTap = [this](const engine::TapEvent&) {
+      ++tapsBeneath_;
+      return true;
+    };
+    area->onTouch = [this](const engine::TouchEvent&) {
+      ++touchesBeneath_;
+      return true;
+    };
+    return screen;
+  }
+
   // The null renderer; picture tests draw real pixels offscreen instead.
   virtual std::unique_ptr<engine::Runtime> makeRuntime() {
     return engine::Runtime::headless(clock_, game::config::content());
@@ -129,6 +149,8 @@ class UiFixture : public runtest::StoreFixture {
   game::AudioController* audio_ = nullptr;
   std::unique_ptr<engine::device::LocalNotifications> notifications_;
   std::optional<engine::ServiceGuard<engine::device::LocalNotifications>> notificationsGuard_;
+  int tapsBeneath_ = 0;
+  int touchesBeneath_ = 0;
 };
 
 // Screen pictures for review: an offscreen runtime of a 720 x 1280 (16:9)

@@ -49,14 +49,7 @@ class Forge : public uitest::UiFixture {
     auto record = restart_;
     rt().scenes().registerScene(game::kScene3RestartName,
                                 [record] { return std::make_unique<RecordingRestart>(record); });
-    screen_ = rt().stage().emplace<engine::Group>();
-    under_ = screen_->emplace<engine::Rect>(768, 1382);
-    under_->x = 384;
-    under_->y = 691;
-    under_->onTap = [this](const engine::TapEvent&) {
-      ++tapsBeneath_;
-      return true;
-    };
+    screen_ = screenBeneath();
   }
   void TearDown() override {
     forge().DestroyForge();
@@ -86,8 +79,6 @@ class Forge : public uitest::UiFixture {
 
   std::shared_ptr<RestartRecord> restart_ = std::make_shared<RestartRecord>();
   engine::Ref<engine::Group> screen_;
-  engine::Ref<engine::Rect> under_;
-  int tapsBeneath_ = 0;
   int exits_ = 0;
 };
 

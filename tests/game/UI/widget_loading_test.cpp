@@ -15,19 +15,7 @@ class BusyOverlay : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    screen_ = rt().stage().emplace<engine::Group>();
-    // A button of the screen beneath, right where the cogs are.
-    button_ = screen_->emplace<engine::Rect>(768, 1382);
-    button_->x = 384;
-    button_->y = 691;
-    button_->onTap = [this](const engine::TapEvent&) {
-      ++screenTaps_;
-      return true;
-    };
-    button_->onTouch = [this](const engine::TouchEvent&) {
-      ++screenTouches_;
-      return true;
-    };
+    screen_ = screenBeneath();
   }
   void TearDown() override {
     loading().DestroyLoading();
@@ -36,9 +24,6 @@ class BusyOverlay : public uitest::UiFixture {
   static WidgetLoading& loading() { return game::widget_loading(); }
 
   engine::Ref<engine::Group> screen_;
-  engine::Ref<engine::Rect> button_;
-  int screenTaps_ = 0;
-  int screenTouches_ = 0;
 };
 
 TEST_F(BusyOverlay, ShowsItsLayerCogsAndLineAndRefusesASecondOne) {
@@ -67,12 +52,12 @@ TEST_F(BusyOverlay, TapsAndTouchesAnywhereReachNothingBeneath) {
   step();
   rt().input().injectTouch(engine::TouchPhase::Ended, 300, 300);
   step();
-  EXPECT_EQ(screenTaps_, 0);
-  EXPECT_EQ(screenTouches_, 0);
+  EXPECT_EQ(tapsBeneath_, 0);
+  EXPECT_EQ(touchesBeneath_, 0);
 
   loading().DestroyLoading();
   tap(384, 691);
-  EXPECT_EQ(screenTaps_, 1) << "nothing is left to catch taps";
+  EXPECT_EQ(tapsBeneath_, 1) << "nothing is left to catch taps";
 }
 
 TEST_F(BusyOverlay, AMessageIsShownInPlaceOfTheLineAndClosesItself) {

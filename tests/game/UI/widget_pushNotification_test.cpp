@@ -34,14 +34,7 @@ class DoctorPanel : public uitest::UiFixture {
     ASSERT_TRUE(audio_->sounds.vonZauser_Intro);
     installPlatform();
     game::installPushController(std::make_unique<game::PushController>(*notifications_, push_, device_));
-    screen_ = rt().stage().emplace<engine::Group>();
-    under_ = screen_->emplace<engine::Rect>(768, 1382);
-    under_->x = 384;
-    under_->y = 691;
-    under_->onTap = [this](const engine::TapEvent&) {
-      ++tapsBeneath_;
-      return true;
-    };
+    screen_ = screenBeneath();
   }
   void TearDown() override {
     panel().DestroyPushNotification();
@@ -75,8 +68,6 @@ class DoctorPanel : public uitest::UiFixture {
   engine::device::PushService push_;
   engine::device::DeviceInfo device_;
   engine::Ref<engine::Group> screen_;
-  engine::Ref<engine::Rect> under_;
-  int tapsBeneath_ = 0;
   int closes_ = 0;
   int toForge_ = 0;
 };
