@@ -22,9 +22,14 @@
 // frame opens 1000, then the hand-over. The pill icons take taps from the
 // start until Play. Leaving the forge closes the frame again from half open.
 //
-// Entry points not built yet are called through their interfaces: the
-// power-up shop (widget_buyboosts) and the forge (widget_forge) open nothing
-// today, so a pill tap or Forge changes nothing on the overlay.
+// Forge opens the robot forge (widget_forge) over the overlay's view: left
+// by its exit sign it hands back to callbackForge, while a robot chosen
+// there restarts the level and the overlay goes with the game scene. The
+// power-up shop (widget_buyboosts) is called through its interface and
+// opens nothing today, so a pill tap changes nothing on the overlay. The
+// overlay also holds the way to the doctor's message panel
+// (showPushNotification), whose "to the forge" message leads on to the
+// forge; no road of the game takes it yet.
 //
 // Lifetimes: tweens belong to the overlay's objects and their completions
 // check the view; the best-times reply is keyed to the overlay and dropped
@@ -120,6 +125,10 @@ class Overlay0Start final : public engine::Scene {
   void buildPowerUpRow();
   // The forge's onExit, run after the forge removed itself.
   void callbackForge();
+  // Opens the doctor's message panel over the overlay: the stored message,
+  // or with `askPush` the push question. A message of effect 3 opens the
+  // forge once the panel has closed (while the controls take taps).
+  void showPushNotification(bool askPush);
 
   // Read-outs for tests and tools.
   Stage stage() const { return stage_; }

@@ -83,22 +83,11 @@ float fold(float offset) {
 }
 
 // A frame of the family, placed; a grey plate of that size when no page
-// holds it (logged), so the hall keeps its layout.
+// holds it, so the hall keeps its layout.
 engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* family,
                                             const char* format, const std::string& frame, float w,
                                             float h, float x, float y) {
-  std::unique_ptr<engine::DisplayObject> image =
-      spriteSheetController().getImageFromSpriteSheet(family, format, frame, w, h);
-  if (!image) {
-    engine::log::printParts("<WARNING> widget_forge: no frame ", frame);
-    auto plate = std::make_unique<engine::Rect>(w, h);
-    plate->fill = engine::Color::rgb255(90, 90, 96);
-    image = std::move(plate);
-  }
-  image->x = x;
-  image->y = y;
-  image->name = frame;
-  return group.insert(std::move(image));
+  return placeImageOrPlate(group, family, format, frame, w, h, x, y);
 }
 
 engine::Ref<engine::DisplayObject> addForgeImage(engine::Group& group, const std::string& frame, float w,

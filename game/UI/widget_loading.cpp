@@ -13,19 +13,10 @@ namespace game {
 
 namespace {
 
+// A missing cog costs its picture; the overlay still covers and blocks.
 engine::Ref<engine::DisplayObject> addCog(engine::Group& group, const char* frame, float size, float x,
                                           float y) {
-  std::unique_ptr<engine::DisplayObject> image =
-      spriteSheetController().getImageFromSpriteSheet("Main", "RGBA8888", frame, size, size);
-  if (!image) {
-    // The overlay still covers and blocks; only the cog is missing.
-    engine::log::printParts("<WARNING> widget_loading: no frame ", frame);
-    image = std::make_unique<engine::Group>();
-  }
-  image->x = x;
-  image->y = y;
-  image->name = frame;
-  return group.insert(std::move(image));
+  return spriteSheetController().placeImage(group, "Main", "RGBA8888", frame, size, size, x, y);
 }
 
 }  // namespace

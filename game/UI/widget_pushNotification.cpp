@@ -116,18 +116,8 @@ void WidgetPushNotification::build(engine::Group& parent) {
   laughAnimationInst->update(kDoctorFirstStep, doktorX, doktorY);
   talkAnimationInst->update(kDoctorFirstStep, doktorX, doktorY);
 
-  std::unique_ptr<engine::DisplayObject> screen = spriteSheetController().getImageFromSpriteSheet(
-      kFamily, "RGBA8888", "TranslationMonitor", kMonitorWidth, kMonitorHeight);
-  if (!screen) {
-    engine::log::print("<WARNING> widget_pushNotification: no frame TranslationMonitor");
-    auto plate = std::make_unique<engine::Rect>(kMonitorWidth, kMonitorHeight);
-    plate->fill = engine::Color::rgb255(40, 60, 52);
-    screen = std::move(plate);
-  }
-  screen->x = centreX;
-  screen->y = bottom - kMonitorRise;
-  screen->name = "TranslationMonitor";
-  monitor = content.insert(std::move(screen));
+  monitor = placeImageOrPlate(content, kFamily, "RGBA8888", "TranslationMonitor", kMonitorWidth,
+                              kMonitorHeight, centreX, bottom - kMonitorRise);
 
   const float buttonY = bottom - kButtonRise;
   const float mainX = askPush_ ? centreX - kAskButtonShift : centreX;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "UI/widget_forge.h"
-#include "scripts/robotsdata.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -14,12 +13,10 @@ class ForgePictures : public uitest::PictureFixture {
  protected:
   void SetUp() override {
     PictureFixture::SetUp();
-    game::resetRobotsdata();
     screen_ = rt().stage().emplace<engine::Group>();
   }
   void TearDown() override {
     game::widget_forge().DestroyForge();
-    game::resetRobotsdata();
     PictureFixture::TearDown();
   }
   void tapOn(const engine::Ref<engine::DisplayObject>& o) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "UI/widget_forge.h"
+#include "UI/overlay0_start.h"
 #include "scenes/game/dataControl.h"
+#include "scenes/game/playerControl.h"
 #include "scenes/game/waterControl.h"
 #include "scenes/scene3_restart.h"
 #include "scripts/localStorage.h"
-#include "scripts/robotsdata.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -43,7 +44,6 @@ class Forge : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    game::resetRobotsdata();
     loadSounds();
     ASSERT_TRUE(audio_->sounds.a28_Fanfare);
     auto record = restart_;
@@ -53,7 +53,6 @@ class Forge : public uitest::UiFixture {
   }
   void TearDown() override {
     forge().DestroyForge();
-    game::resetRobotsdata();
     UiFixture::TearDown();
   }
   static WidgetForge& forge() { return game::widget_forge(); }
@@ -413,6 +412,64 @@ TEST_F(Forge, TheFurnaceFireShowsOneFrameAtATime) {
     const int expected = phase < 0.33 ? 0 : phase < 0.66 ? 1 : 2;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(forge().fire[i]->isVisible, i == expected) << frame;
   }
+}
+
+// --- on the player's road: from the start overlay over the game scene -----------
+
+class ForgeOnTheRoad : public runtest::RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    game::installUiInput(&rt().input());
+  }
+  void TearDown() override {
+    game::widget_forge().DestroyForge();
+    game::installUiInput(nullptr);
+    RunFixture::TearDown();
+  }
+  void tapOn(const engine::Ref<engine::DisplayObject>& o) {
+    ASSERT_TRUE(o);
+    const engine::RectF b = o->contentBounds();
+    rt().input().injectTap(b.x + b.w / 2, b.y + b.h / 2);
+    step();
+  }
+  // Steps until `done` holds, at most `frames` frames.
+  template <class Fn>
+  bool stepUntil(Fn done, int frames = 150) {
+    for (int i = 0; i < frames && !done(); ++i) step();
+    return done();
+  }
+};
+
+TEST_F(ForgeOnTheRoad, ALockedRobotGrantedFromTheStartOverlayRunsTheLevelAgainWithIt) {
+  enter(0);
+  waitForPlay();
+  const int lives = game::dataControl().getNumberOfLives();
+  const engine::Ref<engine::Group> firstRun = scene()->viewRef();
+  ASSERT_EQ(game::playerControl().runAnimation->robot(), 1);
+
+  rt().input().injectTap(game::kStartForgeButtonX, game::kStartForgeButtonY);
+  step();
+  game::WidgetForge& forge = game::widget_forge();
+  ASSERT_TRUE(forge.isOpen());
+  EXPECT_TRUE(startOverlay()->forgeOpen());
+  tapOn(forge.rightButton);
+  ASSERT_TRUE(stepUntil([&forge] { return forge.beltDirection() == 0; }));
+  tapOn(forge.robot(2).boxPicture);
+  ASSERT_TRUE(stepUntil([&forge] { return !forge.blocking(); }));
+  tapOn(forge.robot(2).image);
+
+  // The restart hop: the overlay goes with the game scene, a new run of the
+  // same level comes with robot 2 and shows the start overlay again.
+  ASSERT_TRUE(stepUntil([this] { return overlay().empty(); }));
+  ASSERT_TRUE(stepUntil([this] { return overlay() == game::kOverlay0StartName; }));
+  EXPECT_FALSE(firstRun) << "the game scene was built anew";
+  EXPECT_FALSE(forge.isOpen());
+  EXPECT_EQ(game::playerControl().runAnimation->robot(), 2);
+  EXPECT_EQ(startOverlay()->robotFull()->name, "FULL_robot2");
+  EXPECT_EQ(game::localStorage().read("robotOwned_2"), Json(true));
+  EXPECT_EQ(game::dataControl().getSelectedRobot(), 2);
+  EXPECT_EQ(game::dataControl().getNumberOfLives(), lives) << "no life is taken on this road";
 }
 
 }  // namespace
