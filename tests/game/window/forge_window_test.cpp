@@ -15,19 +15,19 @@
 #include "scripts/localStorage.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
+#include "support/window_roads.h"
 
 namespace {
 
 using testwindow::Game;
-using testwindow::ObjectPlace;
+using testwindow::kPlayButton;
+using testwindow::kRunScene;
+using testwindow::kStartOverlayScene;
+using testwindow::shows;
 using testwindow::Status;
 
-constexpr const char* kMap = "scenes.scene2_map";
-constexpr const char* kRun = "scenes.scene1_main";
-constexpr const char* kStartOverlay = "UI.overlay0_start";
-// Watched objects: the map's first door and its story, the start overlay's
-// Play and Forge and the robot it shows, the forge and its parts.
-constexpr const char* kPlay = "Button_START";
+// Watched objects besides the road's: the start overlay's Forge and the
+// robot it shows, the forge and its parts.
 constexpr const char* kForgeButton = "Button_FORGE";
 constexpr const char* kForge = "widget_forge";
 constexpr const char* kRight = "conveyorBelt_Button_Right";
@@ -36,35 +36,12 @@ constexpr const char* kRobot2 = "forgeRobot2";
 constexpr const char* kBox2 = "forgeBox2";
 constexpr const char* kOverlayRobot2 = "FULL_robot2";
 
-bool shows(const Status& s, const char* name) {
-  auto it = s.objects.find(name);
-  return it != s.objects.end() && it->second.visible;
-}
-
-// From the map's first door to the start overlay ready for taps.
-void enterLevel0(Game& game) {
-  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
-  ASSERT_TRUE(game->tapObject("door0")) << game->log();
-  // Level 0's story comes first: a tap turns each page.
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
-  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
-    if (!game->objectPlace("storyLayer")) break;
-    game->tap(384, 691);
-    game->waitFrames(10);
-  }
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
-  ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kPlay); }, "Play shows"));
-  game->waitFrames(15);  // Play and Forge have grown
-}
-
 TEST(ForgeWindow, ALockedRobotGrantedInTheForgeRunsTheLevelAgain) {
-  Game game = Game::start({.watch = {"door0", "storyLayer", kPlay, kForgeButton, kForge, kRight, kName,
-                                     kRobot2, kBox2, kOverlayRobot2}});
+  Game game = Game::start({.watch = {"door0", testwindow::kStoryLayer, kPlayButton, kForgeButton, kForge,
+                                     kRight, kName, kRobot2, kBox2, kOverlayRobot2}});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
-  enterLevel0(game);
+  testwindow::enterLevel(game, "door0");
+  game->waitFrames(15);  // Play and Forge have grown
 
   // The forge, from the start overlay's Forge button.
   ASSERT_TRUE(game->tapObject(kForgeButton)) << game->log();
@@ -99,9 +76,9 @@ TEST(ForgeWindow, ALockedRobotGrantedInTheForgeRunsTheLevelAgain) {
   // Robot 2 chosen: the level starts again, with robot 2.
   ASSERT_TRUE(game->tapObject(kRobot2)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return !shows(s, kForge); }, "the forge gone"));
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
-  ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kOverlayRobot2) && shows(s, kPlay); },
+  ASSERT_TRUE(game->waitForScene(kRunScene)) << game->log();
+  ASSERT_TRUE(game->waitForOverlay(kStartOverlayScene)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kOverlayRobot2) && shows(s, kPlayButton); },
                             "the start overlay again, showing robot 2"))
       << game->log();
   game->waitFrames(15);

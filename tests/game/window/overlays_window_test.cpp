@@ -22,6 +22,7 @@
 #include "support/level_files.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
+#include "support/window_roads.h"
 
 namespace {
 
@@ -29,13 +30,11 @@ namespace fs = std::filesystem;
 using testwindow::Game;
 using testwindow::Status;
 
-constexpr const char* kMap = "scenes.scene2_map";
-constexpr const char* kRun = "scenes.scene1_main";
-constexpr const char* kStartOverlay = "UI.overlay0_start";
+constexpr const char* kMap = testwindow::kMapScene;
 constexpr const char* kEndOverlay = "UI.overlay1_death";
 // Watched objects: the doors, the story, Play, the robot, the end overlay's
 // result group and its buttons' labels.
-constexpr const char* kPlay = "Button_START";
+constexpr const char* kPlay = testwindow::kPlayButton;
 constexpr const char* kRobot = "player";
 constexpr const char* kResult = "resultGroup";
 
@@ -99,32 +98,10 @@ class Folders {
   fs::path root_;
 };
 
-// Taps through the story pages, if the door has any, until the run shows.
-void passTheStory(Game& game) {
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) { return s.scene == kRun || s.objects.count("storyLayer"); }, "the story or the run"));
-  for (int page = 0; page < 12 && game->status().scene != kRun; ++page) {
-    if (!game->objectPlace("storyLayer")) break;
-    game->tap(384, 691);
-    game->waitFrames(10);
-  }
-  ASSERT_TRUE(game->waitForScene(kRun)) << game->log();
-}
-
 // From a door on the map to a run under way: the story, the start overlay,
 // Play once it shows (a screenshot of the overlay first, when named).
 void enterAndPlay(Game& game, const std::string& door, const std::string& shot = {}) {
-  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
-  ASSERT_TRUE(game->tapObject(door)) << game->log();
-  passTheStory(game);
-  ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) {
-        auto play = s.objects.find(kPlay);
-        return play != s.objects.end() && play->second.visible;
-      },
-      "Play shows"));
+  testwindow::enterLevel(game, door);
   if (!shot.empty()) {
     game->waitFrames(30);  // the buttons have grown
     EXPECT_FALSE(game->screenshot(shot).empty());
