@@ -159,7 +159,7 @@ void WidgetForge::CreateForge(engine::Group& parent, std::function<void()> onExi
   direction_ = 0;
   conveyorAudioHandle = {};
   onExit_ = std::move(onExit);
-  opening_ = engine::makeLifetime();
+  opening_.reset();  // a new opening: work of an earlier one finds its token gone
 
   const Globals& g = globals();
   engine::Ref<engine::Group> forge = parent.emplace<engine::Group>();
@@ -309,12 +309,11 @@ void WidgetForge::buildBackRoom(engine::Group& forge) {
 }
 
 std::function<void()> WidgetForge::whileOpen(std::function<void(WidgetForge&)> fn) {
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = opening_.token();
   WidgetForge* self = this;
   return [token, self, fn = std::move(fn)] {
     // Only the module (which lives as long as the program) holds the token.
-    std::shared_ptr<int> live = token.lock();
-    if (!live || live != self->opening_ || !self->isOpen()) return;
+    if (token.expired() || !self->isOpen()) return;
     fn(*self);
   };
 }

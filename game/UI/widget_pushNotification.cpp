@@ -84,7 +84,7 @@ bool WidgetPushNotification::CreatePushNotification(engine::Group& parent,
   message_ = record_.message.value_or(std::string());
   onClose_ = std::move(onClose);
   onToForge_ = std::move(onToForge);
-  opening_ = engine::makeLifetime();
+  opening_.reset();  // a new opening: work of an earlier one finds its token gone
   build(parent);
   return false;
 }
@@ -151,7 +151,7 @@ void WidgetPushNotification::build(engine::Group& parent) {
     if (m.closing_) return;
     if (ask) {
       localStorage().write(LocalStorage::Keys::pushApproved, true);
-      if (PushController* push = pushController()) push->registerForPushNotifications();
+      pushController().registerForPushNotifications();
     }
     m.closeStep();
   });
@@ -184,13 +184,12 @@ void WidgetPushNotification::build(engine::Group& parent) {
 
 std::function<void()> WidgetPushNotification::whileOpen(
     std::function<void(WidgetPushNotification&)> fn) {
-  std::weak_ptr<int> token = opening_;
+  const engine::LifetimeToken token = opening_.token();
   WidgetPushNotification* self = this;
   return [token, self, fn = std::move(fn)] {
     // Only the module holds the token, and the module lives as long as the
     // program: while the token is this opening's, `self` is sound.
-    std::shared_ptr<int> live = token.lock();
-    if (!live || live != self->opening_ || !self->group) return;
+    if (token.expired() || !self->group) return;
     fn(*self);
   };
 }

@@ -204,7 +204,7 @@ TEST_F(Forge, OneStepTakesASecondAndTapsMeanwhileChangeNothing) {
   EXPECT_TRUE(forge().monitorText->isVisible);
   EXPECT_EQ(forge().monitorText->text(), "TUF-J4CK");
   EXPECT_FALSE(forge().conveyorAudioHandle);
-  EXPECT_FALSE(service_->isPlaying(conveyor.channel)) << "the conveyor sound stops at rest";
+  EXPECT_FALSE(services_->audioService().isPlaying(conveyor.channel)) << "the conveyor sound stops at rest";
 
   tapOn(forge().rightButton);
   EXPECT_EQ(forge().SelectedRotot, 3) << "at rest again: the next step goes";
@@ -369,7 +369,7 @@ TEST_F(Forge, TheExitSignLeavesAlsoWhileTheBeltMoves) {
   EXPECT_FALSE(forge().isOpen());
   EXPECT_EQ(exits_, 1);
   EXPECT_EQ(screen_->numChildren(), 1) << "nothing of the forge is left";
-  EXPECT_FALSE(service_->isPlaying(conveyor.channel)) << "its sound went with it";
+  EXPECT_FALSE(services_->audioService().isPlaying(conveyor.channel)) << "its sound went with it";
   EXPECT_FALSE(game::spriteSheetController().isLoaded("Forge", "RGB888"));
   forge().DestroyForge();  // once per opening: nothing more
   EXPECT_EQ(exits_, 1);
@@ -420,11 +420,9 @@ class ForgeOnTheRoad : public runtest::RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    game::installUiInput(&rt().input());
   }
   void TearDown() override {
     game::widget_forge().DestroyForge();
-    game::installUiInput(nullptr);
     RunFixture::TearDown();
   }
   void tapOn(const engine::Ref<engine::DisplayObject>& o) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,16 @@ class DoctorPanel : public uitest::UiFixture {
     // The clips end only when the test says so.
     backend().endOneShotsOnUpdate = false;
     loadSounds();
-    engine::audio::AudioService* service = service_.get();
+    engine::audio::AudioService* service = &services_->audioService();
     rt().addSystem([service](double) { service->update(); });
     ASSERT_TRUE(audio_->sounds.vonZauser_Intro);
     installPlatform();
-    game::installPushController(std::make_unique<game::PushController>(*notifications_, push_, device_));
+    push_.emplace(std::make_unique<game::PushController>(*notifications_, services_->push(), services_->device()));
     screen_ = screenBeneath();
   }
   void TearDown() override {
     panel().DestroyPushNotification();
-    game::installPushController(nullptr);
+    push_.reset();
     UiFixture::TearDown();
   }
   static game::WidgetPushNotification& panel() { return game::widget_pushNotification(); }
@@ -65,8 +66,7 @@ class DoctorPanel : public uitest::UiFixture {
   }
   std::optional<Json> stored(const char* key) { return localStorage().read(key); }
 
-  engine::device::PushService push_;
-  engine::device::DeviceInfo device_;
+  std::optional<engine::ServiceGuard<game::PushController>> push_;
   engine::Ref<engine::Group> screen_;
   int closes_ = 0;
   int toForge_ = 0;
@@ -171,7 +171,7 @@ TEST_F(DoctorPanel, AskModeYesApprovesAndRegistersNoWritesNothing) {
   EXPECT_FLOAT_EQ(panel().noButton->x, 484);
   tapMain();
   EXPECT_EQ(stored("pushApproved"), Json(true));
-  EXPECT_EQ(push_.registrationRequests(), 1) << "asked for before the panel fades out";
+  EXPECT_EQ(services_->push().registrationRequests(), 1) << "asked for before the panel fades out";
   EXPECT_FALSE(stored("pendingNotification"));
   stepFor(1000);
   EXPECT_EQ(closes_, 1);
@@ -182,7 +182,7 @@ TEST_F(DoctorPanel, AskModeYesApprovesAndRegistersNoWritesNothing) {
   tap(panel().noButton->x, panel().noButton->y);
   stepFor(1000);
   EXPECT_FALSE(stored("pushApproved"));
-  EXPECT_EQ(push_.registrationRequests(), 1);
+  EXPECT_EQ(services_->push().registrationRequests(), 1);
   EXPECT_FALSE(stored("pendingNotification")) << "the only change of a no";
   EXPECT_EQ(closes_, 2);
 }
@@ -224,7 +224,7 @@ TEST_F(DoctorPanel, MessageModeSpeaksTheIntroAndFallsSilentWhenTheTextIsWhole) {
   const engine::audio::Playback intro = panel().voice;
   ASSERT_TRUE(intro);
   stepFor(1000);  // 5 bytes take 0.56 s: the clip is cut off
-  EXPECT_FALSE(service_->isPlaying(intro.channel));
+  EXPECT_FALSE(services_->audioService().isPlaying(intro.channel));
   EXPECT_FALSE(panel().voice);
   EXPECT_EQ(voices().size(), 1u);
 }
@@ -262,11 +262,11 @@ TEST_F(DoctorPanel, AStoppedClipEndsTheChainAndStoppingNeverCutsAnotherSound) {
   const engine::audio::Playback intro = panel().voice;
   // The effect rotation gives the intro's channel to another sound.
   for (int i = 0; i < 6; ++i) audio_->play(audio_->sounds.a06_Panel1_ButtonPress);
-  EXPECT_TRUE(service_->isPlaying(intro.channel));
+  EXPECT_TRUE(services_->audioService().isPlaying(intro.channel));
   step(2);
   backend().clearCalls();
   tap(panel().noButton->x, panel().noButton->y);
-  EXPECT_TRUE(service_->isPlaying(intro.channel)) << "the other sound plays on";
+  EXPECT_TRUE(services_->audioService().isPlaying(intro.channel)) << "the other sound plays on";
   step(3);
   EXPECT_TRUE(voices().empty()) << "the chain ended with the intro";
 }
