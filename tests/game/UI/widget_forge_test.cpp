@@ -4,6 +4,7 @@
 // its restart, and the exit - driven through taps on the forge itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,49 @@ TEST_F(Forge, GrantingALockedRobotStoresItAndLiftsItsBox) {
   EXPECT_FLOAT_EQ(forge().robot(2).boximage->alpha, 0);
   EXPECT_FLOAT_EQ(forge().robot(2).image->x, 0);
 }
+
+// Each locked robot reached from robot 1 by the shorter way round the ring
+// (steps: + right, - left) and granted through its box.
+struct GrantCase {
+  int robot;
+  int steps;
+};
+
+class ForgeGrant : public Forge, public ::testing::WithParamInterface<GrantCase> {};
+
+TEST_P(ForgeGrant, TheGrantedRobotIsOwnedSelectedAndAtTheCentreWithoutItsBoxNextTime) {
+  const GrantCase c = GetParam();
+  open(1);
+  for (int i = 0; i < std::abs(c.steps); ++i) {
+    tapOn(c.steps > 0 ? forge().rightButton : forge().leftButton);
+    waitForRest();
+  }
+  ASSERT_EQ(forge().SelectedRotot, c.robot);
+  tapOn(forge().robot(c.robot).boxPicture);
+  stepFor(4300);  // the whole grant
+  EXPECT_FALSE(forge().blocking());
+  for (int n = 2; n <= 5; ++n) {
+    const auto owned = game::localStorage().read("robotOwned_" + std::to_string(n));
+    EXPECT_EQ(owned == Json(true), n == c.robot) << "robot " << n;
+  }
+  EXPECT_EQ(game::localStorage().read("selectedRobot"), Json(c.robot));
+  EXPECT_EQ(restart_->entries, 0);
+
+  tapOn(forge().exitSign);
+  forge().CreateForge(*screen_, {});
+  step();
+  EXPECT_EQ(forge().SelectedRotot, c.robot);
+  EXPECT_FLOAT_EQ(forge().robot(c.robot).image->x, 0);
+  for (int n = 2; n <= 5; ++n) {
+    EXPECT_EQ(forge().robot(n).boximage->alpha == 0, n == c.robot) << "only the granted robot's box is gone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robots, ForgeGrant,
+                         ::testing::Values(GrantCase{2, 1}, GrantCase{3, 2}, GrantCase{4, -2}, GrantCase{5, -1}),
+                         [](const ::testing::TestParamInfo<GrantCase>& info) {
+                           return "Robot" + std::to_string(info.param.robot);
+                         });
 
 TEST_F(Forge, TheTokenSlotGrantsOnlyALockedCentreRobot) {
   open(1);
