@@ -1,5 +1,5 @@
 // Program entry: makes the platform services (clock, settings, window,
-// sound, analytics, local notifications, device info), runs start-up and the
+// sound, analytics, local notifications, push service, device info), runs start-up and the
 // frame loop, and takes everything down in order when the window closes.
 //
 // Installation settings come from "settings.conf" in the documents folder
@@ -48,6 +48,7 @@
 #include "engine/device/device_info.h"
 #include "engine/base/json.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
@@ -234,11 +235,14 @@ int main(int, char**) {
   audio.open();
   engine::device::Analytics analytics(clock, engine::device::Analytics::defaultLogPath());
   engine::device::LocalNotifications notifications(clock);
+  // The desktop's stand-in: no push message ever arrives by itself.
+  engine::device::PushService push;
   engine::device::DeviceInfo device;
 
   // The platform's own per-frame work: ended sounds, due notifications.
   runtime->addSystem([&audio](double) { audio.update(); });
   runtime->addSystem([&notifications](double) { notifications.update(); });
+  runtime->addSystem([&push](double) { push.update(); });
 
   if (envOr("VANTOREL_TEST_MAP_ENTRIES") == "1") {
     engine::Runtime* rt = runtime.get();
@@ -266,6 +270,7 @@ int main(int, char**) {
     engine::ServiceGuard<engine::audio::AudioService> audioService(audio);
     engine::ServiceGuard<engine::device::Analytics> analyticsService(analytics);
     engine::ServiceGuard<engine::device::LocalNotifications> notificationService(notifications);
+    engine::ServiceGuard<engine::device::PushService> pushService(push);
     engine::ServiceGuard<engine::device::DeviceInfo> deviceService(device);
 
     game::registerGameScenes(*runtime);

@@ -12,6 +12,7 @@
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
 #include "global.h"
@@ -110,7 +111,7 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   // listener (and, once the backend client exists, loads it too); the
   // global helpers give touch focus through the runtime's input.
   started->push_.emplace(std::make_unique<PushController>(
-      platform<engine::device::LocalNotifications>(), device));
+      platform<engine::device::LocalNotifications>(), platform<engine::device::PushService>(), device));
   // The backend client: made now (it reads the stored session token), its
   // replies delivered once a frame, and the push controller's registrations
   // sent through it.

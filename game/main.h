@@ -7,7 +7,7 @@
 // Afterwards only the resume listener and `beginapp` remain of it.
 //
 // The platform services (engine::Runtime, engine::audio::AudioService,
-// engine::device::Analytics, LocalNotifications, DeviceInfo,
+// engine::device::Analytics, LocalNotifications, PushService, DeviceInfo,
 // engine::Settings, engine::Clock) are made by the caller (entry.cpp or a
 // test) and installed with engine::ServiceGuard before start-up runs; every
 // module reaches them as engine::Service<T>::get(). Start-up installs the

@@ -54,4 +54,14 @@ inline bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+// The longest start of `text` of at most `maxBytes` bytes that ends on a
+// character boundary: a UTF-8 sequence is never cut after its lead byte
+// (the cut moves back over continuation bytes, 10xxxxxx).
+inline std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (maxBytes >= text.size()) return text;
+  std::size_t n = maxBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) --n;
+  return text.substr(0, n);
+}
+
 }  // namespace engine

@@ -28,6 +28,7 @@
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
 #include "scenes/map/level_placements.h"
+#include "scripts/robotsdata.h"
 #include "scripts/audioController.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
@@ -58,11 +59,13 @@ class StoreFixture : public ::testing::Test {
     game::resetDataControlModule();
     game::resetWaterControlModule();
     game::resetLevelPlacements();
+    game::resetRobotsdata();
     game::gameRandom().seed(kSeed);
   }
   void TearDown() override {
     game::resetDataControlModule();
     game::resetWaterControlModule();
+    game::resetRobotsdata();
     game::resetLocalStorage();
     engine::paths::setDocumentsDir("");
   }

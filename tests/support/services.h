@@ -4,7 +4,7 @@
 // PlatformServices: what entry.cpp makes before start-up - the clock, empty
 // installation settings, the runtime, a silent audio service (a recording
 // null backend that accepts missing files), analytics keeping a journal only,
-// local notifications and device info.
+// local notifications, the push stand-in and device info.
 //
 // ProgramServices: the platform plus what start-up would install - the
 // audio controller over the runtime's timers, an atlas loader on the build's
@@ -25,6 +25,7 @@
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
 #include "engine/scene/runtime.h"
 #include "scripts/audioController.h"
 #include "scripts/parse.h"
@@ -44,6 +45,7 @@ class PlatformServices {
         analyticsGuard_(analytics_),
         notifications_(clock),
         notificationsGuard_(notifications_),
+        pushGuard_(push_),
         deviceGuard_(device_) {}
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
@@ -53,6 +55,7 @@ class PlatformServices {
   engine::audio::AudioService& audioService() { return audioService_; }
   engine::device::Analytics& analytics() { return analytics_; }
   engine::device::LocalNotifications& notifications() { return notifications_; }
+  engine::device::PushService& push() { return push_; }
   engine::device::DeviceInfo& device() { return device_; }
 
  private:
@@ -78,6 +81,8 @@ class PlatformServices {
   engine::ServiceGuard<engine::device::Analytics> analyticsGuard_;
   engine::device::LocalNotifications notifications_;
   engine::ServiceGuard<engine::device::LocalNotifications> notificationsGuard_;
+  engine::device::PushService push_;
+  engine::ServiceGuard<engine::device::PushService> pushGuard_;
   engine::device::DeviceInfo device_;
   engine::ServiceGuard<engine::device::DeviceInfo> deviceGuard_;
 };

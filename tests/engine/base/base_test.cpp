@@ -89,4 +89,18 @@ TEST(Strings, Utf8IsCheckedStrictly) {
   for (const Case& c : cases) EXPECT_EQ(engine::isValidUtf8(c.text), c.valid) << c.what;
 }
 
+TEST(Strings, Utf8PrefixNeverCutsACharacter) {
+  // "a", "é" (2 bytes), "€" (3 bytes), "😀" (4 bytes), "z": 11 bytes.
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";
+  struct Case {
+    std::size_t maxBytes;
+    std::size_t kept;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{5, 3},
+                        Case{6, 6}, Case{9, 6}, Case{10, 10}, Case{11, 11}, Case{99, 11}}) {
+    EXPECT_EQ(engine::utf8Prefix(text, c.maxBytes).size(), c.kept) << c.maxBytes;
+  }
+  EXPECT_EQ(engine::utf8Prefix("", 3), "");
+}
+
 }  // namespace

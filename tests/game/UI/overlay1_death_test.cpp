@@ -160,7 +160,7 @@ class EndOverlay : public runtest::RunFixture {
     // push controller over the fixture's.
     analyticsGuard_.emplace(analytics_);
     settingsGuard_.emplace(settings_);
-    push_.emplace(std::make_unique<game::PushController>(notifications_, device_));
+    push_.emplace(std::make_unique<game::PushController>(notifications_, services_->push(), device_));
     game::pushController().setRegistrationSender([sent = registrations_](const std::string&) { ++*sent; });
     game::installShareIntent([shared = shares_](const std::string& message, const std::string& file) {
       shared->push_back(message + " | " + file);
