@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "UI/widget_button.h"  // kShareImageFile
+#include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
@@ -60,8 +61,10 @@ void removeParts(const Parts& parts) {
   }
 }
 
-void openSlotMachine(engine::Group&) {
-  engine::log::print("widget_noticebanner: the slot machine is not built yet");
+// The machine's end action shows an interstitial when one is ready.
+void openSlotMachine(engine::Group& group) {
+  const SlotSymbols ignore{"Rotot", "Rotot", "Rotot"};
+  widget_slotMachine().CreateSlotMachine(group, SlotSymbols{}, ignore, [] { chartboost_interstitials().showAd(); });
 }
 
 }  // namespace

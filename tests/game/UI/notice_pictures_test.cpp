@@ -3,7 +3,6 @@
 // folder: the character-select card, and the five notice banners.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "UI/overlay2_characterselect.h"
@@ -14,28 +13,15 @@
 
 namespace {
 
-constexpr int kPixelWidth = 720;
-constexpr int kPixelHeight = 1280;
-
-class NoticePictures : public uitest::UiFixture {
+class NoticePictures : public uitest::PictureFixture {
  protected:
-  std::unique_ptr<engine::Runtime> makeRuntime() override {
-    return engine::Runtime::offscreen(clock_, kPixelWidth, kPixelHeight);
-  }
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
-    game::registerRunScenes(rt().scenes());
+    PictureFixture::SetUp();
     game::registerGameScenes(rt());
     rt().scenes().gotoScene(game::kScene2MapName);
     stepFor(1600);  // the gates are open
   }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(rt().stage().ref(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
-  }
+  void save(const std::string& file) { savePicture(rt().stage().ref(), file); }
 };
 
 TEST_F(NoticePictures, TheCharacterSelectCardOverTheMap) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UI/widget_noticebanner.h"
+#include "UI/widget_slotMachine.h"
 #include "scenes/game/dataControl.h"
 #include "scripts/chartboost_interstitials.h"
 #include "support/fake_platform.h"
@@ -23,6 +24,7 @@ class NoticeBanner : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
+    game::resetSlotMachineModule();
     platform_.install(&rt());
     group = rt().stage().emplace<engine::Group>();
     below = rt().stage().emplace<engine::Rect>(768, 1382);
@@ -35,6 +37,7 @@ class NoticeBanner : public uitest::UiFixture {
     };
   }
   void TearDown() override {
+    game::resetSlotMachineModule();
     game::resetChartboostInterstitials();
     platform_.uninstall();
     UiFixture::TearDown();
@@ -187,6 +190,26 @@ TEST_F(NoticeBanner, AHighScoreBannerSharesOnEveryTapAndStays) {
     EXPECT_EQ(share.items[1], "text:Test Message");
   }
   EXPECT_EQ(group->numChildren(), 4);
+  EXPECT_EQ(tapsBelow, 0);
+}
+
+TEST_F(NoticeBanner, ASlotsBannerOpensTheMachineInItsGroupGoesAndTheMachineEndsWithAnAd) {
+  game::WidgetSlotMachine& machine = game::widget_slotMachine();
+  widget_noticebanner().newNoticeBanner("slots", 600, 300, *group);
+  platform_.adService.interstitials.insert("Level Complete");
+  tap(384, 300);
+  ASSERT_TRUE(machine.exists());
+  ASSERT_EQ(group->numChildren(), 1) << "the banner went; the machine stands in its group";
+  EXPECT_TRUE(group->child(0) == machine.group);
+
+  stepFor(800);  // slid in
+  tap(384, 691);  // the lever
+  ASSERT_TRUE(machine.didSpin);
+  for (const auto& ignored : machine.ignoreList) EXPECT_EQ(ignored, "Rotot");
+  for (int i = 0; i < 30 * 20 && machine.exists(); ++i) step();
+  ASSERT_FALSE(machine.exists());
+  EXPECT_EQ(platform_.designEvents(), std::vector<std::string>{"ShowAdCalled:Chartboost=1"})
+      << "the machine's end action shows the interstitial";
   EXPECT_EQ(tapsBelow, 0);
 }
 
