@@ -22,12 +22,9 @@ class Overlay2CharacterSelect final : public engine::Scene {
     area->fill = engine::Color{0, 0, 0, 0};
     area->isHitTestable = true;
     area->name = "characterSelectArea";
-    engine::Ref<engine::Group> view = viewRef();
-    Overlay2CharacterSelect* self = this;
-    // The view goes before the scene object does: while it resolves, the
-    // overlay is alive.
-    area->onTap = [view, self](const engine::TapEvent&) {
-      if (view) self->tapped();
+    auto tapped = engine::whileAlive(viewRef(), this, [](Overlay2CharacterSelect* self) { self->tapped(); });
+    area->onTap = [tapped](const engine::TapEvent&) {
+      tapped();
       return true;
     };
 
