@@ -1,5 +1,6 @@
 // Program entry: makes the platform services (clock, settings, window,
-// sound, analytics, local notifications, push service, device info), runs start-up and the
+// sound, analytics, local notifications, push service, device info, the
+// desktop's ad, share, link and social-network clients), runs start-up and the
 // frame loop, and takes everything down in order when the window closes.
 //
 // Installation settings come from "settings.conf" in the documents folder
@@ -44,11 +45,15 @@
 #include "engine/base/paths.h"
 #include "engine/base/service.h"
 #include "engine/base/settings.h"
+#include "engine/base/json.h"
+#include "engine/device/ads.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
-#include "engine/base/json.h"
 #include "engine/device/notifications.h"
 #include "engine/device/push_service.h"
+#include "engine/device/share_sheet.h"
+#include "engine/device/social.h"
+#include "engine/device/url_opener.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
@@ -238,11 +243,18 @@ int main(int, char**) {
   // The desktop's stand-in: no push message ever arrives by itself.
   engine::device::PushService push;
   engine::device::DeviceInfo device;
+  engine::device::DesktopAdService adService;
+  engine::device::DesktopAdNetwork adNetwork;
+  engine::device::DesktopShareSheet shareSheet;
+  engine::device::DesktopUrlOpener urlOpener;
+  engine::device::DesktopSocialClient social;
 
-  // The platform's own per-frame work: ended sounds, due notifications.
+  // The platform's own per-frame work: ended sounds, due notifications,
+  // the social network's answers.
   runtime->addSystem([&audio](double) { audio.update(); });
   runtime->addSystem([&notifications](double) { notifications.update(); });
   runtime->addSystem([&push](double) { push.update(); });
+  runtime->addSystem([&social](double) { social.update(); });
 
   if (envOr("VANTOREL_TEST_MAP_ENTRIES") == "1") {
     engine::Runtime* rt = runtime.get();
@@ -272,6 +284,11 @@ int main(int, char**) {
     engine::ServiceGuard<engine::device::LocalNotifications> notificationService(notifications);
     engine::ServiceGuard<engine::device::PushService> pushService(push);
     engine::ServiceGuard<engine::device::DeviceInfo> deviceService(device);
+    engine::ServiceGuard<engine::device::AdService> adServiceGuard(adService);
+    engine::ServiceGuard<engine::device::AdNetwork> adNetworkGuard(adNetwork);
+    engine::ServiceGuard<engine::device::ShareSheet> shareSheetGuard(shareSheet);
+    engine::ServiceGuard<engine::device::UrlOpener> urlOpenerGuard(urlOpener);
+    engine::ServiceGuard<engine::device::SocialClient> socialGuard(social);
 
     game::registerGameScenes(*runtime);
     // A desktop launch carries no notification.

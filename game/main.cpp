@@ -14,11 +14,14 @@
 #include "engine/device/notifications.h"
 #include "engine/device/push_service.h"
 #include "engine/scene/runtime.h"
+#include "UI/overlay2_characterselect.h"
 #include "config.h"
 #include "global.h"
 #include "scenes/scene0_splash.h"
 #include "scenes/scene1_main.h"
 #include "scripts/audioController.h"
+#include "scripts/chartboost_interstitials.h"
+#include "scripts/facebookController.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "scripts/pushController.h"
@@ -87,14 +90,21 @@ void registerGameScenes(engine::Runtime& runtime) {
   if (!scenes.isRegistered(kSplashSceneName)) {
     scenes.registerScene(kSplashSceneName, [] { return makeScene0Splash(); });
   }
+  // Shown by no screen; registered so that it can be.
+  if (!scenes.isRegistered(kOverlay2CharacterSelectName)) {
+    scenes.registerScene(kOverlay2CharacterSelectName, makeOverlay2CharacterSelect);
+  }
   registerRunScenes(scenes);
 }
 
 Started::Started(engine::Runtime& runtime) : runtime_(runtime) {}
 
 Started::~Started() {
-  // Scenes use the services below: they go first.
+  // Scenes use the services below: they go first, then the modules loaded
+  // on first use, which listen on the runtime and hold device listeners.
   runtime_.scenes().removeAll();
+  resetChartboostInterstitials();
+  resetFacebookController();
 }
 
 std::unique_ptr<Started> runMain(const LaunchArgs& launch) {

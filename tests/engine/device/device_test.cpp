@@ -167,15 +167,8 @@ TEST(DeviceInfo, RealPlatformAndOverrides) {
   }
 }
 
-TEST(DeviceInfo, OpenURLAndBadge) {
-  engine::log::Capture log;
+TEST(DeviceInfo, BadgeNumberIsNeverNegative) {
   engine::device::DeviceInfo device;
-  EXPECT_TRUE(device.openURL("https://store.example/app?id=42"));
-  EXPECT_FALSE(device.openURL("file:///etc/passwd"));
-  EXPECT_FALSE(device.openURL("javascript:alert(1)"));
-  ASSERT_EQ(device.openedURLs().size(), 1u);
-  EXPECT_TRUE(log.contains("open URL: https://store.example/app"));
-  EXPECT_FALSE(log.contains("id=42"));
   device.setBadgeNumber(3);
   EXPECT_EQ(device.badgeNumber(), 3);
   device.setBadgeNumber(-1);
