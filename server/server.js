@@ -1,8 +1,8 @@
 // The game's server side: the REST server (Parse Server) with the game's
 // cloud functions (cloud/main.js) over a PostgreSQL database. It listens on
-// 127.0.0.1 only; players reach it through an HTTPS front (a reverse proxy)
-// that forwards to it, since the game sends its keys and session token with
-// every call. Every value comes in through the environment, none is built
+// 127.0.0.1 only; players reach it through an HTTPS front (a reverse proxy
+// on this machine, adding X-Forwarded-For) that forwards to it, since the
+// game sends its keys and session token with every call. Every value comes in through the environment, none is built
 // in (README.md, "Running the game's server"):
 //
 //   BACKEND_PORT          port on 127.0.0.1
@@ -91,6 +91,11 @@ ParseServer.startApp({
   mountPath,
   serverURL: `http://${host}:${port}${mountPath}`,
   masterKeyIps: ['127.0.0.1', '::1'],
+  // Behind an HTTPS front on this machine every connection is local, which
+  // would let the master key in from anywhere: a request the front forwards
+  // is judged by the client address it adds (X-Forwarded-For), and only a
+  // front on this machine is believed.
+  trustProxy: 'loopback',
   allowClientClassCreation: false,
   enableAnonymousUsers: false,
   schema,
