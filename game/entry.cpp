@@ -12,11 +12,12 @@
 //   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
 //       one-line JSON status: frame count, window size and canvas mapping,
 //       the shown band, the current scene and overlay, whether a scene
-//       change is under way, the native window id, and the canvas bounds
-//       of the display objects named in VANTOREL_TEST_OBJECTS (comma
-//       separated; the first object of each name, depth first; visible
-//       when it and every group above it is shown), and the sound channels
-//       with their volume and whether something plays there.
+//       change is under way, the native window id, the resource folder
+//       in use, and the canvas bounds of the display objects named in
+//       VANTOREL_TEST_OBJECTS (comma separated; the first object of each
+//       name, depth first; visible when it and every group above it is
+//       shown), and the sound channels with their volume and whether
+//       something plays there.
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
 //   VANTOREL_TEST_MAP_ENTRIES=1  while the level map is current it carries
@@ -143,6 +144,7 @@ void writeTestReport(engine::Runtime& runtime, const engine::audio::AudioService
       {"overlay", scenes.getSceneName("overlay")},
       {"transitioning", scenes.isTransitioning()},
       {"window", windowId},
+      {"resourceDir", engine::paths::resourceDir()},
       {"objects", engine::Json::object()}};
   engine::Json& objects = report["objects"];
   for (const std::string& name : watched) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the test backend's node packages (tests/backend/server) from the
-# committed lock file, when they are missing or the lock file has changed.
+# Installs the game server's node packages (server/, which the test backend
+# runs) from the committed lock file, when they are missing or the lock file
+# has changed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-server="$root/tests/backend/server"
+server="$root/server"
 stamp="$server/node_modules/.installed-lock.sha256"
 
 # The backend's tests are skipped on a machine without Node.js 20.19 or newer
@@ -21,6 +22,6 @@ want="$(sha256sum "$server/package-lock.json" | cut -d' ' -f1)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -d "$server/node_modules/parse-server" ]; then
   exit 0
 fi
-echo "setup: installing the test backend's node packages"
+echo "setup: installing the game server's node packages (server/)"
 (cd "$server" && npm ci --no-audit --no-fund --loglevel=error)
 echo "$want" >"$stamp"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/base/log.h"
@@ -8,6 +9,7 @@
 #include "engine/base/random.h"
 #include "engine/base/settings.h"
 #include "engine/base/strings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -54,6 +56,36 @@ TEST(Paths, JoinRefusesEscapes) {
   EXPECT_EQ(engine::paths::join("/r", "a/../../b"), "");
   EXPECT_EQ(engine::paths::join("/r", "/etc/passwd"), "");
   EXPECT_EQ(engine::paths::join("/r", ""), "");
+}
+
+// The installed program's resources, found from its executable: the
+// relative path is the install layout's, never a name from outside.
+TEST(Paths, ResourcesBesideTheExecutable) {
+  shelltest::TempDir root;
+  const std::string prefix = root.path();
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/share/vantorel/data");
+  std::filesystem::create_directories(prefix + "/games");
+  root.writeFile("share/plain", "not a folder");
+  struct Case {
+    std::string executable, relative, expected;
+  };
+  const Case cases[] = {
+      {prefix + "/bin/vantorel", "../share/vantorel", prefix + "/share/vantorel"},
+      {prefix + "/bin/./vantorel", "../share/vantorel/", prefix + "/share/vantorel"},
+      {prefix + "/games/vantorel", "../share/vantorel", prefix + "/share/vantorel"},
+      // Nothing installed there: the caller falls back to the build's folder.
+      {prefix + "/bin/vantorel", "../share/other", ""},
+      {prefix + "/elsewhere/bin/vantorel", "../share/vantorel", ""},
+      {prefix + "/bin/vantorel", "../share/plain", ""},
+      {prefix + "/bin/vantorel", "/usr/share/vantorel", ""},
+      {prefix + "/bin/vantorel", "", ""},
+      {"", "../share/vantorel", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable + " + " + c.relative);
+    EXPECT_EQ(engine::paths::resourceDirBeside(c.executable, c.relative), c.expected);
+  }
 }
 
 TEST(Log, DisabledPrintsNothing) {
