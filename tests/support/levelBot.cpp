@@ -26,6 +26,7 @@
 #include "scenes/scenarios/floor.h"
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
+#include "scripts/spriteSheetController.h"
 #include "support/services.h"
 
 namespace levelbot {
@@ -56,13 +57,24 @@ constexpr double kSafety = 10;
 constexpr int kSegments = 20;
 constexpr double kSegmentStep = 45, kSegmentHalf = 26.5, kSegmentHide = 84;
 
+// std::fmod(x, kWidth), bit for bit, without the library call for the
+// values the model meets (within two widths): there the subtraction is exact
+// (both operands lie within a factor of two), as fmod is. The ends of the
+// ranges, where fmod's zero keeps the dividend's sign, take the call.
+inline double fmodWidth(double x) {
+  if (x > -kWidth && x < kWidth) return x;
+  if (x > kWidth && x < 2 * kWidth) return x - kWidth;
+  if (x < -kWidth && x > -2 * kWidth) return x + kWidth;
+  return std::fmod(x, kWidth);
+}
+
 double wrap(double x) {
-  x = std::fmod(x, kWidth);
+  x = fmodWidth(x);
   return x < 0 ? x + kWidth : x;
 }
 // Signed shortest offset a - b on the circle, in (-384, 384].
 double delta(double a, double b) {
-  double d = std::fmod(a - b, kWidth);
+  double d = fmodWidth(a - b);
   if (d > kWidth / 2) d -= kWidth;
   if (d <= -kWidth / 2) d += kWidth;
   return d;
@@ -113,6 +125,21 @@ struct Sim {
   std::vector<std::vector<bool>> gone;
   std::vector<std::vector<double>> holes;
   double water = 0;  // the drowning line, relative to the bottom floor's line
+};
+
+// Sims for the look-ahead to copy into: a copy into one of these reuses the
+// storage it already has, where a new Sim would allocate for every floor.
+// Slots are handed out by the nesting of the look-ahead, so no two live
+// copies share one.
+class SimPool {
+ public:
+  Sim& at(std::size_t slot) {
+    while (slots_.size() <= slot) slots_.push_back(std::make_unique<Sim>());
+    return *slots_[slot];
+  }
+
+ private:
+  std::vector<std::unique_ptr<Sim>> slots_;  // stable addresses while the pool grows
 };
 
 enum class Goal { Climb, Descend, Touch, Wait };
@@ -189,6 +216,17 @@ struct LevelBot::Impl {
   double drownV = 0;
   std::optional<double> lastDrownLine;
 
+  // Per floor, the objects that move in the model (enemies) and those that
+  // turn them (walls and barriers), in the order of the floor's objects;
+  // kept with `floors` by observe().
+  std::vector<std::vector<int>> movers, turners;
+  // Scratch sims of the look-ahead: per planning depth the run and the
+  // jump or fall foreseen from it, and one for the short probes.
+  mutable SimPool pool;
+  static constexpr std::size_t kProbeSlot = 0;
+  static std::size_t runSlot(int depth) { return 1 + 2 * static_cast<std::size_t>(depth); }
+  static std::size_t afterSlot(int depth) { return 2 + 2 * static_cast<std::size_t>(depth); }
+
   void observe();
   bool drowns(const Sim& s) const;
   Target chooseTarget() const;
@@ -199,7 +237,7 @@ struct LevelBot::Impl {
   // One robot frame; false when the robot dies.
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
-  bool safeAfterLanding(Sim s, const Target& t) const;
+  bool safeAfterLanding(const Sim& s, const Target& t) const;
   int evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
                std::vector<Touch>* touches, std::vector<double>* xs) const;
   // The best plan's cost from `from`, and its first direction and turn.
@@ -260,6 +298,17 @@ void LevelBot::Impl::observe() {
         lastX[o.key] = o.x;
       }
       m.objs.push_back(o);
+    }
+  }
+  movers.resize(floors.size());
+  turners.resize(floors.size());
+  for (std::size_t f = 0; f < floors.size(); ++f) {
+    movers[f].clear();
+    turners[f].clear();
+    const auto& objs = floors[f].objs;
+    for (std::size_t o = 0; o < objs.size(); ++o) {
+      if (objs[o].kind == Kind::Enemy) movers[f].push_back(static_cast<int>(o));
+      if (objs[o].kind == Kind::Wall || objs[o].kind == Kind::Barrier) turners[f].push_back(static_cast<int>(o));
     }
   }
   // The game drowns a robot whose centre is below the water level - 160,
@@ -390,7 +439,8 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
                    : m.kind == FloorKind::Moving   ? Window{-43, 33}
                    : m.kind == FloorKind::Conveyor ? Window{-32, 16}
                                                    : Window{1, 0};
-  Sim probe = s;
+  Sim& probe = pool.at(kProbeSlot);
+  probe = s;
   probe.phase = Sim::Rise;
   probe.k = 0;
   const Target none;
@@ -415,13 +465,12 @@ void LevelBot::Impl::stepWorld(Sim& s) const {
     for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
     if (s.landing[f] > 0) s.landing[f] -= kDt * 1000;
     auto& objs = s.objs[f];
-    for (std::size_t o = 0; o < objs.size(); ++o) {
+    for (const int o : movers[f]) {
       Obj& e = objs[o];
-      if (e.kind != Kind::Enemy || s.gone[f][o]) continue;
+      if (s.gone[f][o]) continue;
       e.x = wrap(e.x + e.v * kDt);
-      for (std::size_t w = 0; w < objs.size(); ++w) {
+      for (const int w : turners[f]) {
         const Obj& b = objs[w];
-        if (b.kind != Kind::Wall && b.kind != Kind::Barrier) continue;
         const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33 + 3;
         const double d = delta(e.x, b.x);
         if (std::abs(d) < reach && d * e.v < 0) e.v = -e.v;
@@ -537,9 +586,10 @@ bool LevelBot::Impl::jumpHelps(const Sim& s, const Target& t) const {
 
 // A landing is safe when the robot can live on for a while after it, going
 // either way.
-bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
+bool LevelBot::Impl::safeAfterLanding(const Sim& s, const Target& t) const {
   for (int first : {0, 1}) {
-    Sim probe = s;
+    Sim& probe = pool.at(kProbeSlot);
+    probe = s;
     bool alive = true, reached = false, fell = false;
     for (int k = 0; k < 45 && alive && !fell; ++k) {
       if (probe.phase == Sim::Run && k == 20 + first * 4 && first) probe.dir = -probe.dir;
@@ -558,7 +608,8 @@ constexpr int kFell = 4000, kDead = 1000000;
 
 int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
                              std::vector<Touch>* touches, std::vector<double>* xs) const {
-  Sim s = from;
+  Sim& s = pool.at(runSlot(depth));
+  s = from;
   const int startFloor = s.floor;
   if (touches) touches->clear();
   if (xs) xs->clear();
@@ -573,7 +624,8 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
         touch = s.dir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
       } else if (jumpHelps(s, t) && passes(s, s.floor + 1, 11)) {
         // Foresee the jump and what follows it before taking it.
-        Sim after = s;
+        Sim& after = pool.at(afterSlot(depth));
+        after = s;
         after.phase = Sim::Rise;
         after.k = 0;
         bool alive = true, reached = false, fell = false;
@@ -608,7 +660,8 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
     if (fell) {
       if (t.goal == Goal::Descend && s.floor >= t.floor) {
         // Let the fall finish and make sure the landing is survivable.
-        Sim after = s;
+        Sim& after = pool.at(afterSlot(depth));
+        after = s;
         bool alive = true;
         for (int k = 0; k < 20 && alive; ++k) {
           stepWorld(after);
@@ -726,7 +779,7 @@ void LevelBot::perform(engine::Input& input, Touch touch) {
 
 // --- a session -------------------------------------------------------------------
 
-BotSession::BotSession() {
+BotSession::BotSession() : sheets_(std::make_shared<game::SpriteSheetController>()) {
   static int counter = 0;
   docs_ = (std::filesystem::temp_directory_path() /
            ("vantorel_bot_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
@@ -770,7 +823,7 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   engine::ManualClock clock;
   auto runtime = engine::Runtime::headless(clock, game::config::content());
   // What start-up would install; it goes before the runtime, after its scenes.
-  std::optional<testsupport::ProgramServices> services(std::in_place, *runtime, clock);
+  std::optional<testsupport::ProgramServices> services(std::in_place, *runtime, clock, sheets_);
   game::registerRunScenes(runtime->scenes());
   auto scene = [&] {
     return dynamic_cast<game::Scene1Main*>(runtime->scenes().getScene(game::kScene1MainName));
