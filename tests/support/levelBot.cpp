@@ -125,6 +125,13 @@ struct Sim {
   std::vector<std::vector<bool>> gone;
   std::vector<std::vector<double>> holes;
   double water = 0;  // the drowning line, relative to the bottom floor's line
+  // Frames foreseen so far, and per floor the frames its holes, landing
+  // strip and enemies have been moved through. A floor's own state depends
+  // on nothing else, so it is brought up to `frame` only when the robot
+  // meets it (LevelBot::Impl::floorAt): the same steps in the same order,
+  // for the floors the robot reaches.
+  int frame = 0;
+  std::vector<int> floorFrame;
 };
 
 // Sims for the look-ahead to copy into: a copy into one of these reuses the
@@ -231,9 +238,15 @@ struct LevelBot::Impl {
   bool drowns(const Sim& s) const;
   Target chooseTarget() const;
   Sim start() const;
-  bool overGap(const Sim& s, int floor) const;
+  bool overGap(Sim& s, int floor) const;
   bool passes(const Sim& s, int floorAbove, int frames) const;
   void stepWorld(Sim& s) const;
+  // One frame of floor `f`'s own world: its holes, landing strip, enemies.
+  void stepFloor(Sim& s, std::size_t f) const;
+  // Floor `f` of s, moved up to the frame s has reached; returns f.
+  std::size_t floorAt(Sim& s, int f) const;
+  // The robot's contacts with floor `floor`'s objects; false when it dies.
+  bool touch(Sim& s, int floor, const Target& t, bool& reached) const;
   // One robot frame; false when the robot dies.
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
@@ -373,6 +386,7 @@ Sim LevelBot::Impl::start() const {
   s.keys = keysCollected;
   s.kills = enemiesDefeated;
   s.water = drownLine;
+  s.floorFrame.assign(floors.size(), 0);
   for (const FloorModel& m : floors) {
     s.landing.push_back(m.landingMs);
     s.objs.push_back(m.objs);
@@ -383,7 +397,8 @@ Sim LevelBot::Impl::start() const {
 }
 
 // Whether the robot's body lies wholly over a gap of `floor` (it falls).
-bool LevelBot::Impl::overGap(const Sim& s, int floor) const {
+bool LevelBot::Impl::overGap(Sim& s, int floor) const {
+  floorAt(s, floor);
   const FloorModel& m = floors[floor];
   // A conveyor's landing strip lies below its belt: a robot on it inside
   // the gap is caught against the pieces' sides and drops once it goes, so
@@ -449,6 +464,7 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     bool reached = false, fell = false;
     if (!stepRobot(probe, none, reached, fell)) return false;
     if (k != 6) continue;
+    floorAt(probe, floorAbove);
     bool through = false;
     for (double h : probe.holes[floorAbove]) {
       const double rel = delta(probe.x, h) * probe.dir;
@@ -460,26 +476,34 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
 }
 
 void LevelBot::Impl::stepWorld(Sim& s) const {
-  for (std::size_t f = 0; f < floors.size(); ++f) {
-    const FloorModel& m = floors[f];
-    for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
-    if (s.landing[f] > 0) s.landing[f] -= kDt * 1000;
-    auto& objs = s.objs[f];
-    for (const int o : movers[f]) {
-      Obj& e = objs[o];
-      if (s.gone[f][o]) continue;
-      e.x = wrap(e.x + e.v * kDt);
-      for (const int w : turners[f]) {
-        const Obj& b = objs[w];
-        const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33 + 3;
-        const double d = delta(e.x, b.x);
-        if (std::abs(d) < reach && d * e.v < 0) e.v = -e.v;
-      }
-    }
-  }
+  ++s.frame;
   s.water += std::min(0.0, drownV) * kDt;
   s.powerLeft = std::max(0.0, s.powerLeft - kDt);
   s.shieldLeft = std::max(0.0, s.shieldLeft - kDt);
+}
+
+std::size_t LevelBot::Impl::floorAt(Sim& s, int floor) const {
+  const auto f = static_cast<std::size_t>(floor);
+  for (; s.floorFrame[f] < s.frame; ++s.floorFrame[f]) stepFloor(s, f);
+  return f;
+}
+
+void LevelBot::Impl::stepFloor(Sim& s, std::size_t f) const {
+  const FloorModel& m = floors[f];
+  for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
+  if (s.landing[f] > 0) s.landing[f] -= kDt * 1000;
+  auto& objs = s.objs[f];
+  for (const int o : movers[f]) {
+    Obj& e = objs[o];
+    if (s.gone[f][o]) continue;
+    e.x = wrap(e.x + e.v * kDt);
+    for (const int w : turners[f]) {
+      const Obj& b = objs[w];
+      const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33 + 3;
+      const double d = delta(e.x, b.x);
+      if (std::abs(d) < reach && d * e.v < 0) e.v = -e.v;
+    }
+  }
 }
 
 // The robot's contacts with the objects of `floor`; false when it dies.
@@ -526,6 +550,10 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
   return true;
 }
 
+bool LevelBot::Impl::touch(Sim& s, int floor, const Target& t, bool& reached) const {
+  return touchFloor(s, static_cast<int>(floorAt(s, floor)), keysNeeded, enemiesNeeded, t, reached);
+}
+
 bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const {
   const auto& cfg = game::configuration();
   const int n = static_cast<int>(floors.size());
@@ -547,7 +575,8 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
         s.k = 0;
         if (s.floor + 1 < n) {
           s.floor += 1;
-          s.landing[s.floor] = cfg.invisiblePlatformTime - 9 * kDt * 1000;
+          // Set over the frame the floor has been moved through.
+          s.landing[floorAt(s, s.floor)] = cfg.invisiblePlatformTime - 9 * kDt * 1000;
         }
       }
       break;
@@ -567,13 +596,13 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
   // leaves (early frames) and the one it enters (late frames).
   bool alive = s.phase != Sim::Run || !drowns(s);
   if (s.phase == Sim::Rise) {
-    if (s.k <= 8) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
-    if (s.k >= 4 && s.floor + 1 < n) alive &= touchFloor(s, s.floor + 1, keysNeeded, enemiesNeeded, t, reached);
+    if (s.k <= 8) alive &= touch(s, s.floor, t, reached);
+    if (s.k >= 4 && s.floor + 1 < n) alive &= touch(s, s.floor + 1, t, reached);
   } else if (s.phase == Sim::Fall) {
-    if (s.k <= 6) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
-    if (s.k >= 10 && s.floor > 0) alive &= touchFloor(s, s.floor - 1, keysNeeded, enemiesNeeded, t, reached);
+    if (s.k <= 6) alive &= touch(s, s.floor, t, reached);
+    if (s.k >= 10 && s.floor > 0) alive &= touch(s, s.floor - 1, t, reached);
   } else {
-    alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
+    alive &= touch(s, s.floor, t, reached);
   }
   return alive;
 }
