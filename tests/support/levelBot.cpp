@@ -1,6 +1,7 @@
 #include "support/levelBot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,23 @@ class SimPool {
 
 enum class Goal { Climb, Descend, Touch, Wait };
 
+// What one frame of a plan learnt about the jump or fall it foresaw there.
+// Every plan of one search that runs the same way (the same first
+// direction) goes through the same frames until it turns; what they foresee
+// at those frames depends on the frame's state alone, so it is worked out
+// once a search. Unknown: -1 (kUnknownCost for the cost).
+struct Foreseen {
+  static constexpr int kUnknownCost = std::numeric_limits<int>::min();
+  std::int8_t passes = -1;     // a jump now goes up through the floor above
+  std::int8_t jumpAlive = -1;  // and the robot lives through it
+  int landingFloor = 0;        // where the jump lands
+  double landingX = 0;
+  int lookOnCost = kUnknownCost;  // the best plan from the landing
+  std::int8_t liveOn = -1;        // the robot lives on after the landing
+  std::int8_t fallSafe = -1;      // a fall begun now ends in a landing it lives on
+};
+using ForeseenRun = std::vector<Foreseen>;  // by frame
+
 struct Target {
   Goal goal = Goal::Wait;
   int floor = 0;
@@ -233,6 +251,8 @@ struct LevelBot::Impl {
   static constexpr std::size_t kProbeSlot = 0;
   static std::size_t runSlot(int depth) { return 1 + 2 * static_cast<std::size_t>(depth); }
   static std::size_t afterSlot(int depth) { return 2 + 2 * static_cast<std::size_t>(depth); }
+  // Per search depth (0 and 1) and first direction (as it is, turned).
+  mutable std::array<std::array<ForeseenRun, 2>, 2> foreseenRuns;
 
   void observe();
   bool drowns(const Sim& s) const;
@@ -251,8 +271,13 @@ struct LevelBot::Impl {
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
   bool safeAfterLanding(const Sim& s, const Target& t) const;
+  // `foreseen`: what earlier plans of the same search and first direction
+  // learnt, by frame (none: work everything out).
   int evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
-               std::vector<Touch>* touches, std::vector<double>* xs) const;
+               std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen = nullptr) const;
+  // The jump from s foreseen for 20 frames, into the after-slot of `depth`;
+  // false when the robot dies in it.
+  bool foreseeJump(const Sim& s, const Target& t, int depth) const;
   // The best plan's cost from `from`, and its first direction and turn.
   int bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const;
   Touch decide();
@@ -635,14 +660,32 @@ bool LevelBot::Impl::safeAfterLanding(const Sim& s, const Target& t) const {
 // the frame at which the target is reached, or a cost above the horizon.
 constexpr int kFell = 4000, kDead = 1000000;
 
+bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth) const {
+  Sim& after = pool.at(afterSlot(depth));
+  after = s;
+  after.phase = Sim::Rise;
+  after.k = 0;
+  bool alive = true, reached = false, fell = false;
+  for (int k = 0; k < 20 && alive; ++k) {
+    stepWorld(after);
+    alive = stepRobot(after, t, reached, fell);
+  }
+  return alive;
+}
+
 int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
-                             std::vector<Touch>* touches, std::vector<double>* xs) const {
+                             std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen) const {
   Sim& s = pool.at(runSlot(depth));
   s = from;
   const int startFloor = s.floor;
   if (touches) touches->clear();
   if (xs) xs->clear();
+  Foreseen scratch;
   for (int frame = 0; frame < horizon; ++frame) {
+    // Until it turns, this plan runs as every plan of its search with its
+    // first direction: what they foresaw at this frame holds for it.
+    if (foreseen && static_cast<int>(foreseen->size()) <= frame) foreseen = nullptr;
+    Foreseen& known = foreseen ? (*foreseen)[frame] : (scratch = Foreseen{});
     Touch touch = Touch::None;
     if (s.phase == Sim::Run) {
       if (frame == 0 && firstDir != s.dir) {
@@ -651,31 +694,43 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
       } else if (frame == turnAt) {
         s.dir = -s.dir;
         touch = s.dir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
-      } else if (jumpHelps(s, t) && passes(s, s.floor + 1, 11)) {
+        foreseen = nullptr;
+      } else if (jumpHelps(s, t) &&
+                 (known.passes >= 0 ? known.passes : (known.passes = passes(s, s.floor + 1, 11)))) {
         // Foresee the jump and what follows it before taking it.
-        Sim& after = pool.at(afterSlot(depth));
-        after = s;
-        after.phase = Sim::Rise;
-        after.k = 0;
-        bool alive = true, reached = false, fell = false;
-        for (int k = 0; k < 20 && alive; ++k) {
-          stepWorld(after);
-          alive = stepRobot(after, t, reached, fell);
+        bool afterReady = false;
+        if (known.jumpAlive < 0) {
+          known.jumpAlive = foreseeJump(s, t, depth);
+          afterReady = true;
+          known.landingFloor = pool.at(afterSlot(depth)).floor;
+          known.landingX = pool.at(afterSlot(depth)).x;
         }
+        auto after = [&]() -> const Sim& {
+          if (!afterReady) foreseeJump(s, t, depth);
+          afterReady = true;
+          return pool.at(afterSlot(depth));
+        };
+        const bool alive = known.jumpAlive;
         // On the floor above the robot must find its way on (at the top
         // level of planning) or at least live on.
         // Below the target floor "on" means the next jump within the look.
         constexpr int kLook = 90;
-        const int need = (t.goal == Goal::Climb && after.floor < t.floor) ? kLook : kFell;
+        const int need = (t.goal == Goal::Climb && known.landingFloor < t.floor) ? kLook : kFell;
         // Looking on is dear: a decision looks on from a few landings only.
         constexpr int kLooksPerDecision = 12;
         const bool lookOn = depth == 0 && looks < kLooksPerDecision;
         if (lookOn) ++looks;
-        const bool safe = alive && (lookOn ? bestPlan(after, t, 1, kLook, nullptr, nullptr) < need
-                                           : safeAfterLanding(after, t));
+        bool safe = false;
+        if (alive && lookOn) {
+          if (known.lookOnCost == Foreseen::kUnknownCost) known.lookOnCost = bestPlan(after(), t, 1, kLook, nullptr, nullptr);
+          safe = known.lookOnCost < need;
+        } else if (alive) {
+          if (known.liveOn < 0) known.liveOn = safeAfterLanding(after(), t);
+          safe = known.liveOn;
+        }
         if (safe) {
           if (touches) touches->push_back(Touch::Tap);
-          if (xs) xs->push_back(after.x);
+          if (xs) xs->push_back(known.landingX);
           return frame + 20;
         }
       }
@@ -689,16 +744,18 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
     if (fell) {
       if (t.goal == Goal::Descend && s.floor >= t.floor) {
         // Let the fall finish and make sure the landing is survivable.
-        Sim& after = pool.at(afterSlot(depth));
-        after = s;
-        bool alive = true;
-        for (int k = 0; k < 20 && alive; ++k) {
-          stepWorld(after);
-          bool r = false, f2 = false;
-          alive = stepRobot(after, t, r, f2);
+        if (known.fallSafe < 0) {
+          Sim& after = pool.at(afterSlot(depth));
+          after = s;
+          bool alive = true;
+          for (int k = 0; k < 20 && alive; ++k) {
+            stepWorld(after);
+            bool r = false, f2 = false;
+            alive = stepRobot(after, t, r, f2);
+          }
+          known.fallSafe = alive && safeAfterLanding(after, t);
         }
-        if (alive && safeAfterLanding(after, t)) return frame;
-        return kDead / 2;
+        return known.fallSafe ? frame : kDead / 2;
       }
       // A fall loses the climb: better soon than after a long detour.
       return kFell + frame;
@@ -715,8 +772,13 @@ int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int ho
   int best = std::numeric_limits<int>::max();
   const int step = depth == 0 ? kTurnStep : 3 * kTurnStep;
   for (int first : {from.dir, -from.dir}) {
+    ForeseenRun* foreseen = nullptr;
+    if (depth < static_cast<int>(foreseenRuns.size())) {
+      foreseen = &foreseenRuns[depth][first == from.dir ? 0 : 1];
+      foreseen->assign(static_cast<std::size_t>(std::max(0, horizon)), Foreseen{});
+    }
     for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) {
-      const int cost = evaluate(from, first, turnAt, t, depth, horizon, nullptr, nullptr);
+      const int cost = evaluate(from, first, turnAt, t, depth, horizon, nullptr, nullptr, foreseen);
       if (cost < best) {
         best = cost;
         if (dir) *dir = first;
