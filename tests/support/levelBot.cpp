@@ -245,6 +245,11 @@ struct LevelBot::Impl {
   // turn them (walls and barriers), in the order of the floor's objects;
   // kept with `floors` by observe().
   std::vector<std::vector<int>> movers, turners;
+  // Per floor: its holes stand still where the model's wrap keeps them (no
+  // speed seen, inside the width), so a frame leaves them as they are.
+  std::vector<char> holesStill;
+  // The tuning table, looked up once a decision.
+  const game::Configuration* cfg = nullptr;
   // Scratch sims of the look-ahead: per planning depth the run and the
   // jump or fall foreseen from it, and one for the short probes.
   mutable SimPool pool;
@@ -340,7 +345,12 @@ void LevelBot::Impl::observe() {
   }
   movers.resize(floors.size());
   turners.resize(floors.size());
+  holesStill.assign(floors.size(), 1);
   for (std::size_t f = 0; f < floors.size(); ++f) {
+    for (std::size_t h = 0; h < floors[f].holes.size(); ++h) {
+      const double x = floors[f].holes[h];
+      if (floors[f].holeV[h] != 0 || !(x > 0 && x < kWidth)) holesStill[f] = 0;
+    }
     movers[f].clear();
     turners[f].clear();
     const auto& objs = floors[f].objs;
@@ -436,8 +446,7 @@ bool LevelBot::Impl::overGap(Sim& s, int floor) const {
       // A body that hangs over the edge by a few units sinks and catches
       // on it: keep that much more away.
       constexpr double kEdgeHold = 6;
-      const double half = (m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
-                                                       : game::configuration().holeWidthHalfConveyor) -
+      const double half = (m.kind == FloorKind::Static ? cfg->holeWidthHalf : cfg->holeWidthHalfConveyor) -
                           kRobotHalf + kEdgeHold;
       for (double h : holes) {
         if (std::abs(delta(s.x, h)) < half) return true;
@@ -515,7 +524,9 @@ std::size_t LevelBot::Impl::floorAt(Sim& s, int floor) const {
 
 void LevelBot::Impl::stepFloor(Sim& s, std::size_t f) const {
   const FloorModel& m = floors[f];
-  for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
+  if (!holesStill[f]) {
+    for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
+  }
   if (s.landing[f] > 0) s.landing[f] -= kDt * 1000;
   auto& objs = s.objs[f];
   for (const int o : movers[f]) {
@@ -580,7 +591,7 @@ bool LevelBot::Impl::touch(Sim& s, int floor, const Target& t, bool& reached) co
 }
 
 bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const {
-  const auto& cfg = game::configuration();
+  const game::Configuration& cfg = *this->cfg;
   const int n = static_cast<int>(floors.size());
   switch (s.phase) {
     case Sim::Run: {
@@ -790,6 +801,7 @@ int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int ho
 }
 
 Touch LevelBot::Impl::decide() {
+  cfg = &game::configuration();
   observe();
   game::PlayerControl& p = game::playerControl();
   if (observed < 3 || p.isPlayerDead() || p.isPlayerSuccess()) return Touch::None;
