@@ -121,10 +121,13 @@ struct Sim {
   int k = 0;  // frames into the phase
   double powerLeft = 0, shieldLeft = 0;
   int keys = 0, kills = 0;
-  std::vector<double> landing;  // per floor, ms
-  std::vector<std::vector<Obj>> objs;
-  std::vector<std::vector<bool>> gone;
-  std::vector<std::vector<double>> holes;
+  // Per floor: the landing strip's time left (ms), the objects, which of
+  // them are gone, the holes. Read and written only once floorAt() has
+  // brought the floor up to the frame (see floorFrame).
+  std::vector<double> floorLanding;
+  std::vector<std::vector<Obj>> floorObjs;
+  std::vector<std::vector<bool>> floorGone;
+  std::vector<std::vector<double>> floorHoles;
   double water = 0;  // the drowning line, relative to the bottom floor's line
   // Frames foreseen so far, and per floor the frames its holes, landing
   // strip and enemies have been moved through. A floor's own state depends
@@ -423,10 +426,10 @@ Sim LevelBot::Impl::start() const {
   s.water = drownLine;
   s.floorFrame.assign(floors.size(), 0);
   for (const FloorModel& m : floors) {
-    s.landing.push_back(m.landingMs);
-    s.objs.push_back(m.objs);
-    s.gone.emplace_back(m.objs.size(), false);
-    s.holes.push_back(m.holes);
+    s.floorLanding.push_back(m.landingMs);
+    s.floorObjs.push_back(m.objs);
+    s.floorGone.emplace_back(m.objs.size(), false);
+    s.floorHoles.push_back(m.holes);
   }
   return s;
 }
@@ -438,8 +441,8 @@ bool LevelBot::Impl::overGap(Sim& s, int floor) const {
   // A conveyor's landing strip lies below its belt: a robot on it inside
   // the gap is caught against the pieces' sides and drops once it goes, so
   // the model counts the gap as open all the time.
-  if (!m.built || (s.landing[floor] > 0 && m.kind != FloorKind::Conveyor)) return false;
-  const auto& holes = s.holes[floor];
+  if (!m.built || (s.floorLanding[floor] > 0 && m.kind != FloorKind::Conveyor)) return false;
+  const auto& holes = s.floorHoles[floor];
   switch (m.kind) {
     case FloorKind::Static:
     case FloorKind::Conveyor: {
@@ -500,7 +503,7 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     if (k != 6) continue;
     floorAt(probe, floorAbove);
     bool through = false;
-    for (double h : probe.holes[floorAbove]) {
+    for (double h : probe.floorHoles[floorAbove]) {
       const double rel = delta(probe.x, h) * probe.dir;
       through |= rel >= w.lo && rel <= w.hi;
     }
@@ -525,13 +528,14 @@ std::size_t LevelBot::Impl::floorAt(Sim& s, int floor) const {
 void LevelBot::Impl::stepFloor(Sim& s, std::size_t f) const {
   const FloorModel& m = floors[f];
   if (!holesStill[f]) {
-    for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
+    auto& holes = s.floorHoles[f];
+    for (std::size_t h = 0; h < holes.size(); ++h) holes[h] = wrap(holes[h] + m.holeV[h] * kDt);
   }
-  if (s.landing[f] > 0) s.landing[f] -= kDt * 1000;
-  auto& objs = s.objs[f];
+  if (s.floorLanding[f] > 0) s.floorLanding[f] -= kDt * 1000;
+  auto& objs = s.floorObjs[f];
   for (const int o : movers[f]) {
     Obj& e = objs[o];
-    if (s.gone[f][o]) continue;
+    if (s.floorGone[f][o]) continue;
     e.x = wrap(e.x + e.v * kDt);
     for (const int w : turners[f]) {
       const Obj& b = objs[w];
@@ -544,9 +548,9 @@ void LevelBot::Impl::stepFloor(Sim& s, std::size_t f) const {
 
 // The robot's contacts with the objects of `floor`; false when it dies.
 static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Target& t, bool& reached) {
-  auto& objs = s.objs[floor];
+  auto& objs = s.floorObjs[floor];
   for (std::size_t o = 0; o < objs.size(); ++o) {
-    if (s.gone[floor][o]) continue;
+    if (s.floorGone[floor][o]) continue;
     Obj& b = objs[o];
     const double d = delta(s.x, b.x);
     const double ad = std::abs(d);
@@ -563,7 +567,7 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
         if (ad < kEnemyReach + (s.powerLeft > 0 ? 0 : kSafety)) {
           if (s.shieldLeft > 0) break;
           if (s.powerLeft <= 0) return false;
-          s.gone[floor][o] = true;
+          s.floorGone[floor][o] = true;
           ++s.kills;
           reached |= isTarget;
         }
@@ -572,7 +576,7 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
       case Kind::Pill:
       case Kind::Bolt:
         if (ad < (b.kind == Kind::Bolt ? kBoltReach : kPickupReach)) {
-          s.gone[floor][o] = true;
+          s.floorGone[floor][o] = true;
           if (b.kind == Kind::Key) ++s.keys;
           if (b.kind == Kind::Pill) s.powerLeft = game::configuration().powerUpDuration;
           reached |= isTarget;
@@ -612,7 +616,7 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
         if (s.floor + 1 < n) {
           s.floor += 1;
           // Set over the frame the floor has been moved through.
-          s.landing[floorAt(s, s.floor)] = cfg.invisiblePlatformTime - 9 * kDt * 1000;
+          s.floorLanding[floorAt(s, s.floor)] = cfg.invisiblePlatformTime - 9 * kDt * 1000;
         }
       }
       break;
