@@ -110,11 +110,14 @@ class PlatformServices {
 
 class ProgramServices : public PlatformServices {
  public:
-  ProgramServices(engine::Runtime& runtime, engine::Clock& clock)
+  // `sheets`: an atlas loader to install, which may outlive these services
+  // and the runtime (its pages hold no renderer's state); none: a new one.
+  ProgramServices(engine::Runtime& runtime, engine::Clock& clock,
+                  std::shared_ptr<game::SpriteSheetController> sheets = nullptr)
       : PlatformServices(runtime, clock),
         audio_(std::make_shared<game::AudioController>(audioService(), runtime.timers())),
         audioGuard_(audio_),
-        sheetsGuard_(std::make_shared<game::SpriteSheetController>()),
+        sheetsGuard_(sheets ? std::move(sheets) : std::make_shared<game::SpriteSheetController>()),
         parseGuard_(std::make_unique<game::Parse>(
             game::Parse::Config{}, [](engine::http::Request, engine::http::Listener, engine::LifetimeToken) {})) {}
 
