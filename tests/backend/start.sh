@@ -44,6 +44,9 @@ unavailable() {
   echo "$1" >"$state/backend.unavailable"
   exit 0
 }
+# shellcheck source=../../scripts/node.sh
+source "$here/../../scripts/node.sh"
+use_node_runtime
 if ! command -v node >/dev/null; then
   unavailable "no Node.js on this machine (the test backend needs 20.19 or newer)"
 fi
