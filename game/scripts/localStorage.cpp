@@ -288,6 +288,12 @@ int LocalStorage::deleteKey(std::string_view key) {
   return code;
 }
 
+std::optional<int> readCounter(LocalStorage& store, std::string_view key) {
+  const std::optional<engine::Json> value = store.read(key);
+  if (!value) return std::nullopt;
+  return storedInt(*value, 0, kStoredCounterMax);
+}
+
 std::optional<int> storedInt(const engine::Json& value, int lo, int hi) {
   if (!value.is_number()) return std::nullopt;
   if (value.is_number_integer()) {
