@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>  // Required for: std::snprintf (the countdown's digits)
 
+#include "UI/overlay1_death.h"  // kInterstitialEveryRuns
 #include "configuration.h"
 #include "global.h"
 #include "scenes/game/achievements.h"
@@ -151,7 +152,7 @@ OfferChoice chooseOffer(const OfferFacts& facts, std::optional<int> storedCounte
 AdCadence adCadence(std::optional<int> storedCounter, bool afterGameScene, bool noAds) {
   AdCadence cadence;
   int g = storedCounter ? *storedCounter + (afterGameScene ? 1 : 0) : 0;
-  if (g >= kAdEveryGames) {
+  if (g >= kInterstitialEveryRuns) {
     g = 0;
     cadence.showAd = !noAds;
   }

@@ -97,9 +97,9 @@ struct AdCadence {
   int counter = 0;      // the value to store under gamesSinceAd
   bool showAd = false;  // ask the advertising module for an interstitial
 };
-inline constexpr int kAdEveryGames = 3;
 // `storedCounter` is gamesSinceAd (absent: 0); it is raised by one only
-// when the map comes straight from the game scene. At kAdEveryGames or more
+// when the map comes straight from the game scene. At the end overlay's
+// kInterstitialEveryRuns (the one cadence both count) or more
 // it goes back to 0 and an ad shows, unless the no-ads flag is set.
 AdCadence adCadence(std::optional<int> storedCounter, bool afterGameScene, bool noAds);
 
