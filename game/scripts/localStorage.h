@@ -182,7 +182,7 @@ class LocalStorage {
 std::optional<int> storedInt(const engine::Json& value, int lo, int hi);
 
 // A stored counter of the cadences ("gamesSinceAd", "gamesSinceOffer",
-// ...): a whole number from 0 (storedInt's rule, held below a billion).
+// ...): a whole number from 0, held at a billion; a fraction is dropped.
 // Nothing when nothing usable is stored (absent, not a number, unreadable).
 inline constexpr int kStoredCounterMax = 1'000'000'000;
 std::optional<int> readCounter(LocalStorage& store, std::string_view key);
