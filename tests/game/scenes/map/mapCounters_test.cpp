@@ -19,7 +19,7 @@
 #include "scenes/scene2_map.h"
 #include "scenes/scene4_achievements.h"
 #include "scripts/localStorage.h"
-#include "support/ui_fixture.h"
+#include "support/map_fixture.h"
 
 namespace {
 
@@ -198,35 +198,13 @@ TEST(AdCadence, OnEveryArrival) {
 
 // --- on the map -------------------------------------------------------------------
 
-class MapCountersOnTheMap : public uitest::UiFixture {
+class MapCountersOnTheMap : public uitest::MapFixture {
  protected:
-  void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(1080, 1920));
-    game::resetSlotMachineModule();
-    installPlatform();
-    game::registerRunScenes(rt().scenes());
-  }
-  void TearDown() override {
-    game::resetSlotMachineModule();
-    UiFixture::TearDown();
-  }
-  void complete(int n) {
-    for (int i = 0; i < n; ++i) dataControl().setLevelCompleted(i);
-  }
-  void enterMap() {
-    rt().scenes().gotoScene(game::kScene2MapName);
-    step(2);
-    ASSERT_NE(map(), nullptr);
-  }
   // A new visit: the old map goes as the next scene's entry drops it.
   void visitAgain() {
     rt().scenes().removeAll();
     step();
     enterMap();
-  }
-  game::Scene2Map* map() {
-    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
   }
   const game::MapCounters& counters() { return map()->counters(); }
   std::int64_t now() const { return clock_.wallSeconds(); }
