@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UI/widget_buyCoins.h"
+#include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
@@ -25,6 +27,8 @@ class MapFixture : public UiFixture {
     game::registerRunScenes(rt().scenes());
   }
   void TearDown() override {
+    game::widget_buyCoins().destroy();
+    game::widget_settings().DestroySettings();
     game::resetSlotMachineModule();
     UiFixture::TearDown();
   }

@@ -183,7 +183,7 @@ TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
   EXPECT_EQ(dataControl().levelId, 1);
 }
 
-// What the gear's tap will do: the settings panel over the map, once.
+// The gear's tap: the settings panel over the map, once.
 TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
   enterMap();
   stepFor(1500);
@@ -200,7 +200,7 @@ TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
   EXPECT_FALSE(map()->busy()) << "no door road is started";
 }
 
-// What the nut icon's tap will do: the nut shop over the map, once; its
+// The nut icon's tap: the nut shop over the map, once; its
 // nuts stored at the tap, and the map takes taps again once it has gone.
 TEST_F(MapHub, OpenNutShopOpensTheShopOverTheMapOnce) {
   enterMap();

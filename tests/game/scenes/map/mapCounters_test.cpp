@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "UI/widget_buyCoins.h"
+#include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
 #include "engine/base/random.h"
 #include "global.h"
@@ -459,16 +461,33 @@ TEST_F(MapCountersOnTheMap, TheNutCountAndTheBadgeFollowTheWallet) {
   for (int m : {2, 3, 5}) EXPECT_FALSE(counters().badgeImage(m)->isVisible);
 }
 
-TEST_F(MapCountersOnTheMap, TheGearBouncesOnATap) {
+TEST_F(MapCountersOnTheMap, ATapOnTheGearOpensTheSettingsPanelAndBouncesIt) {
   complete(1);
   enterMap();
   stepFor(1500);
   const float rest = counters().gear()->y;
   const engine::RectF b = counters().gear()->contentBounds();
   tap(b.x + b.w / 2, b.y + b.h / 2);
+  const game::PanelDialog& panel = game::widget_settings().frame();
+  ASSERT_TRUE(panel.exists());
+  EXPECT_TRUE(panel.group->parent() == &map()->view());
   EXPECT_NEAR(counters().gear()->y, rest + 10, 1);
   stepFor(600);
   EXPECT_FLOAT_EQ(counters().gear()->y, rest);
+  EXPECT_FALSE(map()->busy());
+}
+
+TEST_F(MapCountersOnTheMap, ATapOnTheNutIconOpensTheNutShop) {
+  enterMap();
+  stepFor(1500);
+  tap(game::kNutIconX, static_cast<float>(game::globals().G_displayTop) + game::kTopRowDrop);
+  const game::ShopPanel& shop = game::widget_buyCoins().panel();
+  ASSERT_TRUE(shop.exists());
+  EXPECT_TRUE(shop.coinGroup->parent() == &map()->view());
+  // Its plus sign, over the icon's corner, leads there too.
+  game::widget_buyCoins().destroy();
+  tap(game::kNutIconX + 36, static_cast<float>(game::globals().G_displayTop) + game::kTopRowDrop + 30);
+  EXPECT_TRUE(game::widget_buyCoins().panel().exists());
 }
 
 // The visit's offer and the interstitial cadence, as the map stores them.
