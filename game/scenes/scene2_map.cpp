@@ -17,6 +17,7 @@
 #include "scenes/map/map_backgrounds.h"
 #include "scenes/scene4_achievements.h"
 #include "scripts/audioController.h"
+#include "scripts/chartboost_interstitials.h"
 #include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
 
@@ -81,7 +82,7 @@ void Scene2Map::create(const engine::SceneParams&) {
   dataControl().resetDataControl(viewRef());
   SpriteSheetController& sheets = spriteSheetController();
   for (const char* family : {"Splash", "Main", "Game"}) sheets.loadBothSpriteSheets(family);
-  // (The interstitial is cached here by the side features.)
+  chartboost_interstitials().cacheAd();
 
   // 2.
   engine::ScrollViewOptions options;
@@ -276,9 +277,8 @@ void Scene2Map::runInterstitialCadence() {
   const AdCadence cadence = adCadence(readCounter(kv, LocalStorage::Keys::gamesSinceAd), afterGame,
                                       dataControl().isNoAdsPurchased());
   kv.write(LocalStorage::Keys::gamesSinceAd, cadence.counter);
-  if (cadence.showAd) {
-    // The advertising module shows it (or nothing, with none ready).
-  }
+  // The advertising module shows one, or nothing with none ready.
+  if (cadence.showAd) chartboost_interstitials().showAd();
 }
 
 void Scene2Map::spinButtonTapped() {

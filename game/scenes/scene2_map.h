@@ -33,7 +33,7 @@
 // callbacks hold the view's handle and touch the scene only while it
 // resolves. Depends on the map tables, dataControl, achievements,
 // widget_outoflives, widget_buyCoins, widget_buyOffer, widget_settings,
-// widget_slotMachine, the engine's scroll view, spriteSheetController, audioController, the shared text table and
+// widget_slotMachine, chartboost_interstitials, the engine's scroll view, spriteSheetController, audioController, the shared text table and
 // the game scene's gates. Main thread only.
 #pragma once
 

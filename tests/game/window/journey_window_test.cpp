@@ -13,14 +13,12 @@
 // the run's frames window_journey_run_000.png on.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
-#include "support/level_files.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
 #include "support/window_levels.h"
@@ -34,28 +32,10 @@ using testwindow::Status;
 using testwindow::shows;
 
 constexpr const char* kSplash = "scenes.scene0_splash";
-constexpr const char* kEndOverlay = "UI.overlay1_death";
-constexpr const char* kRobot = "player";
-constexpr const char* kResult = "resultGroup";
+constexpr const char* kRobot = testwindow::kRobot;
+constexpr const char* kResult = testwindow::kResultGroup;
 constexpr const char* kCountdown = "livesCountdown";
 constexpr int kRunFrames = 24;
-
-// Level 0: one climb through either hole of floor 2 to its door.
-game::LevelSettings wonLevel() {
-  game::LevelSettings level =
-      runtest::makeLevel({runtest::solidRow(), runtest::rowWithHoles({1, 5}), runtest::solidRow()});
-  level.contents[1][2] = "d";
-  return level;
-}
-constexpr float kHoleX[] = {153.6f, 460.8f};
-
-// Level 1: no way up, and the water rises.
-game::LevelSettings lostLevel() {
-  game::LevelSettings level =
-      runtest::makeLevel({runtest::solidRow(), runtest::solidRow(), runtest::solidRow()});
-  level.hasWater = true;
-  return level;
-}
 
 std::vector<std::string> watched() {
   return {"door0", "door1", testwindow::kStoryLayer, testwindow::kPlayButton, kRobot, kResult,
@@ -69,46 +49,21 @@ bool mapShown(Game& game) {
   return game->waitFrames(60);
 }
 
-// Waits for the end overlay's result, takes its picture and taps `label`.
-void endWith(Game& game, const std::string& label, const std::string& shot) {
-  ASSERT_TRUE(game->waitForOverlay(kEndOverlay)) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kResult); }, "the result shows"));
-  game->waitFrames(75);  // faded in, the stars in their slots
-  EXPECT_FALSE(game->screenshot(shot).empty());
-  ASSERT_TRUE(game->tapObject(label)) << game->log();
-}
-
-// Sends the robot up whenever it runs under a hole, until the run ends;
-// the first frames go to the recording.
-void climbToTheDoor(Game& game) {
+// Records the run's first frames, then climbs to the door.
+void recordAndClimb(Game& game) {
   for (int f = 0; f < kRunFrames; ++f) {
     char name[64];
     std::snprintf(name, sizeof name, "window_journey_run_%03d", f);
     EXPECT_FALSE(game->screenshot(name).empty());
     game->waitFrames(2);
-    if (game->status().overlay == kEndOverlay) break;
+    if (game->status().overlay == testwindow::kEndOverlayScene) return;
   }
-  for (int attempt = 0; attempt < 40 && game->status().overlay != kEndOverlay; ++attempt) {
-    game->waitFor(
-        [](const Status& s) {
-          if (s.overlay == kEndOverlay) return true;
-          auto robot = s.objects.find(kRobot);
-          if (robot == s.objects.end()) return false;
-          const float x = robot->second.x + robot->second.w / 2;
-          for (float hole : kHoleX) {
-            if (std::abs(x - hole) < 30) return true;
-          }
-          return false;
-        },
-        "the robot under a hole", testwindow::Ms{20'000});
-    if (game->status().overlay == kEndOverlay) break;
-    game->tap(384, 300);
-    game->waitFrames(20);  // up and through, or back down
-  }
+  testwindow::climbToTheDoor(game);
 }
 
 TEST(JourneyWindow, FromTheSplashThroughTwoRunsAndBackAfterARestart) {
-  const testwindow::LevelResources resources({{0, wonLevel()}, {1, lostLevel()}});
+  const testwindow::LevelResources resources(
+      {{0, testwindow::oneClimbLevel()}, {1, testwindow::drowningLevel()}});
   Game game = Game::start({.env = resources.env(),
                            .watch = watched(),
                            .prepareDocuments = testwindow::storing({{"tutorialStage", 6}})});
@@ -123,18 +78,19 @@ TEST(JourneyWindow, FromTheSplashThroughTwoRunsAndBackAfterARestart) {
 
   // Door 1: the story, the start overlay, a run won with the mouse.
   ASSERT_TRUE(game->tapObject("door0")) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, testwindow::kStoryLayer); }, "the story"));
-  game->waitFrames(40);  // the first line typed
-  EXPECT_FALSE(game->screenshot("window_journey_3_story").empty());
-  testwindow::passTheStory(game);
+  ASSERT_TRUE(testwindow::passTheStory(game, [&game](int page) {
+    if (page != 1) return;
+    game->waitFrames(40);  // the first line typed
+    EXPECT_FALSE(game->screenshot("window_journey_3_story").empty());
+  })) << game->log();
   ASSERT_TRUE(game->waitForOverlay(testwindow::kStartOverlayScene)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, testwindow::kPlayButton); }, "Play shows"));
   game->waitFrames(30);
   EXPECT_FALSE(game->screenshot("window_journey_4_start_overlay").empty());
   ASSERT_TRUE(game->tapObject(testwindow::kPlayButton)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return s.overlay.empty(); }, "the start overlay gone"));
-  climbToTheDoor(game);
-  endWith(game, "label_continue", "window_journey_5_end_overlay_won");
+  recordAndClimb(game);
+  testwindow::endWith(game, "label_continue", "window_journey_5_end_overlay_won");
 
   // Back on the map: door 1's first star, the life given back.
   ASSERT_TRUE(mapShown(game)) << game->log();
@@ -145,7 +101,7 @@ TEST(JourneyWindow, FromTheSplashThroughTwoRunsAndBackAfterARestart) {
   // Door 2 lost: one life fewer, and the countdown runs.
   testwindow::enterLevel(game, "door1");
   ASSERT_TRUE(game->tapObject(testwindow::kPlayButton)) << game->log();
-  endWith(game, "label_map", "window_journey_7_end_overlay_lost");
+  testwindow::endWith(game, "label_map", "window_journey_7_end_overlay_lost");
   ASSERT_TRUE(mapShown(game)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kCountdown); }, "the countdown"));
   EXPECT_FALSE(game->screenshot("window_journey_8_map_one_life_fewer").empty());

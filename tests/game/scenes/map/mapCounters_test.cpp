@@ -6,6 +6,7 @@
 // nut count with its badge, the gear - and what the map stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +15,17 @@
 #include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
 #include "engine/base/random.h"
+#include "engine/base/service.h"
+#include "engine/device/ads.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/map/mapCounters.h"
 #include "scenes/scene1_main.h"
 #include "scenes/scene2_map.h"
 #include "scenes/scene4_achievements.h"
+#include "scripts/chartboost_interstitials.h"
 #include "scripts/localStorage.h"
+#include "support/fake_device.h"
 #include "support/map_fixture.h"
 
 namespace {
@@ -524,6 +529,41 @@ TEST_F(MapCountersOnTheMap, TheAdCadenceCountsArrivalsFromTheGameOnly) {
   step(2);
   EXPECT_EQ(localStorage().read(Keys::gamesSinceAd), engine::Json(1))
       << "back from the achievements screen: not counted";
+}
+
+// The advertising module over a fake ad service: an interstitial is cached
+// when the map is built and shown when the cadence is due on arrival,
+// never with the no-ads flag.
+TEST_F(MapCountersOnTheMap, TheMapCachesAnInterstitialAndShowsItWhenTheCadenceIsDue) {
+  fakes::FakeAdService ads;
+  fakes::FakeAdNetwork network;
+  engine::ServiceGuard<engine::device::AdService> adsGuard(ads);
+  engine::ServiceGuard<engine::device::AdNetwork> networkGuard(network);
+  game::resetChartboostInterstitials();
+  const auto count = [&ads](const std::string& call) {
+    return std::count(ads.calls.begin(), ads.calls.end(), call);
+  };
+  const std::string cache = std::string("cacheInterstitial:") + game::kInterstitialLocation;
+  const std::string show = std::string("showInterstitial:") + game::kInterstitialLocation;
+
+  localStorage().write(Keys::gamesSinceAd, 1);
+  enterMap();
+  EXPECT_EQ(count(cache), 1);
+  EXPECT_EQ(count(show), 0) << "not due";
+
+  localStorage().write(Keys::gamesSinceAd, 3);
+  visitAgain();
+  EXPECT_EQ(count(show), 1) << "due on any arrival";
+  EXPECT_EQ(localStorage().read(Keys::gamesSinceAd), engine::Json(0));
+
+  dataControl().noAdsPurchased();
+  localStorage().write(Keys::gamesSinceAd, 3);
+  visitAgain();
+  EXPECT_EQ(count(show), 1) << "no ads bought";
+  EXPECT_EQ(localStorage().read(Keys::gamesSinceAd), engine::Json(0));
+  rt().scenes().removeAll();
+  step();
+  game::resetChartboostInterstitials();
 }
 
 }  // namespace
