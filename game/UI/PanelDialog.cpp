@@ -31,7 +31,7 @@ engine::Ref<engine::Rect> addScreenCatcher(engine::Group& group, const char* nam
 
 PanelDialog::State PanelDialog::state() const { return group ? motion_.state() : State::Closed; }
 
-bool PanelDialog::open(engine::Group& parent, Spec spec) {
+bool PanelDialog::open(engine::Group& parent, Options options) {
   if (group) return true;
   engine::Runtime* runtime = engine::runtimeOf(parent);
   if (!runtime) {
@@ -46,7 +46,7 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   engine::Ref<engine::Group> g = parent.emplace<engine::Group>();
   g->name = "panelDialog";
   group = g;
-  if (spec.dimBlocker) backRect = G_makeAlphaLayerBlocker(*g);
+  if (options.dimBlocker) backRect = G_makeAlphaLayerBlocker(*g);
   alphaLayer = addScreenCatcher(*g, "alphaLayer", false);
 
   motion_.start(addPanelHalves(*g));
@@ -60,7 +60,7 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
   addScreenCatcher(*coinGuiGroup, "contentCatcher", true);
   closeX = addPanelImage(*coinGuiGroup, "Close_X", kCloseXSize, kCloseXSize, kCloseXX, kCloseXY);
   {
-    std::function<void()> afterX = std::move(spec.afterCloseX);
+    std::function<void()> afterX = std::move(options.afterCloseX);
     PanelDialog* self = this;
     std::function<void()> closeByX = whenShown([self, afterX] { self->close(afterX); });
     closeX->onTap = [closeByX](const engine::TapEvent&) {
@@ -69,9 +69,9 @@ bool PanelDialog::open(engine::Group& parent, Spec spec) {
     };
   }
   G_makeButtonTouchable(closeX, *coinGuiGroup);
-  if (spec.buildContent) spec.buildContent(*coinGuiGroup);
+  if (options.buildContent) options.buildContent(*coinGuiGroup);
 
-  onDestroy_ = std::move(spec.onDestroy);
+  onDestroy_ = std::move(options.onDestroy);
   motion_.open(*runtime, [this] { contentShown(); });
   return false;
 }

@@ -59,7 +59,7 @@ class PanelDialog {
   static constexpr float kCloseXSize = 56;
 
   // What a dialog module gives the frame when it opens.
-  struct Spec {
+  struct Options {
     bool dimBlocker = false;
     // Fills the content layer, above the close X.
     std::function<void(engine::Group& content)> buildContent;
@@ -78,7 +78,7 @@ class PanelDialog {
   // nothing. Otherwise builds the dialog on top of `parent`, starts the
   // opening and returns false. A parent on no runtime's stage opens nothing
   // (logged; returns false).
-  bool open(engine::Group& parent, Spec spec);
+  bool open(engine::Group& parent, Options options);
   // Starts the closing, then runs `followUp` once the dialog is gone. Only
   // from the open state; otherwise ignored.
   void close(std::function<void()> followUp = {});

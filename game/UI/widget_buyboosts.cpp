@@ -60,9 +60,9 @@ bool WidgetBuyBoosts::CreateSettings(engine::Group& parent, std::function<void()
   }
   kind_ = *sold;
   onBought_ = std::move(onBought);
-  PanelDialog::Spec spec;
-  spec.dimBlocker = true;
-  spec.buildContent = [this](engine::Group& content) {
+  PanelDialog::Options options;
+  options.dimBlocker = true;
+  options.buildContent = [this](engine::Group& content) {
     auto description =
         addText(content, textOf(content, std::string("powerup") + kPillKinds[kind_].kind + ".desc"),
                 kDescriptionFont, kDescriptionSize, engine::TextAlign::Left, kDescriptionWidth,
@@ -91,7 +91,7 @@ bool WidgetBuyBoosts::CreateSettings(engine::Group& parent, std::function<void()
       addPanelImage(content, "INP_Icon_Bolts", kNutIconSize, kNutIconSize, kNutIconX, y);
     }
   };
-  return frame_.open(parent, std::move(spec));
+  return frame_.open(parent, std::move(options));
 }
 
 void WidgetBuyBoosts::choose(int pack, bool retry) {

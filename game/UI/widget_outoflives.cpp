@@ -27,9 +27,9 @@ void refillLives(const engine::DisplayObject& where) {
 bool WidgetOutOfLives::CreateSettings(engine::Group& parent, std::function<void()> openNutShop) {
   if (frame_.exists()) return true;
   PanelDialog* frame = &frame_;
-  PanelDialog::Spec spec;
-  spec.dimBlocker = false;
-  spec.buildContent = [frame, openNutShop](engine::Group& content) {
+  PanelDialog::Options options;
+  options.dimBlocker = false;
+  options.buildContent = [frame, openNutShop](engine::Group& content) {
     auto text = content.emplace<engine::Text>(
         textOf(content, "dialog.outoflives"),
         engine::TextStyle{kTextFont, kTextSize, engine::TextAlign::Center, kTextWidth});
@@ -52,7 +52,7 @@ bool WidgetOutOfLives::CreateSettings(engine::Group& parent, std::function<void(
                 })});
     }
   };
-  return frame_.open(parent, std::move(spec));
+  return frame_.open(parent, std::move(options));
 }
 
 WidgetOutOfLives& widget_outoflives() {

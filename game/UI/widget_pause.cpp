@@ -11,16 +11,16 @@ bool WidgetPause::CreateSettings(engine::Group& parent, std::function<void()> on
     if (setPaused) setPaused(false);
   };
   PanelDialog* frame = &frame_;
-  PanelDialog::Spec spec;
-  spec.dimBlocker = true;
-  spec.afterCloseX = resume;
-  spec.buildContent = [frame, resume, onBackToMap](engine::Group& content) {
+  PanelDialog::Options options;
+  options.dimBlocker = true;
+  options.afterCloseX = resume;
+  options.buildContent = [frame, resume, onBackToMap](engine::Group& content) {
     newButton("continue", PanelDialog::kCentreX, kContinueY, content,
               {frame->whenShown([frame, resume] { frame->close(resume); })});
     newButton("backtomap", PanelDialog::kCentreX, kBackToMapY, content,
               {frame->whenShown([frame, onBackToMap] { frame->close(onBackToMap); })});
   };
-  return frame_.open(parent, std::move(spec));
+  return frame_.open(parent, std::move(options));
 }
 
 WidgetPause& widget_pause() {

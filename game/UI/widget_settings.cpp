@@ -35,11 +35,11 @@ engine::Ref<engine::DisplayObject> addFace(engine::Group& content, const char* f
 
 bool WidgetSettings::CreateSettings(engine::Group& parent, std::function<void()>) {
   if (frame_.exists()) return true;
-  PanelDialog::Spec spec;
-  spec.dimBlocker = true;
-  spec.buildContent = [this](engine::Group& content) { buildContent(content); };
-  spec.onDestroy = [this] { stopTurning(); };
-  if (frame_.open(parent, std::move(spec))) return true;
+  PanelDialog::Options options;
+  options.dimBlocker = true;
+  options.buildContent = [this](engine::Group& content) { buildContent(content); };
+  options.onDestroy = [this] { stopTurning(); };
+  if (frame_.open(parent, std::move(options))) return true;
   if (!frame_.group) return false;  // nothing opened (a parent on no stage)
   engine::Runtime* runtime = engine::runtimeOf(*frame_.group);
   if (!runtime) return false;

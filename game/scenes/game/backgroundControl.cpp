@@ -40,14 +40,14 @@ constexpr double kLightJump = 1862;
 // The eight cogs in creation order (5, 4, 3, 2, 1, 8, 7, 6): the shadows
 // stack in this order. y is given as a base place plus a number of canvas
 // heights above it.
-struct CogSpec {
+struct CogPlace {
   int number;  // 1..8
   int type;
   double x;
   double y;
   int heightsAbove;
 };
-constexpr std::array<CogSpec, 8> kCogs = {{
+constexpr std::array<CogPlace, 8> kCogs = {{
     {5, 3, 218, 1068, 1},
     {4, 1, 84, 450, 1},
     {3, 3, 218, 1068, 0},
@@ -116,9 +116,9 @@ void BackgroundControl::resetBackgrounds(const engine::Ref<engine::Group>& view)
   // 4. The cogs, in creation order; each puts its shadow, then itself, on
   //    top. cogs[n - 1] is cog n.
   cogs.assign(kCogs.size(), BackgroundCog{});
-  for (const CogSpec& spec : kCogs) {
-    cogs[static_cast<std::size_t>(spec.number - 1)] =
-        BackgroundCog::make(spec.x, spec.y - spec.heightsAbove * h, *group, spec.type);
+  for (const CogPlace& cog : kCogs) {
+    cogs[static_cast<std::size_t>(cog.number - 1)] =
+        BackgroundCog::make(cog.x, cog.y - cog.heightsAbove * h, *group, cog.type);
   }
 
   // 5. The cogs over every shadow.

@@ -17,11 +17,11 @@ class PanelDialogTest : public uitest::PanelFixture {
  protected:
   // Opens a dialog with one content button at (384, 600) that closes it.
   bool openDialog(bool dim) {
-    game::PanelDialog::Spec spec;
-    spec.dimBlocker = dim;
-    spec.afterCloseX = [this] { log.push_back("after X"); };
+    game::PanelDialog::Options options;
+    options.dimBlocker = dim;
+    options.afterCloseX = [this] { log.push_back("after X"); };
     game::PanelDialog* f = &frame;
-    spec.buildContent = [this, f](engine::Group& content) {
+    options.buildContent = [this, f](engine::Group& content) {
       auto button = content.emplace<engine::Rect>(200, 80);
       button->x = 384;
       button->y = 600;
@@ -35,7 +35,7 @@ class PanelDialogTest : public uitest::PanelFixture {
         return true;
       };
     };
-    return frame.open(*parent, std::move(spec));
+    return frame.open(*parent, std::move(options));
   }
   std::vector<std::string> layerNames() {
     std::vector<std::string> names;
