@@ -51,6 +51,11 @@ constexpr double kBoltReach = 25 + kRobotHalf;
 constexpr double kDoorReach = 5 + kRobotHalf;
 // Margins kept from deadly bodies, beyond their reach.
 constexpr double kSafety = 10;
+// The rise frame in which the head meets the floor above, and how far
+// inside a gap's edge a body caught on it is pushed (units).
+constexpr int kShoveFrame = 4;
+constexpr double kShoveInside = 4;
+constexpr double kShoveOverlap = 20;  // the most a body may overlap a piece and be pushed
 
 // The moving floor's tape: segments of this half width at these centres.
 constexpr int kSegments = 20;
@@ -113,6 +118,7 @@ struct Sim {
   std::vector<std::vector<bool>> gone;
   std::vector<std::vector<double>> holes;
   double water = 0;  // the drowning line, relative to the bottom floor's line
+  double shove = 0;  // a push into a gap that may come or not (units, signed)
 };
 
 enum class Goal { Climb, Descend, Touch, Wait };
@@ -196,6 +202,7 @@ struct LevelBot::Impl {
   bool overGap(const Sim& s, int floor) const;
   bool passes(const Sim& s, int floorAbove, int frames) const;
   void stepWorld(Sim& s) const;
+  void shoveIntoGap(Sim& s, int floorAbove) const;
   // One robot frame; false when the robot dies.
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
@@ -441,6 +448,7 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
     Obj& b = objs[o];
     const double d = delta(s.x, b.x);
     const double ad = std::abs(d);
+    const double adShoved = std::abs(delta(s.x + s.shove, b.x));
     const bool isTarget = t.floor == floor && t.obj == static_cast<int>(o);
     switch (b.kind) {
       case Kind::Wall:
@@ -448,9 +456,10 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
         if (ad < kWallReach) s.dir = d > 0 ? 1 : -1;
         break;
       case Kind::Barrier:
-        if (ad < kBarrierReach + kSafety && s.shieldLeft <= 0) return false;
+        if (std::min(ad, adShoved) < kBarrierReach + kSafety && s.shieldLeft <= 0) return false;
         break;
       case Kind::Enemy:
+        if (s.powerLeft <= 0 && s.shieldLeft <= 0 && adShoved < kEnemyReach + kSafety) return false;
         if (ad < kEnemyReach + (s.powerLeft > 0 ? 0 : kSafety)) {
           if (s.shieldLeft > 0) break;
           if (s.powerLeft <= 0) return false;
@@ -477,11 +486,34 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
   return true;
 }
 
+// A rising body whose head catches the edge of a piece of the floor above
+// by little may be pushed sideways into the gap (seen on the game's bodies:
+// it ends a few units inside the gap's edge), or be stopped. Which of the
+// two the physics does is not foreseen: the jump windows are measured on
+// the real outcome, and until the robot runs again the deadly bodies are
+// kept clear of both places.
+void LevelBot::Impl::shoveIntoGap(Sim& s, int floorAbove) const {
+  const FloorModel& m = floors[floorAbove];
+  if (!m.built || (m.kind != FloorKind::Static && m.kind != FloorKind::Conveyor)) return;
+  const double half = m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
+                                                  : game::configuration().holeWidthHalfConveyor;
+  const double limit = half - kRobotHalf + kShoveInside;
+  for (double h : s.holes[floorAbove]) {
+    const double d = delta(s.x, h);
+    const double overlap = std::abs(d) + kRobotHalf - half;
+    if (overlap > 0 && overlap < kShoveOverlap) {
+      s.shove = (d > 0 ? limit : -limit) - d;
+      return;
+    }
+  }
+}
+
 bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const {
   const auto& cfg = game::configuration();
   const int n = static_cast<int>(floors.size());
   switch (s.phase) {
     case Sim::Run: {
+      s.shove = 0;
       const double belt = floors[s.floor].belt;
       s.x = wrap(s.x + (belt + s.dir * cfg.playerSpeedRunning) * kDt);
       if (s.floor > 0 && overGap(s, s.floor)) {
@@ -493,7 +525,8 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
     }
     case Sim::Rise:
       s.x = wrap(s.x + s.dir * cfg.playerSpeedJumpingX * kDt);
-      if (++s.k >= 13) {
+      if (++s.k == kShoveFrame && s.floor + 1 < n) shoveIntoGap(s, s.floor + 1);
+      if (s.k >= 13) {
         s.phase = Sim::Drop;
         s.k = 0;
         if (s.floor + 1 < n) {
@@ -687,6 +720,13 @@ Touch LevelBot::Impl::decide() {
     std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d:", static_cast<int>(t.goal), t.floor,
                  t.obj, best, bestDir, bestTurn);
     for (std::size_t i = 0; i < plan.size() && i < 40; ++i) std::fprintf(stderr, " %d", static_cast<int>(plan[i]));
+    for (int f = std::max(0, robotFloor - 1); f <= robotFloor + 1 && f < static_cast<int>(floors.size()); ++f) {
+      std::fprintf(stderr, " | f%d y%.0f holes", f, floors[f].y);
+      for (std::size_t h = 0; h < floors[f].holes.size(); ++h) {
+        std::fprintf(stderr, " %.0f(%+.0f)", floors[f].holes[h], floors[f].holeV[h]);
+      }
+      for (const Obj& o : floors[f].objs) std::fprintf(stderr, " %c%.0f(%+.0f)", "WBEKPCD"[static_cast<int>(o.kind)], o.x, o.v);
+    }
     std::fprintf(stderr, "\n");
   }
   if (plan.empty()) return Touch::None;
