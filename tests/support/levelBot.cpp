@@ -55,6 +55,11 @@ constexpr double kSafety = 10;
 // inside a gap's edge a body caught on it is pushed (units).
 constexpr int kShoveFrame = 4;
 constexpr double kShoveInside = 4;
+// The fall frame after which a falling robot is clear of the bodies on the
+// floor it falls from (they stand up to 180 units above its line).
+constexpr int kFallLeavesAt = 10;
+// How far from a belt's hole centre a body caught in its gap stays (units).
+constexpr double kBeltPin = 27;
 constexpr double kShoveOverlap = 20;  // the most a body may overlap a piece and be pushed
 
 // The moving floor's tape: segments of this half width at these centres.
@@ -119,6 +124,10 @@ struct Sim {
   std::vector<std::vector<double>> holes;
   double water = 0;  // the drowning line, relative to the bottom floor's line
   double shove = 0;  // a push into a gap that may come or not (units, signed)
+  // A fall through a belt's gap: the hole the body is caught in (NaN: none)
+  // and the frames it is held there before it drops.
+  double pinHole = std::numeric_limits<double>::quiet_NaN();
+  int held = 0;
 };
 
 enum class Goal { Climb, Descend, Touch, Wait };
@@ -207,10 +216,16 @@ struct LevelBot::Impl {
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
   bool safeAfterLanding(Sim s, const Target& t) const;
-  int evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
+  // A plan: run in `dir`, turn at frame `turn` (-1: never) and, with a
+  // `period`, again every `period` frames after it (pacing to and fro
+  // while a travelling hole comes round).
+  struct Choice {
+    int dir = 1, turn = -1, period = 0;
+  };
+  int evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
                std::vector<Touch>* touches, std::vector<double>* xs) const;
   // The best plan's cost from `from`, and its first direction and turn.
-  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const;
+  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const;
   Touch decide();
 };
 
@@ -519,7 +534,19 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
       if (s.floor > 0 && overGap(s, s.floor)) {
         s.phase = Sim::Fall;
         s.k = 0;
+        s.held = 0;
+        s.pinHole = std::numeric_limits<double>::quiet_NaN();
         fell = true;
+        const FloorModel& m = floors[s.floor];
+        if (m.kind == FloorKind::Conveyor) {
+          // Into a belt's gap: the body is caught against the pieces' sides,
+          // held there while the landing strip below the belt is solid, and
+          // drops straight down once it goes.
+          for (double h : s.holes[s.floor]) {
+            if (std::abs(delta(s.x, h)) < game::configuration().holeWidthHalfConveyor) s.pinHole = h;
+          }
+          s.held = static_cast<int>(std::ceil(std::max(0.0, s.landing[s.floor]) / (kDt * 1000)));
+        }
       }
       break;
     }
@@ -540,7 +567,16 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
       if (++s.k >= 7) s.phase = Sim::Run;
       break;
     case Sim::Fall:
-      s.x = wrap(s.x + s.dir * cfg.playerSpeedRunning * kDt);
+      // The belt's push stays with the body until it touches another floor.
+      s.x = wrap(s.x + (floors[s.floor].belt + s.dir * cfg.playerSpeedRunning) * kDt);
+      if (!std::isnan(s.pinHole)) {
+        const double d = std::clamp(delta(s.x, s.pinHole), -kBeltPin, kBeltPin);
+        s.x = wrap(s.pinHole + d);
+      }
+      if (s.held > 0) {
+        --s.held;
+        break;
+      }
       if (++s.k >= 16) {
         s.phase = Sim::Run;
         s.floor = std::max(0, s.floor - 1);
@@ -554,7 +590,7 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
     if (s.k <= 8) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
     if (s.k >= 4 && s.floor + 1 < n) alive &= touchFloor(s, s.floor + 1, keysNeeded, enemiesNeeded, t, reached);
   } else if (s.phase == Sim::Fall) {
-    if (s.k <= 6) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
+    if (s.k <= kFallLeavesAt) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
     if (s.k >= 10 && s.floor > 0) alive &= touchFloor(s, s.floor - 1, keysNeeded, enemiesNeeded, t, reached);
   } else {
     alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
@@ -579,6 +615,8 @@ bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
       stepWorld(probe);
       alive = stepRobot(probe, t, reached, fell);
     }
+    // On the way down a second fall that stays above the target is fine.
+    if (alive && fell && t.goal == Goal::Descend && probe.floor > t.floor) return true;
     if (alive && !fell) return true;
   }
   return false;
@@ -588,23 +626,28 @@ bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
 // never), jump whenever that takes the robot up towards the target. Returns
 // the frame at which the target is reached, or a cost above the horizon.
 constexpr int kFell = 4000, kDead = 1000000;
+// Frames between the turns of a pacing plan.
+constexpr int kPacePeriods[] = {10, 20, 35};
 
-int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
+int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
                              std::vector<Touch>* touches, std::vector<double>* xs) const {
+  const int firstDir = c.dir, turnAt = c.turn;
   Sim s = from;
   const int startFloor = s.floor;
+  int fellAt = -1;  // the frame a fall began
   if (touches) touches->clear();
   if (xs) xs->clear();
   for (int frame = 0; frame < horizon; ++frame) {
     Touch touch = Touch::None;
-    if (s.phase == Sim::Run) {
+    // A swipe turns the robot in the air too; a tap jumps only from a floor.
+    {
       if (frame == 0 && firstDir != s.dir) {
         s.dir = firstDir;
         touch = firstDir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
-      } else if (frame == turnAt) {
+      } else if (frame == turnAt || (c.period > 0 && turnAt >= 0 && frame > turnAt && (frame - turnAt) % c.period == 0)) {
         s.dir = -s.dir;
         touch = s.dir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
-      } else if (jumpHelps(s, t) && passes(s, s.floor + 1, 11)) {
+      } else if (s.phase == Sim::Run && jumpHelps(s, t) && passes(s, s.floor + 1, 11)) {
         // Foresee the jump and what follows it before taking it.
         Sim after = s;
         after.phase = Sim::Rise;
@@ -623,7 +666,7 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
         constexpr int kLooksPerDecision = 12;
         const bool lookOn = depth == 0 && looks < kLooksPerDecision;
         if (lookOn) ++looks;
-        const bool safe = alive && (lookOn ? bestPlan(after, t, 1, kLook, nullptr, nullptr) < need
+        const bool safe = alive && (lookOn ? bestPlan(after, t, 1, kLook, nullptr) < need
                                            : safeAfterLanding(after, t));
         if (safe) {
           if (touches) touches->push_back(Touch::Tap);
@@ -638,22 +681,24 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
     if (!stepRobot(s, t, reached, fell)) return kDead - frame;
     if (xs) xs->push_back(s.x);
     if (reached) return frame;
-    if (fell) {
-      if (t.goal == Goal::Descend && s.floor >= t.floor) {
-        // Let the fall finish and make sure the landing is survivable.
-        Sim after = s;
-        bool alive = true;
-        for (int k = 0; k < 20 && alive; ++k) {
-          stepWorld(after);
-          bool r = false, f2 = false;
-          alive = stepRobot(after, t, r, f2);
-        }
-        if (alive && safeAfterLanding(after, t)) return frame;
-        return kDead / 2;
+    if (fell && fellAt < 0) fellAt = frame;
+    if (fellAt >= 0 && (s.phase == Sim::Run || frame + 1 == horizon)) {
+      // Judged on landing: the plan's turns go on in the air. Down towards
+      // the target a fall is the way; else it loses the climb, better soon
+      // than after a long detour. Either way only onto a floor where the
+      // robot lives on.
+      Sim after = s;
+      bool alive = true;
+      for (int k = 0; k < 20 && alive && after.phase != Sim::Run; ++k) {
+        stepWorld(after);
+        bool r = false, f2 = false;
+        alive = stepRobot(after, t, r, f2);
       }
-      // A fall loses the climb: better soon than after a long detour.
-      return kFell + frame;
+      const bool down = t.goal == Goal::Descend && after.floor >= t.floor;
+      if (!alive || !safeAfterLanding(after, t)) return down ? kDead / 2 : kDead / 2 - fellAt;
+      return down ? fellAt : kFell + fellAt;
     }
+    if (fellAt >= 0) continue;
     if (s.floor != startFloor && s.phase == Sim::Run) return kFell;
   }
   // Not there within the horizon: the nearer the better.
@@ -662,16 +707,25 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
   return kHorizon + 100 + static_cast<int>(d);
 }
 
-int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const {
+int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const {
   int best = std::numeric_limits<int>::max();
   const int step = depth == 0 ? kTurnStep : 3 * kTurnStep;
+  auto consider = [&](const Choice& c) {
+    const int cost = evaluate(from, c, t, depth, horizon, nullptr, nullptr);
+    if (cost < best) {
+      best = cost;
+      if (choice) *choice = c;
+    }
+  };
   for (int first : {from.dir, -from.dir}) {
-    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) {
-      const int cost = evaluate(from, first, turnAt, t, depth, horizon, nullptr, nullptr);
-      if (cost < best) {
-        best = cost;
-        if (dir) *dir = first;
-        if (turn) *turn = turnAt;
+    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) consider({first, turnAt, 0});
+  }
+  // Nowhere to go at one turn, not even down: pace to and fro in the room
+  // there is.
+  if (best >= kFell + kHorizon) {
+    for (int period : kPacePeriods) {
+      for (int first : {from.dir, -from.dir}) {
+        for (int turnAt = step; turnAt < std::min(horizon, 2 * period); turnAt += step) consider({first, turnAt, period});
       }
     }
   }
@@ -694,7 +748,10 @@ Touch LevelBot::Impl::decide() {
                        game::PlayerControl::groundTest(game::globals().G_displayBottom, y, game::platformControl().y);
   ++planAge;
   // Keep the plan while the robot is where it was foreseen to be.
-  if (!plan.empty() && planAge < kReplanEvery && std::abs(delta(expectedX, robotX)) < 6) {
+  // In the air nothing new can be planned, so the plan (and its turns in
+  // the air) holds until the robot runs again.
+  const double tolerance = running ? 6 : 15;  // units; the model's falls are rougher
+  if (!plan.empty() && (planAge < kReplanEvery || !running) && std::abs(delta(expectedX, robotX)) < tolerance) {
     const Touch next = plan.front();
     plan.erase(plan.begin());
     if (!planX.empty()) {
@@ -713,12 +770,13 @@ Touch LevelBot::Impl::decide() {
   if (t.goal == Goal::Wait) return Touch::None;
   const Sim now = start();
   looks = 0;
-  int bestDir = robotDir, bestTurn = -1;
-  const int best = bestPlan(now, t, 0, kHorizon, &bestDir, &bestTurn);
-  evaluate(now, bestDir, bestTurn, t, 0, kHorizon, &plan, &planX);
+  Choice choice{robotDir, -1, 0};
+  const int best = bestPlan(now, t, 0, kHorizon, &choice);
+  evaluate(now, choice, t, 0, kHorizon, &plan, &planX);
+  const int bestDir = choice.dir, bestTurn = choice.turn;
   if (traceOn) {
-    std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d:", static_cast<int>(t.goal), t.floor,
-                 t.obj, best, bestDir, bestTurn);
+    std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d period %d:", static_cast<int>(t.goal),
+                 t.floor, t.obj, best, bestDir, bestTurn, choice.period);
     for (std::size_t i = 0; i < plan.size() && i < 40; ++i) std::fprintf(stderr, " %d", static_cast<int>(plan[i]));
     for (int f = std::max(0, robotFloor - 1); f <= robotFloor + 1 && f < static_cast<int>(floors.size()); ++f) {
       std::fprintf(stderr, " | f%d y%.0f holes", f, floors[f].y);

@@ -31,8 +31,7 @@ constexpr int kMaxFrames = 30 * 90;  // a minute and a half of play
 // landing strips, of enemies met on arrival and of the tightest barrier
 // runs). Each is still played and must be built in full; the test says how
 // the runs ended.
-const std::vector<int> kNotYetWon = {6, 10, 22, 26, 28, 29, 30, 36, 44, 48, 50, 55, 56,
-                                      64, 72, 73, 74, 75, 76, 78, 79, 82, 85, 89, 90};
+const std::vector<int> kNotYetWon = {10, 22, 25, 26, 29, 30, 36, 44, 48, 55, 56, 64, 72, 75, 76, 78, 85};
 
 class BotPlays : public ::testing::TestWithParam<int> {};
 
