@@ -420,7 +420,10 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     stepWorld(probe);
     bool reached = false, fell = false;
     if (!stepRobot(probe, none, reached, fell)) return false;
-    if (k != 6) continue;
+    // A travelling hole is met at the start, the middle and the end of the
+    // crossing; a hole that comes fast against the robot passes quickly.
+    const bool check = k == 6 || (m.kind == FloorKind::Moving && (k == 4 || k == 8));
+    if (!check) continue;
     bool through = false;
     for (double h : probe.holes[floorAbove]) {
       const double rel = delta(probe.x, h) * probe.dir;
