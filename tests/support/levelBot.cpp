@@ -38,7 +38,8 @@ constexpr double kWidth = 768;
 constexpr double kDt = 1.0 / 30;  // the model's frame, s
 constexpr int kHorizon = 150;     // frames a plan looks ahead
 constexpr int kTurnStep = 5;      // frames between the turn times tried
-constexpr int kReplanEvery = 4;   // frames a plan is kept when all goes as foreseen
+constexpr int kReplanEvery = 4;
+constexpr int kStuckFrames = 30 * 8;  // on one floor this long, the robot is walled off   // frames a plan is kept when all goes as foreseen
 constexpr double kRobotHalf = 25;
 
 // Reach of a contact, centre to centre (units): the robot's half width plus
@@ -189,6 +190,9 @@ struct LevelBot::Impl {
   int planAge = 0;
   bool traceOn = false;
   mutable int looks = 0;  // landings looked on from in this decision
+  int floorFrames = 0;    // frames the robot has spent on its floor
+  int lastFloor = -1;
+  bool stuck = false;     // floorFrames is past kStuckFrames
   std::optional<double> lastRobotY;
   double lastDy = 0;  // the camera's shift in the last frame
   std::optional<double> lastScroll;
@@ -322,11 +326,38 @@ Target LevelBot::Impl::chooseTarget() const {
     }
     return best;
   };
+  // A pill lasts a few seconds: take the one from which an enemy is
+  // nearest, counting the way to the pill too.
+  auto pillForEnemy = [&] {
+    Target best;
+    double bestCost = std::numeric_limits<double>::infinity();
+    auto distance = [](int fa, double xa, int fb, double xb) {
+      return std::abs(fa - fb) * 1000.0 + std::abs(delta(xa, xb));
+    };
+    for (int f = 0; f < static_cast<int>(floors.size()); ++f) {
+      for (int o = 0; o < static_cast<int>(floors[f].objs.size()); ++o) {
+        const Obj& pill = floors[f].objs[o];
+        if (pill.kind != Kind::Pill) continue;
+        double toEnemy = std::numeric_limits<double>::infinity();
+        for (int g = 0; g < static_cast<int>(floors.size()); ++g) {
+          for (const Obj& e : floors[g].objs) {
+            if (e.kind == Kind::Enemy) toEnemy = std::min(toEnemy, distance(f, pill.x, g, e.x));
+          }
+        }
+        const double cost = distance(robotFloor, robotX, f, pill.x) + toEnemy;
+        if (cost < bestCost) {
+          bestCost = cost;
+          best = Target{Goal::Touch, f, o};
+        }
+      }
+    }
+    return best;
+  };
+  // Enemies first, while pills last: the pills on the way to a key would
+  // be taken and lost.
   Target t;
-  if (keysCollected < keysNeeded) t = nearest(Kind::Key);
-  if (t.goal == Goal::Wait && enemiesDefeated < enemiesNeeded) {
-    t = powerLeft > 1.0 ? nearest(Kind::Enemy) : nearest(Kind::Pill);
-  }
+  if (enemiesDefeated < enemiesNeeded) t = powerLeft > 1.0 ? nearest(Kind::Enemy) : pillForEnemy();
+  if (t.goal == Goal::Wait && keysCollected < keysNeeded) t = nearest(Kind::Key);
   if (t.goal == Goal::Wait) t = nearest(Kind::Door);
   if (t.goal == Goal::Wait) return t;
   if (t.floor > robotFloor) t.goal = Goal::Climb;
@@ -704,7 +735,10 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
     if (fellAt >= 0) continue;
     if (s.floor != startFloor && s.phase == Sim::Run) return kFell;
   }
-  // Not there within the horizon: the nearer the better.
+  // Not there within the horizon: the nearer the better. A robot that has
+  // paced one floor for long is walled off from its way on there: a fall
+  // that lets it come back another way beats more of the same.
+  if (depth == 0 && stuck) return 2 * kFell;
   double d = 0;
   if (t.goal == Goal::Touch && t.obj >= 0 && s.floor == t.floor) d = std::abs(delta(s.x, floors[t.floor].objs[t.obj].x));
   return kHorizon + 100 + static_cast<int>(d);
@@ -750,6 +784,8 @@ Touch LevelBot::Impl::decide() {
   const bool running = p.jumpingTime <= 0 && still &&
                        game::PlayerControl::groundTest(game::globals().G_displayBottom, y, game::platformControl().y);
   ++planAge;
+  floorFrames = robotFloor == lastFloor ? floorFrames + 1 : 0;
+  lastFloor = robotFloor;
   // Keep the plan while the robot is where it was foreseen to be.
   // In the air nothing new can be planned, so the plan (and its turns in
   // the air) holds until the robot runs again.
@@ -771,6 +807,7 @@ Touch LevelBot::Impl::decide() {
 
   const Target t = chooseTarget();
   if (t.goal == Goal::Wait) return Touch::None;
+  stuck = floorFrames > kStuckFrames;
   const Sim now = start();
   looks = 0;
   Choice choice{robotDir, -1, 0};
