@@ -641,11 +641,13 @@ bool LevelBot::Impl::jumpHelps(const Sim& s, const Target& t) const {
 // A landing is safe when the robot can live on for a while after it, going
 // either way.
 bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
-  for (int first : {0, 1}) {
+  // Going on, or turning back soon or late (a landing between two barriers
+  // wants an early turn).
+  for (int turnAt : {-1, 0, 6, 12, 24}) {
     Sim probe = s;
     bool alive = true, reached = false, fell = false;
     for (int k = 0; k < 45 && alive && !fell; ++k) {
-      if (probe.phase == Sim::Run && k == 20 + first * 4 && first) probe.dir = -probe.dir;
+      if (k == turnAt) probe.dir = -probe.dir;
       stepWorld(probe);
       alive = stepRobot(probe, t, reached, fell);
     }
