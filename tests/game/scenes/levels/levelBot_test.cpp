@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenes/levels/levelSettings.h"
+#include "scenes/map/level_placements.h"
 #include "support/levelBot.h"
 
 namespace {
@@ -53,6 +54,12 @@ TEST_P(BotPlays, EachLevelAndWinsItOnEverySeed) {
     std::cout << "level " << id << ", seed " << seed << ": " << how << " after " << r.levelSeconds << " s of play\n";
     if (!open) {
       EXPECT_TRUE(r.won) << "seed " << seed << ": " << how << " after " << r.levelSeconds << " s";
+    }
+    // The map's star limits are set from these runs: the bot's time earns
+    // all three stars, with room to spare for a good player.
+    if (r.won && seed == 1) {
+      const game::LevelPlacement& door = game::levelPlacements().at(static_cast<std::size_t>(id));
+      EXPECT_EQ(game::starsForTime(door, r.levelSeconds), 3) << r.levelSeconds << " s against " << door.star3Time;
     }
   }
 }
