@@ -625,7 +625,14 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
     if (s.k >= 4 && s.floor + 1 < n) alive &= touchFloor(s, s.floor + 1, keysNeeded, enemiesNeeded, t, reached);
   } else if (s.phase == Sim::Fall) {
     if (s.k <= kFallLeavesAt) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
-    if (s.k >= 10 && s.floor > 0) alive &= touchFloor(s, s.floor - 1, keysNeeded, enemiesNeeded, t, reached);
+    if (s.k >= 10 && s.floor > 0) {
+      alive &= touchFloor(s, s.floor - 1, keysNeeded, enemiesNeeded, t, reached);
+      // A body that comes down onto a pipe wall is thrown about by it in
+      // ways the model does not follow: such a fall is not taken.
+      for (const Obj& o : s.objs[s.floor - 1]) {
+        if (o.kind == Kind::Wall && std::abs(delta(s.x, o.x)) < kWallReach) alive = false;
+      }
+    }
   } else {
     alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
   }
