@@ -59,8 +59,8 @@ constexpr double kShoveInside = 4;
 // The fall frame after which a falling robot is clear of the bodies on the
 // floor it falls from (they stand up to 180 units above its line).
 constexpr int kFallLeavesAt = 10;
-// How far from a belt's hole centre a body caught in its gap stays (units).
-constexpr double kBeltPin = 27;
+// How far a body caught in a gap sinks into the pieces' sides (units).
+constexpr double kPinInside = 2;
 constexpr double kShoveOverlap = 20;  // the most a body may overlap a piece and be pushed
 
 // The moving floor's tape: segments of this half width at these centres.
@@ -125,10 +125,11 @@ struct Sim {
   std::vector<std::vector<double>> holes;
   double water = 0;  // the drowning line, relative to the bottom floor's line
   double shove = 0;  // a push into a gap that may come or not (units, signed)
-  // A fall through a belt's gap: the hole the body is caught in (NaN: none)
-  // and the frames it is held there before it drops.
+  // A fall through a gap: the hole the body is caught in (NaN: none) and,
+  // for a belt's gap, the frames it is held there before it drops.
   double pinHole = std::numeric_limits<double>::quiet_NaN();
   int held = 0;
+  double pinHalf = 0;  // how far from pinHole the body may go (units)
 };
 
 enum class Goal { Climb, Descend, Touch, Wait };
@@ -190,6 +191,7 @@ struct LevelBot::Impl {
   int planAge = 0;
   bool traceOn = false;
   mutable int looks = 0;  // landings looked on from in this decision
+  int pendingTurn = -1;   // frames to the old plan's next turn, when it had one
   int floorFrames = 0;    // frames the robot has spent on its floor
   int lastFloor = -1;
   bool stuck = false;     // floorFrames is past kStuckFrames
@@ -572,14 +574,20 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
         s.pinHole = std::numeric_limits<double>::quiet_NaN();
         fell = true;
         const FloorModel& m = floors[s.floor];
-        if (m.kind == FloorKind::Conveyor) {
-          // Into a belt's gap: the body is caught against the pieces' sides,
-          // held there while the landing strip below the belt is solid, and
-          // drops straight down once it goes.
+        if (m.kind == FloorKind::Conveyor || m.kind == FloorKind::Static) {
+          // Through a fixed gap the body cannot pass the pieces' sides until
+          // it is below them. Into a belt's gap it is also held while the
+          // landing strip below the belt is solid, and drops straight down
+          // once it goes.
+          const double half = m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
+                                                          : game::configuration().holeWidthHalfConveyor;
           for (double h : s.holes[s.floor]) {
-            if (std::abs(delta(s.x, h)) < game::configuration().holeWidthHalfConveyor) s.pinHole = h;
+            if (std::abs(delta(s.x, h)) < half) s.pinHole = h;
           }
-          s.held = static_cast<int>(std::ceil(std::max(0.0, s.landing[s.floor]) / (kDt * 1000)));
+          s.pinHalf = half - kRobotHalf + kPinInside;
+          if (m.kind == FloorKind::Conveyor) {
+            s.held = static_cast<int>(std::ceil(std::max(0.0, s.landing[s.floor]) / (kDt * 1000)));
+          }
         }
       }
       break;
@@ -604,7 +612,7 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
       // The belt's push stays with the body until it touches another floor.
       s.x = wrap(s.x + (floors[s.floor].belt + s.dir * cfg.playerSpeedRunning) * kDt);
       if (!std::isnan(s.pinHole)) {
-        const double d = std::clamp(delta(s.x, s.pinHole), -kBeltPin, kBeltPin);
+        const double d = std::clamp(delta(s.x, s.pinHole), -s.pinHalf, s.pinHalf);
         s.x = wrap(s.pinHole + d);
       }
       if (s.held > 0) {
@@ -765,6 +773,9 @@ int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int ho
   };
   for (int first : {from.dir, -from.dir}) {
     for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) consider({first, turnAt, 0});
+    if (depth == 0 && first == from.dir && pendingTurn > 0 && pendingTurn % step != 0) {
+      consider({first, pendingTurn, 0});
+    }
   }
   // Nowhere to go at one turn, not even down: pace to and fro in the room
   // there is.
@@ -808,6 +819,16 @@ Touch LevelBot::Impl::decide() {
     }
     if (next == Touch::Tap && !running) return Touch::None;
     return next;
+  }
+  // The turn the old plan still had to come: trying it again carries that
+  // plan on, which the coarse grid of turn times may miss (and then the
+  // robot swings between two plans).
+  pendingTurn = -1;
+  for (std::size_t i = 1; i < plan.size(); ++i) {
+    if (plan[i] == Touch::SwipeLeft || plan[i] == Touch::SwipeRight) {
+      pendingTurn = static_cast<int>(i);
+      break;
+    }
   }
   plan.clear();
   planX.clear();

@@ -32,7 +32,7 @@ constexpr int kMaxFrames = 30 * 90;  // a minute and a half of play
 // landing strips, of enemies met on arrival and of the tightest barrier
 // runs). Each is still played and must be built in full; the test says how
 // the runs ended.
-const std::vector<int> kNotYetWon = {55, 74, 75, 76, 78};
+const std::vector<int> kNotYetWon = {74, 75, 76, 78};
 
 class BotPlays : public ::testing::TestWithParam<int> {};
 
