@@ -3,7 +3,8 @@
 // renderer, steered only by the bot's taps and swipes. Reports the CPU time
 // of the whole round (cpu_time), the simulated frames and frames per CPU
 // second, how many times real time that is, and the levels won; prints each
-// level's result once.
+// level's result once, with the hash of its trace (the same bot and seed
+// give the same hash).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,9 +28,9 @@ void BM_BotPlaysAllLevels(benchmark::State& state) {
       frames += r.frames;
       won += r.won;
       if (!printed) {
-        std::fprintf(stderr, "level %2d: %s %7.2f s of play, %5lld frames\n", id,
+        std::fprintf(stderr, "level %2d: %s %7.2f s of play, %5lld frames, trace %016llx\n", id,
                      r.won ? "won " : r.lost ? "lost" : "open", r.levelSeconds,
-                     static_cast<long long>(r.frames));
+                     static_cast<long long>(r.frames), static_cast<unsigned long long>(r.traceHash));
       }
     }
     printed = true;

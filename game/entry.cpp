@@ -1,5 +1,6 @@
 // Program entry: makes the platform services (clock, settings, window,
-// sound, analytics, local notifications, device info), runs start-up and the
+// sound, analytics, local notifications, push service, device info, the
+// desktop's ad, share, link and social-network clients), runs start-up and the
 // frame loop, and takes everything down in order when the window closes.
 //
 // Installation settings come from "settings.conf" in the documents folder
@@ -11,11 +12,12 @@
 //   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
 //       one-line JSON status: frame count, window size and canvas mapping,
 //       the shown band, the current scene and overlay, whether a scene
-//       change is under way, the native window id, and the canvas bounds
-//       of the display objects named in VANTOREL_TEST_OBJECTS (comma
-//       separated; the first object of each name, depth first; visible
-//       when it and every group above it is shown), and the sound channels
-//       with their volume and whether something plays there.
+//       change is under way, the native window id, the resource folder
+//       in use, and the canvas bounds of the display objects named in
+//       VANTOREL_TEST_OBJECTS (comma separated; the first object of each
+//       name, depth first; visible when it and every group above it is
+//       shown), and the sound channels with their volume and whether
+//       something plays there.
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
 //   VANTOREL_TEST_MAP_ENTRIES=1  while the level map is current it carries
@@ -44,10 +46,15 @@
 #include "engine/base/paths.h"
 #include "engine/base/service.h"
 #include "engine/base/settings.h"
+#include "engine/base/json.h"
+#include "engine/device/ads.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
-#include "engine/base/json.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
+#include "engine/device/share_sheet.h"
+#include "engine/device/social.h"
+#include "engine/device/url_opener.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
@@ -137,6 +144,7 @@ void writeTestReport(engine::Runtime& runtime, const engine::audio::AudioService
       {"overlay", scenes.getSceneName("overlay")},
       {"transitioning", scenes.isTransitioning()},
       {"window", windowId},
+      {"resourceDir", engine::paths::resourceDir()},
       {"objects", engine::Json::object()}};
   engine::Json& objects = report["objects"];
   for (const std::string& name : watched) {
@@ -234,11 +242,21 @@ int main(int, char**) {
   audio.open();
   engine::device::Analytics analytics(clock, engine::device::Analytics::defaultLogPath());
   engine::device::LocalNotifications notifications(clock);
+  // The desktop's stand-in: no push message ever arrives by itself.
+  engine::device::PushService push;
   engine::device::DeviceInfo device;
+  engine::device::DesktopAdService adService;
+  engine::device::DesktopAdNetwork adNetwork;
+  engine::device::DesktopShareSheet shareSheet;
+  engine::device::DesktopUrlOpener urlOpener;
+  engine::device::DesktopSocialClient social;
 
-  // The platform's own per-frame work: ended sounds, due notifications.
+  // The platform's own per-frame work: ended sounds, due notifications,
+  // the social network's answers.
   runtime->addSystem([&audio](double) { audio.update(); });
   runtime->addSystem([&notifications](double) { notifications.update(); });
+  runtime->addSystem([&push](double) { push.update(); });
+  runtime->addSystem([&social](double) { social.update(); });
 
   if (envOr("VANTOREL_TEST_MAP_ENTRIES") == "1") {
     engine::Runtime* rt = runtime.get();
@@ -266,7 +284,13 @@ int main(int, char**) {
     engine::ServiceGuard<engine::audio::AudioService> audioService(audio);
     engine::ServiceGuard<engine::device::Analytics> analyticsService(analytics);
     engine::ServiceGuard<engine::device::LocalNotifications> notificationService(notifications);
+    engine::ServiceGuard<engine::device::PushService> pushService(push);
     engine::ServiceGuard<engine::device::DeviceInfo> deviceService(device);
+    engine::ServiceGuard<engine::device::AdService> adServiceGuard(adService);
+    engine::ServiceGuard<engine::device::AdNetwork> adNetworkGuard(adNetwork);
+    engine::ServiceGuard<engine::device::ShareSheet> shareSheetGuard(shareSheet);
+    engine::ServiceGuard<engine::device::UrlOpener> urlOpenerGuard(urlOpener);
+    engine::ServiceGuard<engine::device::SocialClient> socialGuard(social);
 
     game::registerGameScenes(*runtime);
     // A desktop launch carries no notification.

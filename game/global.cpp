@@ -81,6 +81,8 @@ constexpr float kBlockerTop = -10000;
 constexpr float kBlockerShade = 0.1f;
 constexpr float kBlockerAlpha = 0.5f;
 constexpr const char* kClickSound = "GameButtons";
+constexpr double kScreenWidth = 768;
+constexpr double kScreenHeight = 1382;
 
 // Presses take the touch focus through the program's runtime.
 engine::Input& uiInput() { return engine::Service<engine::Runtime>::get().input(); }
@@ -180,6 +182,18 @@ engine::Ref<engine::Rect> G_makeAlphaLayerBlocker(engine::Group& group) {
   blocker->onTouch = [](const engine::TouchEvent&) { return true; };
   blocker->onTap = [](const engine::TapEvent&) { return true; };
   return blocker;
+}
+
+engine::Ref<engine::Rect> makeScreenShade(engine::Group& group, float alpha) {
+  auto shade = group.emplace<engine::Rect>(static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight));
+  shade->x = static_cast<float>(kScreenWidth / 2);
+  shade->y = static_cast<float>(kCanvasMidY);
+  shade->fill = engine::Color{0, 0, 0, 1};
+  shade->alpha = alpha;
+  shade->name = "screenShade";
+  shade->onTouch = [](const engine::TouchEvent&) { return true; };
+  shade->onTap = [](const engine::TapEvent&) { return true; };
+  return shade;
 }
 
 void G_makeButtonTouchable(const engine::Ref<engine::DisplayObject>& button, engine::Group& group) {

@@ -98,6 +98,11 @@ engine::Random& gameRandom();
 // hidden and swallows every touch and tap.
 engine::Ref<engine::Rect> G_makeAlphaLayerBlocker(engine::Group& group);
 
+// Inserts into `group` and returns a black rectangle over the whole canvas
+// (768 x 1382, centred at 384, 691) at `alpha` that swallows every touch and
+// tap: the shade under an overlay that keeps the screen beneath from taps.
+engine::Ref<engine::Rect> makeScreenShade(engine::Group& group, float alpha);
+
 // Inserts into `group` an invisible hit area 1.2 times the button's size,
 // centred on its position now; a press scales the button to 0.9 and plays
 // the click sound, the release scales it back to 1.

@@ -12,12 +12,16 @@
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
 #include "engine/scene/runtime.h"
+#include "UI/overlay2_characterselect.h"
 #include "config.h"
 #include "global.h"
 #include "scenes/scene0_splash.h"
 #include "scenes/scene1_main.h"
 #include "scripts/audioController.h"
+#include "scripts/chartboost_interstitials.h"
+#include "scripts/facebookController.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "scripts/pushController.h"
@@ -86,14 +90,21 @@ void registerGameScenes(engine::Runtime& runtime) {
   if (!scenes.isRegistered(kSplashSceneName)) {
     scenes.registerScene(kSplashSceneName, [] { return makeScene0Splash(); });
   }
+  // Shown by no screen; registered so that it can be.
+  if (!scenes.isRegistered(kOverlay2CharacterSelectName)) {
+    scenes.registerScene(kOverlay2CharacterSelectName, makeOverlay2CharacterSelect);
+  }
   registerRunScenes(scenes);
 }
 
 Started::Started(engine::Runtime& runtime) : runtime_(runtime) {}
 
 Started::~Started() {
-  // Scenes use the services below: they go first.
+  // Scenes use the services below: they go first, then the modules loaded
+  // on first use, which listen on the runtime and hold device listeners.
   runtime_.scenes().removeAll();
+  resetChartboostInterstitials();
+  resetFacebookController();
 }
 
 std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
@@ -110,7 +121,7 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   // listener (and, once the backend client exists, loads it too); the
   // global helpers give touch focus through the runtime's input.
   started->push_.emplace(std::make_unique<PushController>(
-      platform<engine::device::LocalNotifications>(), device));
+      platform<engine::device::LocalNotifications>(), platform<engine::device::PushService>(), device));
   // The backend client: made now (it reads the stored session token), its
   // replies delivered once a frame, and the push controller's registrations
   // sent through it.

@@ -7,13 +7,15 @@
 // Afterwards only the resume listener and `beginapp` remain of it.
 //
 // The platform services (engine::Runtime, engine::audio::AudioService,
-// engine::device::Analytics, LocalNotifications, DeviceInfo,
+// engine::device::Analytics, LocalNotifications, PushService, DeviceInfo,
+// AdService, AdNetwork, ShareSheet, UrlOpener, SocialClient,
 // engine::Settings, engine::Clock) are made by the caller (entry.cpp or a
 // test) and installed with engine::ServiceGuard before start-up runs; every
 // module reaches them as engine::Service<T>::get(). Start-up installs the
 // services it makes (push controller, backend client, audio controller,
 // atlas loader) and hands them back in a `Started`, which the caller keeps
-// until the program ends.
+// until the program ends. The modules loaded on first use (the advertising
+// and social-network modules) are forgotten when it goes, after the scenes.
 //
 // Depends on engine (runtime, audio, device, base), game/global,
 // game/config, game/scripts (localStorage, readcsv, audioController,
@@ -73,8 +75,9 @@ inline constexpr double kBeginFadeMs = 500;
 
 // The services start-up installs, kept by the caller until the program
 // ends. Destroying it removes every scene first (scenes use these services),
-// then the services, in the reverse order they were installed, and the
-// resume listener.
+// then the modules loaded on first use (advertising, social network), then
+// the services, in the reverse order they were installed, and the resume
+// listener.
 class Started {
  public:
   ~Started();

@@ -108,6 +108,7 @@ Channel AudioService::play(const Sound& sound, PlayOptions options) {
     ended_.push_back({PlayEnded{got, !cutsOff}, std::move(p.onComplete)});
   }
   p.active = true;
+  p.serial = nextSerial_++;
   p.onComplete = std::move(options.onComplete);
   return got;
 }
@@ -116,6 +117,19 @@ void AudioService::stop(Channel channel) {
   if (!open_ || !valid(channel)) return;
   endOnChannel(channel, true);
   backend_->stop(channel);
+}
+
+Playback AudioService::playback(Channel channel) const {
+  if (!open_ || !valid(channel)) return {};
+  const Playing& p = playing_[static_cast<size_t>(channel - 1)];
+  if (!p.active) return {};
+  return Playback{channel, p.serial};
+}
+
+bool AudioService::stop(const Playback& held) {
+  if (!held || playback(held.channel).serial != held.serial) return false;
+  stop(held.channel);
+  return true;
 }
 
 void AudioService::stopAll() {

@@ -53,6 +53,15 @@ class Sound {
   int id_ = 0;                 // backend sound id
 };
 
+// One play of a sound: the channel it went to and the number the service
+// gave that play. A caller that may stop its sound later keeps this rather
+// than the bare channel: by then the channel may carry someone else's sound.
+struct Playback {
+  Channel channel = kNoChannel;
+  std::uint64_t serial = 0;  // 0: nothing was played
+  explicit operator bool() const { return serial != 0; }
+};
+
 struct PlayEnded {
   Channel channel = kNoChannel;
   bool completed = false;  // true: played to its end; false: stopped or cut off
@@ -97,6 +106,13 @@ class AudioService {
   // kNoChannel (an empty or foreign sound, no such channel, nothing free).
   Channel play(const Sound& sound, PlayOptions options = {});
   void stop(Channel channel);
+  // The play now on `channel` (empty when nothing was played there since
+  // its last end was seen). Take it right after `play` to hold that play.
+  Playback playback(Channel channel) const;
+  // Stops the held play only while its channel still carries it; a channel
+  // that has since gone to another sound is left alone. True when it
+  // stopped something.
+  bool stop(const Playback& held);
   void stopAll();
   void pause(Channel channel);
   void resume(Channel channel);
@@ -118,6 +134,7 @@ class AudioService {
  private:
   struct Playing {
     bool active = false;
+    std::uint64_t serial = 0;
     std::function<void(const PlayEnded&)> onComplete;
   };
   // A channel both the backend and our bookkeeping know.
@@ -133,6 +150,7 @@ class AudioService {
   bool open_ = false;
   bool silent_ = false;
   std::uint32_t serviceId_ = 0;
+  std::uint64_t nextSerial_ = 1;
   std::vector<float> volumes_;       // index = channel - 1
   std::vector<Playing> playing_;     // index = channel - 1
   std::vector<std::pair<PlayEnded, std::function<void(const PlayEnded&)>>> ended_;

@@ -8,8 +8,14 @@
 #include <filesystem>
 #include <system_error>
 
+// Both are set by the build (engine/base/CMakeLists.txt): the build tree's
+// resource folder, and the install layout's path from the executables'
+// folder to the installed resources.
 #ifndef VANTOREL_DEFAULT_RESOURCE_DIR
 #define VANTOREL_DEFAULT_RESOURCE_DIR "resources"
+#endif
+#ifndef VANTOREL_INSTALLED_RESOURCE_DIR
+#define VANTOREL_INSTALLED_RESOURCE_DIR "../share/vantorel"
 #endif
 
 namespace engine::paths {
@@ -44,12 +50,36 @@ void makePrivate(const std::filesystem::path& dir) {
   }
 }
 
+// The installed resource folder beside this process's own executable, looked
+// up once: the executable does not move while it runs. The kernel's link
+// names the file that was started, whatever path or symlink started it.
+const std::string& installedResourceDir() {
+  static const std::string dir = [] {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : resourceDirBeside(exe.string(), VANTOREL_INSTALLED_RESOURCE_DIR);
+  }();
+  return dir;
+}
+
 }  // namespace
 
 std::string resourceDir() {
   if (!gResourceOverride.empty()) return gResourceOverride;
   if (auto env = fromEnv("VANTOREL_RESOURCE_DIR"); !env.empty()) return env;
+  if (const std::string& installed = installedResourceDir(); !installed.empty()) return installed;
   return VANTOREL_DEFAULT_RESOURCE_DIR;
+}
+
+std::string resourceDirBeside(const std::string& executable, const std::string& relative) {
+  const std::filesystem::path exe(executable), rel(relative);
+  if (executable.empty() || relative.empty() || rel.is_absolute()) return {};
+  const std::filesystem::path dir = (exe.parent_path() / rel).lexically_normal();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return {};
+  std::string out = dir.string();
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
 std::string documentsDir() {

@@ -4,15 +4,24 @@
 // data files, levels); the documents folder holds what the player's game
 // writes (the key/value database, the run picture). Both can be moved with
 // VANTOREL_RESOURCE_DIR and VANTOREL_DOCUMENTS_DIR, which tests use to point
-// at temporary folders.
+// at temporary folders. An installed program finds its resources relative
+// to its own executable (bin/../share/vantorel), wherever it was installed.
 #pragma once
 
 #include <string>
 
 namespace engine::paths {
 
-// Resource folder; without the variable, the one the build wrote.
+// Resource folder, the first of: the override below; VANTOREL_RESOURCE_DIR;
+// the installed folder beside the running executable (resourceDirBeside);
+// the folder the build wrote (a program started from its build tree).
 std::string resourceDir();
+// Where an installed program keeps its resources: `relative` (the install
+// layout's path from the executables' folder to the resources, fixed when
+// the program is built, "../share/vantorel") taken from the folder of
+// `executable`, made plain (no "." or ".." left). Empty when that is not an
+// existing folder, or either argument is empty or `relative` absolute.
+std::string resourceDirBeside(const std::string& executable, const std::string& relative);
 // Documents folder: VANTOREL_DOCUMENTS_DIR, else $XDG_DATA_HOME/vantorel,
 // else ~/.local/share/vantorel. Missing folders are created, owner-only
 // (0700), since the save file in it holds the account's session token.

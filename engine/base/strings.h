@@ -54,4 +54,43 @@ inline bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+// The longest start of `text` of at most `maxBytes` bytes that ends on a
+// character boundary: a UTF-8 sequence is never cut after its lead byte
+// (the cut moves back over continuation bytes, 10xxxxxx).
+inline std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (maxBytes >= text.size()) return text;
+  std::size_t n = maxBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) --n;
+  return text.substr(0, n);
+}
+
+// True for a host name as a setting may give one: dot-separated labels of
+// letters, digits and inner hyphens (at most 253 characters), optionally
+// followed by ":" and a port of 1 to 5 digits. Anything else (a scheme, a
+// path, a user, spaces, an empty label) is not a host name.
+inline bool isHostName(std::string_view host) {
+  if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+    const std::string_view port = host.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port) {
+      if (c < '0' || c > '9') return false;
+    }
+    host = host.substr(0, colon);
+  }
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t labelStart = 0;
+  for (std::size_t i = 0; i <= host.size(); ++i) {
+    if (i == host.size() || host[i] == '.') {
+      const std::size_t length = i - labelStart;
+      if (length == 0 || length > 63 || host[labelStart] == '-' || host[i - 1] == '-') return false;
+      labelStart = i + 1;
+      continue;
+    }
+    const char c = host[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace engine

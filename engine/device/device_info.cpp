@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "engine/base/log.h"
 
 namespace engine::device {
 namespace {
@@ -44,17 +43,6 @@ std::string DeviceInfo::language() const {
     if (!code.empty()) return code;
   }
   return "en";
-}
-
-bool DeviceInfo::openURL(std::string_view url) {
-  const bool web = url.starts_with("https://") || url.starts_with("http://");
-  if (!web) {
-    log::print("<WARNING> open URL: only web addresses are opened");
-    return false;
-  }
-  openedURLs_.emplace_back(url);
-  log::printParts("open URL: ", url.substr(0, url.find_first_of("?#")));
-  return true;
 }
 
 }  // namespace engine::device

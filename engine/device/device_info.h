@@ -1,17 +1,14 @@
 // Device information and small platform services: platform name,
-// environment, preferred language, opening a URL, the application badge.
+// environment, preferred language, the application badge. (Opening a link
+// is url_opener.h.)
 //
 // On the desktop the platform name is the machine's own ("Linux"); tests
 // and tools override it to try the other platforms' branches ("Android",
-// "iPhone OS"). Opening a URL is a stand-in: the URL is recorded and the
-// fact logged (without its query, which may carry ids); nothing is launched.
-// Main thread only.
+// "iPhone OS"). Main thread only.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace engine::device {
 
@@ -32,16 +29,11 @@ class DeviceInfo {
   // Two-letter code of the first preferred language ("en" when none is known).
   std::string language() const;
 
-  // Accepts http and https URLs only; false for anything else.
-  bool openURL(std::string_view url);
-  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
-
   int badgeNumber() const { return badge_; }
   void setBadgeNumber(int number) { badge_ = number < 0 ? 0 : number; }
 
  private:
   DeviceOverrides overrides_;
-  std::vector<std::string> openedURLs_;
   int badge_ = 0;
 };
 

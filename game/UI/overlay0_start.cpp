@@ -5,6 +5,7 @@
 
 #include "UI/widget_buyboosts.h"
 #include "UI/widget_forge.h"
+#include "UI/widget_pushNotification.h"
 #include "engine/base/strings.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
@@ -303,6 +304,12 @@ void Overlay0Start::onForge() {
   if (stage_ != Stage::Ready || forgeOpen_) return;
   forgeOpen_ = true;
   widget_forge().CreateForge(view(), guarded([](Overlay0Start* s) { s->callbackForge(); }));
+}
+
+void Overlay0Start::showPushNotification(bool askPush) {
+  if (stage_ == Stage::Leaving) return;
+  widget_pushNotification().CreatePushNotification(
+      view(), {}, guarded([](Overlay0Start* s) { s->onForge(); }), askPush);
 }
 
 void Overlay0Start::callbackForge() {

@@ -24,8 +24,12 @@
 //
 // A pill icon's tap opens the power-up shop (widget_buyboosts) over the
 // overlay for that kind; each pack it grants rebuilds the pill row with the
-// new stock. The forge (widget_forge) is called through its interface and
-// opens nothing today, so Forge changes nothing on the overlay.
+// new stock. Forge opens the robot forge (widget_forge) over the overlay's
+// view: left by its exit sign it hands back to callbackForge, while a robot
+// chosen there restarts the level and the overlay goes with the game scene.
+// The overlay also holds the way to the doctor's message panel
+// (showPushNotification), whose "to the forge" message leads on to the
+// forge; no road of the game takes it yet.
 //
 // Lifetimes: tweens belong to the overlay's objects and their completions
 // check the view; the best-times reply is keyed to the overlay and dropped
@@ -111,6 +115,10 @@ class Overlay0Start final : public engine::Scene {
   void buildPowerUpRow();
   // The forge's onExit, run after the forge removed itself.
   void callbackForge();
+  // Opens the doctor's message panel over the overlay: the stored message,
+  // or with `askPush` the push question. A message of effect 3 opens the
+  // forge once the panel has closed (while the controls take taps).
+  void showPushNotification(bool askPush);
 
   // Read-outs for tests and tools.
   Stage stage() const { return stage_; }

@@ -9,6 +9,7 @@
 #include "global.h"
 #include "main.h"
 #include "scenes/game/dataControl.h"
+#include "scripts/shareServicesController.h"
 #include "scripts/spriteSheetController.h"
 
 namespace game {
@@ -41,11 +42,6 @@ constexpr std::array<MenuKind, 6> kMenuKinds{{
     {"play", "button.playagain"},
 }};
 
-ShareIntent& shareIntent() {
-  static ShareIntent intent;
-  return intent;
-}
-
 void addImage(engine::Group& group, const char* frame, float w, float h, float x, float y) {
   std::unique_ptr<engine::Image> image =
       spriteSheetController().getImageFromSpriteSheet(kFamily, kFormat, frame, w, h);
@@ -75,12 +71,7 @@ void addHitArea(engine::Group& group, std::string_view kind, float w, float h, f
 
 void share() {
   engine::Service<engine::device::Analytics>::get().designEvent(kShareEvent, 1);
-  const std::string message = shareMessage(dataControl().highScore);
-  if (const ShareIntent& intent = shareIntent()) {
-    intent(message, kShareImageFile);
-  } else {
-    engine::log::print("widget_button: no share service on this platform");
-  }
+  shareServicesController().showShareIntent(shareMessage(dataControl().highScore), kShareImageFile);
 }
 
 }  // namespace
@@ -89,8 +80,6 @@ std::string shareMessage(double highScore) {
   return "I reached layer " + numberText(highScore) +
          " and my circuits got fried. Vantorel is super fun, have you tried?";
 }
-
-void installShareIntent(ShareIntent intent) { shareIntent() = std::move(intent); }
 
 Button newButton(std::string_view kind, float x, float y, engine::Group& group,
                  ButtonParams params) {

@@ -12,12 +12,13 @@
 // Menu kinds and their label keys: "buylives" (button.buylives), "buycoins"
 // (button.buycoins), "backtomap" and "map" (both button.backtomap),
 // "continue" (button.continue), "play" (button.playagain); their tap runs
-// `callback`. "share" sends the design event "Touched:Share" and hands the
-// share intent the run's boast and the last run's picture "Default.jpg". Any
-// other kind builds nothing.
+// `callback`. "share" sends the design event "Touched:Share" and opens the
+// share sheet (shareServicesController) with the run's boast and the last
+// run's picture "Default.jpg". Any other kind builds nothing.
 //
 // Depends on spriteSheetController ("Main", "RGBA8888"), the shared text
-// table, dataControl (highScore), the analytics client of start-up.
+// table, dataControl (highScore), shareServicesController, the analytics
+// client of start-up.
 // Main thread only.
 #pragma once
 
@@ -52,10 +53,5 @@ inline constexpr float kShareHitHeight = 160;
 std::string shareMessage(double highScore);
 inline constexpr const char* kShareImageFile = "Default.jpg";
 inline constexpr const char* kShareEvent = "Touched:Share";
-
-// The platform's share sheet, installed by the share service; until one is
-// installed the share plate only sends its design event.
-using ShareIntent = std::function<void(const std::string& message, const std::string& imageFile)>;
-void installShareIntent(ShareIntent intent);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "scripts/audioController.h"
+#include "scripts/chartboost_interstitials.h"
 #include "scripts/localStorage.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
@@ -26,6 +27,9 @@ bool hasText(const std::optional<engine::Json>& value) {
 class Scene0Splash final : public engine::Scene {
  public:
   void create(const engine::SceneParams&) override {
+    // Loading the advertising module starts both advertising clients; the
+    // splash calls none of its operations.
+    chartboost_interstitials();
     ensureAccount();
 
     SpriteSheetController& sheets = spriteSheetController();

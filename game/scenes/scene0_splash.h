@@ -2,7 +2,8 @@
 // of every launch. While it shows the cover and a loading line it makes sure
 // the player has an anonymous backend account (one request when no session
 // token is stored; the answer is the account module's business, even after
-// the splash is gone), loads the "Splash" and "Main" atlases and every
+// the splash is gone), loads the advertising module (which starts both
+// advertising clients), loads the "Splash" and "Main" atlases and every
 // sound, applies the sound switches and, 1000 ms after it has appeared,
 // gives the installation its id (first launch only), starts the menu music
 // and goes to the map.
@@ -16,7 +17,7 @@
 //          colour (237, 200, 85).
 //
 // Depends on engine/scene, game/global, game/scripts (localStorage, user,
-// spriteSheetController, audioController, readcsv). Main thread only.
+// spriteSheetController, audioController, readcsv, chartboost_interstitials). Main thread only.
 #pragma once
 
 #include <memory>

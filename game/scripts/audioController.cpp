@@ -146,6 +146,15 @@ Channel AudioController::play(const Sound& sound, PlayOptions options) {
   return playOnNextChannel(sound, std::move(options), kEffectOnVolume);
 }
 
+engine::audio::Playback AudioController::playHeld(const Sound& sound, PlayOptions options) {
+  return service_.playback(play(sound, std::move(options)));
+}
+
+void AudioController::stopHeld(engine::audio::Playback& held) {
+  service_.stop(held);
+  held = {};
+}
+
 Channel AudioController::playVol(const Sound& sound, PlayOptions options, float volume) {
   return playOnNextChannel(sound, std::move(options), volume);
 }

@@ -17,8 +17,9 @@
 // of the six, cutting off whatever still plays there. Music plays whatever
 // the switches say; the channel volume decides whether it is heard.
 //
-// Callers that must end an effect early stop the channel `play` returned,
-// through `service().stop(channel)`.
+// Callers that must end an effect early hold it (playHeld) and stop the
+// held play (stopHeld): the rotation may have given its channel to another
+// effect by then, which a bare stop of the channel would cut off.
 //
 // Depends on engine/audio (AudioService), engine/scene (Timers, for the
 // deferred load), game/scripts/localStorage (the two switches), game/main.h
@@ -127,6 +128,11 @@ class AudioController {
   // kNoChannel without playing when `soundOn` of the state is false. An
   // empty (not loaded) sound still takes its turn and plays nothing.
   Channel play(const Sound& sound, engine::audio::PlayOptions options = {});
+  // As play, and holds that play for a caller that may stop its sound
+  // later (stopHeld) without cutting whatever took the channel since.
+  engine::audio::Playback playHeld(const Sound& sound, engine::audio::PlayOptions options = {});
+  // Stops a held play while its channel still carries it; forgets it.
+  void stopHeld(engine::audio::Playback& held);
   // As play, with `volume` in place of 1 on the channel.
   Channel playVol(const Sound& sound, engine::audio::PlayOptions options, float volume);
   // Stops channels 2 to 7.

@@ -1,5 +1,9 @@
 #include "scripts/pushController.h"
 
+#include <charconv>  // Required for: std::from_chars (an effect stored as text)
+#include <cmath>
+#include <limits>
+
 #include "engine/base/log.h"
 #include "engine/base/service.h"
 #include "scripts/localStorage.h"
@@ -7,26 +11,69 @@
 namespace game {
 namespace {
 
-constexpr const char* kRemote = "remote";
-constexpr const char* kRemoteRegistration = "remoteRegistration";
+constexpr const char* kRemote = engine::device::PushService::kRemote;
+constexpr const char* kRemoteRegistration = engine::device::PushService::kRemoteRegistration;
 // Where a "remoteRegistration" event carries the device token.
 constexpr const char* kTokenField = "token";
 
 }  // namespace
 
+namespace {
+
+std::optional<std::string> textField(const engine::Json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<int> wholeNumber(double value) {
+  if (!std::isfinite(value) || value != std::floor(value)) return std::nullopt;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+std::optional<int> effectField(const engine::Json& record) {
+  auto it = record.find("effect");
+  if (it == record.end()) return std::nullopt;
+  if (it->is_number()) return wholeNumber(it->get<double>());
+  if (!it->is_string()) return std::nullopt;
+  const std::string text = it->get<std::string>();
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first < last && *first == ' ') ++first;
+  while (last > first && last[-1] == ' ') --last;
+  double value = 0;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return wholeNumber(value);
+}
+
+}  // namespace
+
+std::optional<PendingNotification> PendingNotification::fromStored(const engine::Json& stored) {
+  if (!stored.is_object()) return std::nullopt;
+  PendingNotification n;
+  n.title = textField(stored, "title");
+  n.message = textField(stored, "message");
+  n.effect = effectField(stored);
+  return n;
+}
+
 PushController::PushController(engine::device::LocalNotifications& notifications,
-                               engine::device::DeviceInfo& device,
-                               PushRegistrationRequest pushRegistration)
-    : notifications_(notifications), device_(device), pushRegistration_(std::move(pushRegistration)) {
-  // The backend client is loaded with this module once it exists; it reads
-  // the stored session token itself.
+                               engine::device::PushService& push,
+                               engine::device::DeviceInfo& device)
+    : notifications_(notifications), push_(push), device_(device) {
   // The listener holds the controller only through its lifetime key, so a
   // notification after the controller is gone does nothing.
   PushController* self = this;
   const engine::LifetimeToken alive = lifetime_.token();
-  notifications_.setListener([self, alive](const engine::device::NotificationEvent& event) {
+  auto listener = [self, alive](const engine::device::NotificationEvent& event) {
     if (!alive.expired()) self->notificationListener(event);
-  });
+  };
+  notifications_.setListener(listener);
+  push_.setListener(listener);
 
   const std::optional<engine::Json> approved = localStorage().read(LocalStorage::Keys::pushApproved);
   if (approved && approved->is_boolean() && approved->get<bool>()) registerForPushNotifications();
@@ -65,13 +112,7 @@ void PushController::tryRegister() {
   sender_(device_.platformName());
 }
 
-void PushController::registerForPushNotifications() {
-  if (pushRegistration_) {
-    pushRegistration_();
-    return;
-  }
-  engine::log::print("push: registration asked for; this platform has no push service");
-}
+void PushController::registerForPushNotifications() { push_.registerForRemoteNotifications(); }
 
 PushController& pushController() { return engine::Service<PushController>::get(); }
 

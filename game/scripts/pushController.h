@@ -3,44 +3,65 @@
 // the device's push token and registers the device with the backend.
 //
 // Creating it is "loading the module": it registers `notificationListener`
-// as the platform's listener for notification events and, when the player
-// has agreed to push messages (`pushApproved` stored as true), asks the
-// platform to register again, as a phone does by itself at launch. It writes
-// nothing: a message the player has not read yet stays pending.
+// as the platform's listener for notification events, local and remote
+// and, when the player has agreed to push messages (`pushApproved` stored
+// as true), asks the platform to register again, as a phone does by itself
+// at launch. It writes nothing: a message the player has not read yet stays
+// pending.
 //
-// Seam: the backend client is not part of this file. Until a sender is
-// installed with `setRegistrationSender`, `tryRegister` stops after finding
-// the stored token; the backend client plugs in there. Likewise the
-// platform's push registration is a hook (`setPushRegistrationRequest`):
-// the desktop has no push service, so by default the request is only noted.
+// The platform's push service is engine/device/push_service.h: on the
+// desktop a stand-in that answers no registration and delivers a message
+// only when one is handed to it (tests). The backend client sends the
+// device registrations through the sender start-up installs
+// (`setRegistrationSender`); until one is installed `tryRegister` stops
+// after finding the stored token. Only "Android" and "iPhone OS" register
+// (the sender decides); elsewhere a token is stored and nothing is sent.
 //
-// Depends on engine/device (local notifications, device info),
-// game/scripts/localStorage. Main thread only; the notification service and
-// device info must outlive the controller.
+// Depends on engine/device (local notifications, push service, device
+// info), game/scripts/localStorage. Main thread only; the platform services
+// must outlive the controller.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/json.h"
 #include "engine/base/lifetime.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
 
 namespace game {
+
+// The message waiting to be shown, stored as one record under
+// `pendingNotification` ({title, message, effect}, fields as the push
+// message brought them; a later message replaces an earlier one).
+struct PendingNotification {
+  // What closing the doctor's message panel does; any other value, or
+  // none, is a plain message.
+  static constexpr int kEffectClaimNuts = 2;
+  static constexpr int kEffectToForge = 3;
+
+  std::optional<std::string> title;
+  std::optional<std::string> message;
+  std::optional<int> effect;
+
+  // The stored value read as outside input: nothing unless it is a record.
+  // `title` and `message` count only as texts; `effect` as a whole number
+  // or a text holding one (" 2", "3"); anything else is absent.
+  static std::optional<PendingNotification> fromStored(const engine::Json& stored);
+};
 
 class PushController {
  public:
   // Builds and sends the device registration for this platform ("Android",
   // "iPhone OS", ...). Installed by the backend client.
   using RegistrationSender = std::function<void(const std::string& platformName)>;
-  // Asks the platform to register for remote notifications.
-  using PushRegistrationRequest = std::function<void()>;
 
   PushController(engine::device::LocalNotifications& notifications,
-                 engine::device::DeviceInfo& device,
-                 PushRegistrationRequest pushRegistration = {});
+                 engine::device::PushService& push, engine::device::DeviceInfo& device);
   PushController(const PushController&) = delete;
   PushController& operator=(const PushController&) = delete;
 
@@ -56,15 +77,16 @@ class PushController {
   // registration to the installed sender (none yet: nothing is sent).
   void tryRegister();
 
-  // Asks the platform to register the device for push messages.
+  // Asks the platform to register the device for push messages; the token
+  // comes later as a "remoteRegistration" event (never, on the desktop).
   void registerForPushNotifications();
 
   void setRegistrationSender(RegistrationSender sender) { sender_ = std::move(sender); }
 
  private:
   engine::device::LocalNotifications& notifications_;
+  engine::device::PushService& push_;
   engine::device::DeviceInfo& device_;
-  PushRegistrationRequest pushRegistration_;
   RegistrationSender sender_;
   engine::Lifetime lifetime_;
 };

@@ -31,6 +31,14 @@ class Backend : public testbackend::BackendTest {
     return j["result"].value("sessionToken", "");
   }
 
+  // Sends a request as it stands and waits for its status (-1: no answer).
+  int statusOf(engine::http::Request rq) {
+    auto status = std::make_shared<int>(-1);
+    client_.send(std::move(rq), [status](const engine::http::Result& res) { *status = res.status; });
+    while (*status < 0 && client_.waitForResults(std::chrono::seconds(30))) client_.pump();
+    return *status;
+  }
+
   // A level id no other test process is likely to use at the same time.
   int ownLevel(int offset) const { return 100 + (static_cast<int>(::getpid()) * 7 + offset) % 800; }
 
@@ -186,11 +194,37 @@ TEST_F(Backend, WrongKeysAndDirectClassAccessAreRefused) {
                 {"X-Parse-Application-Id", conn_.applicationId},
                 {"X-Parse-REST-API-Key", conn_.restApiKey}};
   rq.body = R"({"level":0,"levelTime":0.01,"username":"cheat"})";
-  auto status = std::make_shared<int>(-1);
-  client_.send(std::move(rq), [status](const engine::http::Result& res) { *status = res.status; });
-  while (*status < 0 && client_.waitForResults(std::chrono::seconds(30))) client_.pump();
-  EXPECT_NE(*status, 200);
-  EXPECT_NE(*status, 201);
+  const int status = statusOf(std::move(rq));
+  EXPECT_NE(status, 200);
+  EXPECT_NE(status, 201);
+}
+
+// The master key is taken from this machine only. Behind an HTTPS front on
+// the same machine every request comes from 127.0.0.1, so the server judges
+// a forwarded one by the client address the front adds: the key from
+// outside is refused even though the front's connection is local.
+TEST_F(Backend, TheMasterKeyIsRefusedFromBeyondALocalFront) {
+  ASSERT_FALSE(conn_.masterKey.empty());
+  struct Case {
+    const char* forwardedFor;  // nullptr: a direct request from this machine
+    bool accepted;
+  };
+  const Case cases[] = {{nullptr, true}, {"127.0.0.1", true}, {"203.0.113.7", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forwardedFor ? c.forwardedFor : "direct");
+    engine::http::Request rq;
+    rq.method = engine::http::Method::Get;
+    rq.url = conn_.rootUrl + "1/classes/Highscore?limit=1";
+    rq.headers = {{"X-Parse-Application-Id", conn_.applicationId}, {"X-Parse-Master-Key", conn_.masterKey}};
+    if (c.forwardedFor) rq.headers.emplace_back("X-Forwarded-For", c.forwardedFor);
+    const int status = statusOf(std::move(rq));
+    if (c.accepted) {
+      EXPECT_EQ(status, 200);
+    } else {
+      EXPECT_NE(status, 200);
+      EXPECT_GE(status, 400);
+    }
+  }
 }
 
 }  // namespace

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Starts the test backend: a throw-away PostgreSQL cluster and the REST server
-# with the game's cloud functions, both on 127.0.0.1 with free ports, and
+# Starts the test backend: a throw-away PostgreSQL cluster and the game's own
+# server (server/ at the top of the repository: the REST server with the
+# game's cloud functions), both on 127.0.0.1 with free ports, and
 # writes how to reach them into STATE_DIR/backend.settings (engine Settings
 # format). Every key and password is drawn fresh for this run; none is real.
 #
 # Usage: start.sh STATE_DIR      (stop.sh STATE_DIR undoes it)
 # Works as root (PostgreSQL then runs as the "postgres" user) and as a plain
-# user. Needs PostgreSQL's server binaries, node and tests/backend/server/
-# node_modules (scripts/setup.d/backend.sh installs them).
+# user. Needs PostgreSQL's server binaries, node and server/node_modules
+# (scripts/setup.d/backend.sh installs them).
 set -euo pipefail
 
 state="${1:?usage: start.sh STATE_DIR}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-server="$here/server"
+server="$(cd "$here/../.." && pwd)/server"
 started=$(date +%s%N)
 
 # Bounds for the waits below (each is a polling loop, not a sleep).
@@ -43,6 +44,9 @@ unavailable() {
   echo "$1" >"$state/backend.unavailable"
   exit 0
 }
+# shellcheck source=../../scripts/node.sh
+source "$here/../../scripts/node.sh"
+use_node_runtime
 if ! command -v node >/dev/null; then
   unavailable "no Node.js on this machine (the test backend needs 20.19 or newer)"
 fi
@@ -125,7 +129,7 @@ for attempt in 1 2 3 4 5; do
   ) &
   pid=$!
   echo "server_pid=$pid" >>"$state/backend.pids"
-  if node "$server/wait.js" "http://127.0.0.1:$port/1/health" "$server_wait_ms" "$pid"; then
+  if node "$here/wait.js" "http://127.0.0.1:$port/1/health" "$server_wait_ms" "$pid"; then
     api_port="$port"
     break
   fi

@@ -15,6 +15,7 @@
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/render/texture.h"
+#include "engine/device/push_service.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
 #include "configuration.h"
@@ -71,6 +72,7 @@ class StartUpTest : public ::testing::Test {
   engine::device::Analytics& analytics() { return platform_->analytics(); }
   engine::device::LocalNotifications& notifications() { return platform_->notifications(); }
   engine::device::DeviceInfo& device() { return platform_->device(); }
+  engine::device::PushService& push() { return platform_->push(); }
 
   shelltest::TempDir dir_;
   engine::ManualClock clock_;
@@ -255,6 +257,19 @@ TEST_F(StartUpTest, LaunchNotificationGoesToThePushController) {
             (engine::Json{{"title", "Hello"}, {"message", "Body"}, {"effect", 3}}));
   EXPECT_EQ(device().badgeNumber(), 0);
   EXPECT_EQ(notifications().pendingCount(), 0u);
+}
+
+TEST_F(StartUpTest, APushMessageReachesThePushControllerThroughThePlatform) {
+  start(768, 1382);
+  // Nothing approved: start-up asks the platform for no registration.
+  EXPECT_EQ(push().registrationRequests(), 0);
+  engine::device::NotificationEvent message;
+  message.type = "remote";
+  message.custom = {{"title", "Doctor"}, {"message", "Nuts!"}, {"fx", 2}};
+  ASSERT_TRUE(push().deliver(message));
+  push().update();
+  EXPECT_EQ(*stored("pendingNotification"),
+            (engine::Json{{"title", "Doctor"}, {"message", "Nuts!"}, {"effect", 2}}));
 }
 
 TEST_F(StartUpTest, PlainLaunchLeavesMessagesAndRemindersAlone) {

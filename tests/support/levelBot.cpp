@@ -1,6 +1,7 @@
 #include "support/levelBot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "scenes/scenarios/floor.h"
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
+#include "scripts/spriteSheetController.h"
 #include "support/services.h"
 
 namespace levelbot {
@@ -67,13 +69,24 @@ constexpr double kShoveOverlap = 20;  // the most a body may overlap a piece and
 constexpr int kSegments = 20;
 constexpr double kSegmentStep = 45, kSegmentHalf = 26.5, kSegmentHide = 84;
 
+// std::fmod(x, kWidth), bit for bit, without the library call for the
+// values the model meets (within two widths): there the subtraction is exact
+// (both operands lie within a factor of two), as fmod is. The ends of the
+// ranges, where fmod's zero keeps the dividend's sign, take the call.
+inline double fmodWidth(double x) {
+  if (x > -kWidth && x < kWidth) return x;
+  if (x > kWidth && x < 2 * kWidth) return x - kWidth;
+  if (x < -kWidth && x > -2 * kWidth) return x + kWidth;
+  return std::fmod(x, kWidth);
+}
+
 double wrap(double x) {
-  x = std::fmod(x, kWidth);
+  x = fmodWidth(x);
   return x < 0 ? x + kWidth : x;
 }
 // Signed shortest offset a - b on the circle, in (-384, 384].
 double delta(double a, double b) {
-  double d = std::fmod(a - b, kWidth);
+  double d = fmodWidth(a - b);
   if (d > kWidth / 2) d -= kWidth;
   if (d <= -kWidth / 2) d += kWidth;
   return d;
@@ -119,10 +132,13 @@ struct Sim {
   int k = 0;  // frames into the phase
   double powerLeft = 0, shieldLeft = 0;
   int keys = 0, kills = 0;
-  std::vector<double> landing;  // per floor, ms
-  std::vector<std::vector<Obj>> objs;
-  std::vector<std::vector<bool>> gone;
-  std::vector<std::vector<double>> holes;
+  // Per floor: the landing strip's time left (ms), the objects, which of
+  // them are gone, the holes. Read and written only once floorAt() has
+  // brought the floor up to the frame (see floorFrame).
+  std::vector<double> floorLanding;
+  std::vector<std::vector<Obj>> floorObjs;
+  std::vector<std::vector<bool>> floorGone;
+  std::vector<std::vector<double>> floorHoles;
   double water = 0;  // the drowning line, relative to the bottom floor's line
   double shove = 0;  // a push into a gap that may come or not (units, signed)
   // A fall through a gap: the hole the body is caught in (NaN: none) and,
@@ -130,9 +146,49 @@ struct Sim {
   double pinHole = std::numeric_limits<double>::quiet_NaN();
   int held = 0;
   double pinHalf = 0;  // how far from pinHole the body may go (units)
+  // Frames foreseen so far, and per floor the frames its holes, landing
+  // strip and enemies have been moved through. A floor's own state depends
+  // on nothing else, so it is brought up to `frame` only when the robot
+  // meets it (LevelBot::Impl::floorAt): the same steps in the same order,
+  // for the floors the robot reaches.
+  int frame = 0;
+  std::vector<int> floorFrame;
+};
+
+// Sims for the look-ahead to copy into: a copy into one of these reuses the
+// storage it already has, where a new Sim would allocate for every floor.
+// Slots are handed out by the nesting of the look-ahead, so no two live
+// copies share one.
+class SimPool {
+ public:
+  Sim& at(std::size_t slot) {
+    while (slots_.size() <= slot) slots_.push_back(std::make_unique<Sim>());
+    return *slots_[slot];
+  }
+
+ private:
+  std::vector<std::unique_ptr<Sim>> slots_;  // stable addresses while the pool grows
 };
 
 enum class Goal { Climb, Descend, Touch, Wait };
+
+// What one frame of a plan learnt about the jump or fall it foresaw there.
+// Every plan of one search that runs the same way (the same first
+// direction) goes through the same frames until it turns; what they foresee
+// at those frames depends on the frame's state alone, so it is worked out
+// once a search. Unknown: -1 (kUnknownCost for the cost).
+struct Foreseen {
+  static constexpr int kUnknownCost = std::numeric_limits<int>::min();
+  std::int8_t passes = -1;     // a jump now goes up through the floor above
+  std::int8_t jumpAlive = -1;  // and the robot lives through it
+  int landingFloor = 0;        // where the jump lands
+  double landingX = 0;
+  int lookOnCost = kUnknownCost;  // the best plan from the landing
+  std::int8_t liveOn = -1;        // the robot lives on after the landing
+  std::int8_t fallSafe = -1;      // a fall that lands now ends where the robot lives on
+  int fallFloor = 0;              // the floor that fall lands on
+};
+using ForeseenRun = std::vector<Foreseen>;  // by frame
 
 struct Target {
   Goal goal = Goal::Wait;
@@ -210,26 +266,55 @@ struct LevelBot::Impl {
   double drownV = 0;
   std::optional<double> lastDrownLine;
 
+  // Per floor, the objects that move in the model (enemies) and those that
+  // turn them (walls and barriers), in the order of the floor's objects;
+  // kept with `floors` by observe().
+  std::vector<std::vector<int>> movers, turners;
+  // Per floor: its holes stand still where the model's wrap keeps them (no
+  // speed seen, inside the width), so a frame leaves them as they are.
+  std::vector<char> holesStill;
+  // The tuning table, looked up once a decision.
+  const game::Configuration* cfg = nullptr;
+  // Scratch sims of the look-ahead: per planning depth the run and the
+  // jump or fall foreseen from it, and one for the short probes.
+  mutable SimPool pool;
+  static constexpr std::size_t kProbeSlot = 0;
+  static std::size_t runSlot(int depth) { return 1 + 2 * static_cast<std::size_t>(depth); }
+  static std::size_t afterSlot(int depth) { return 2 + 2 * static_cast<std::size_t>(depth); }
+  // Per search depth (0 and 1) and first direction (as it is, turned).
+  mutable std::array<std::array<ForeseenRun, 2>, 2> foreseenRuns;
+
   void observe();
   bool drowns(const Sim& s) const;
   Target chooseTarget() const;
   Sim start() const;
-  bool overGap(const Sim& s, int floor) const;
+  bool overGap(Sim& s, int floor) const;
   bool passes(const Sim& s, int floorAbove, int frames) const;
   void stepWorld(Sim& s) const;
   void shoveIntoGap(Sim& s, int floorAbove) const;
+  // One frame of floor `f`'s own world: its holes, landing strip, enemies.
+  void stepFloor(Sim& s, std::size_t f) const;
+  // Floor `f` of s, moved up to the frame s has reached; returns f.
+  std::size_t floorAt(Sim& s, int f) const;
+  // The robot's contacts with floor `floor`'s objects; false when it dies.
+  bool touch(Sim& s, int floor, const Target& t, bool& reached) const;
   // One robot frame; false when the robot dies.
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
-  bool safeAfterLanding(Sim s, const Target& t) const;
+  bool safeAfterLanding(const Sim& s, const Target& t) const;
   // A plan: run in `dir`, turn at frame `turn` (-1: never) and, with a
   // `period`, again every `period` frames after it (pacing to and fro
   // while a travelling hole comes round).
   struct Choice {
     int dir = 1, turn = -1, period = 0;
   };
+  // `foreseen`: what earlier plans of the same search and first direction
+  // learnt, by frame (none: work everything out).
   int evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
-               std::vector<Touch>* touches, std::vector<double>* xs) const;
+               std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen = nullptr) const;
+  // The jump from s foreseen for 20 frames, into the after-slot of `depth`;
+  // false when the robot dies in it.
+  bool foreseeJump(const Sim& s, const Target& t, int depth) const;
   // The best plan's cost from `from`, and its first direction and turn.
   int bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const;
   Touch decide();
@@ -288,6 +373,22 @@ void LevelBot::Impl::observe() {
         lastX[o.key] = o.x;
       }
       m.objs.push_back(o);
+    }
+  }
+  movers.resize(floors.size());
+  turners.resize(floors.size());
+  holesStill.assign(floors.size(), 1);
+  for (std::size_t f = 0; f < floors.size(); ++f) {
+    for (std::size_t h = 0; h < floors[f].holes.size(); ++h) {
+      const double x = floors[f].holes[h];
+      if (floors[f].holeV[h] != 0 || !(x > 0 && x < kWidth)) holesStill[f] = 0;
+    }
+    movers[f].clear();
+    turners[f].clear();
+    const auto& objs = floors[f].objs;
+    for (std::size_t o = 0; o < objs.size(); ++o) {
+      if (objs[o].kind == Kind::Enemy) movers[f].push_back(static_cast<int>(o));
+      if (objs[o].kind == Kind::Wall || objs[o].kind == Kind::Barrier) turners[f].push_back(static_cast<int>(o));
     }
   }
   // The game drowns a robot whose centre is below the water level - 160,
@@ -379,31 +480,32 @@ Sim LevelBot::Impl::start() const {
   s.keys = keysCollected;
   s.kills = enemiesDefeated;
   s.water = drownLine;
+  s.floorFrame.assign(floors.size(), 0);
   for (const FloorModel& m : floors) {
-    s.landing.push_back(m.landingMs);
-    s.objs.push_back(m.objs);
-    s.gone.emplace_back(m.objs.size(), false);
-    s.holes.push_back(m.holes);
+    s.floorLanding.push_back(m.landingMs);
+    s.floorObjs.push_back(m.objs);
+    s.floorGone.emplace_back(m.objs.size(), false);
+    s.floorHoles.push_back(m.holes);
   }
   return s;
 }
 
 // Whether the robot's body lies wholly over a gap of `floor` (it falls).
-bool LevelBot::Impl::overGap(const Sim& s, int floor) const {
+bool LevelBot::Impl::overGap(Sim& s, int floor) const {
+  floorAt(s, floor);
   const FloorModel& m = floors[floor];
   // A conveyor's landing strip lies below its belt: a robot on it inside
   // the gap is caught against the pieces' sides and drops once it goes, so
   // the model counts the gap as open all the time.
-  if (!m.built || (s.landing[floor] > 0 && m.kind != FloorKind::Conveyor)) return false;
-  const auto& holes = s.holes[floor];
+  if (!m.built || (s.floorLanding[floor] > 0 && m.kind != FloorKind::Conveyor)) return false;
+  const auto& holes = s.floorHoles[floor];
   switch (m.kind) {
     case FloorKind::Static:
     case FloorKind::Conveyor: {
       // A body that hangs over the edge by a few units sinks and catches
       // on it: keep that much more away.
       constexpr double kEdgeHold = 6;
-      const double half = (m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
-                                                       : game::configuration().holeWidthHalfConveyor) -
+      const double half = (m.kind == FloorKind::Static ? cfg->holeWidthHalf : cfg->holeWidthHalfConveyor) -
                           kRobotHalf + kEdgeHold;
       for (double h : holes) {
         if (std::abs(delta(s.x, h)) < half) return true;
@@ -445,7 +547,8 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
                    : m.kind == FloorKind::Moving   ? Window{-43, 33}
                    : m.kind == FloorKind::Conveyor ? Window{-32, 16}
                                                    : Window{1, 0};
-  Sim probe = s;
+  Sim& probe = pool.at(kProbeSlot);
+  probe = s;
   probe.phase = Sim::Rise;
   probe.k = 0;
   const Target none;
@@ -457,8 +560,9 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     // crossing; a hole that comes fast against the robot passes quickly.
     const bool check = k == 6 || (m.kind == FloorKind::Moving && (k == 4 || k == 8));
     if (!check) continue;
+    floorAt(probe, floorAbove);
     bool through = false;
-    for (double h : probe.holes[floorAbove]) {
+    for (double h : probe.floorHoles[floorAbove]) {
       const double rel = delta(probe.x, h) * probe.dir;
       through |= rel >= w.lo && rel <= w.hi;
     }
@@ -468,34 +572,44 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
 }
 
 void LevelBot::Impl::stepWorld(Sim& s) const {
-  for (std::size_t f = 0; f < floors.size(); ++f) {
-    const FloorModel& m = floors[f];
-    for (std::size_t h = 0; h < s.holes[f].size(); ++h) s.holes[f][h] = wrap(s.holes[f][h] + m.holeV[h] * kDt);
-    if (s.landing[f] > 0) s.landing[f] -= kDt * 1000;
-    auto& objs = s.objs[f];
-    for (std::size_t o = 0; o < objs.size(); ++o) {
-      Obj& e = objs[o];
-      if (e.kind != Kind::Enemy || s.gone[f][o]) continue;
-      e.x = wrap(e.x + e.v * kDt);
-      for (std::size_t w = 0; w < objs.size(); ++w) {
-        const Obj& b = objs[w];
-        if (b.kind != Kind::Wall && b.kind != Kind::Barrier) continue;
-        const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33 + 3;
-        const double d = delta(e.x, b.x);
-        if (std::abs(d) < reach && d * e.v < 0) e.v = -e.v;
-      }
-    }
-  }
+  ++s.frame;
   s.water += std::min(0.0, drownV) * kDt;
   s.powerLeft = std::max(0.0, s.powerLeft - kDt);
   s.shieldLeft = std::max(0.0, s.shieldLeft - kDt);
 }
 
+std::size_t LevelBot::Impl::floorAt(Sim& s, int floor) const {
+  const auto f = static_cast<std::size_t>(floor);
+  for (; s.floorFrame[f] < s.frame; ++s.floorFrame[f]) stepFloor(s, f);
+  return f;
+}
+
+void LevelBot::Impl::stepFloor(Sim& s, std::size_t f) const {
+  const FloorModel& m = floors[f];
+  if (!holesStill[f]) {
+    auto& holes = s.floorHoles[f];
+    for (std::size_t h = 0; h < holes.size(); ++h) holes[h] = wrap(holes[h] + m.holeV[h] * kDt);
+  }
+  if (s.floorLanding[f] > 0) s.floorLanding[f] -= kDt * 1000;
+  auto& objs = s.floorObjs[f];
+  for (const int o : movers[f]) {
+    Obj& e = objs[o];
+    if (s.floorGone[f][o]) continue;
+    e.x = wrap(e.x + e.v * kDt);
+    for (const int w : turners[f]) {
+      const Obj& b = objs[w];
+      const double reach = (b.kind == Kind::Wall ? 25.5 : 10) + 33 + 3;
+      const double d = delta(e.x, b.x);
+      if (std::abs(d) < reach && d * e.v < 0) e.v = -e.v;
+    }
+  }
+}
+
 // The robot's contacts with the objects of `floor`; false when it dies.
 static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Target& t, bool& reached) {
-  auto& objs = s.objs[floor];
+  auto& objs = s.floorObjs[floor];
   for (std::size_t o = 0; o < objs.size(); ++o) {
-    if (s.gone[floor][o]) continue;
+    if (s.floorGone[floor][o]) continue;
     Obj& b = objs[o];
     const double d = delta(s.x, b.x);
     const double ad = std::abs(d);
@@ -514,7 +628,7 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
         if (ad < kEnemyReach + (s.powerLeft > 0 ? 0 : kSafety)) {
           if (s.shieldLeft > 0) break;
           if (s.powerLeft <= 0) return false;
-          s.gone[floor][o] = true;
+          s.floorGone[floor][o] = true;
           ++s.kills;
           reached |= isTarget;
         }
@@ -523,7 +637,7 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
       case Kind::Pill:
       case Kind::Bolt:
         if (ad < (b.kind == Kind::Bolt ? kBoltReach : kPickupReach)) {
-          s.gone[floor][o] = true;
+          s.floorGone[floor][o] = true;
           if (b.kind == Kind::Key) ++s.keys;
           if (b.kind == Kind::Pill) s.powerLeft = game::configuration().powerUpDuration;
           reached |= isTarget;
@@ -549,7 +663,7 @@ void LevelBot::Impl::shoveIntoGap(Sim& s, int floorAbove) const {
   const double half = m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
                                                   : game::configuration().holeWidthHalfConveyor;
   const double limit = half - kRobotHalf + kShoveInside;
-  for (double h : s.holes[floorAbove]) {
+  for (double h : s.floorHoles[floorAt(s, floorAbove)]) {
     const double d = delta(s.x, h);
     const double overlap = std::abs(d) + kRobotHalf - half;
     if (overlap > 0 && overlap < kShoveOverlap) {
@@ -559,8 +673,12 @@ void LevelBot::Impl::shoveIntoGap(Sim& s, int floorAbove) const {
   }
 }
 
+bool LevelBot::Impl::touch(Sim& s, int floor, const Target& t, bool& reached) const {
+  return touchFloor(s, static_cast<int>(floorAt(s, floor)), keysNeeded, enemiesNeeded, t, reached);
+}
+
 bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const {
-  const auto& cfg = game::configuration();
+  const game::Configuration& cfg = *this->cfg;
   const int n = static_cast<int>(floors.size());
   switch (s.phase) {
     case Sim::Run: {
@@ -581,12 +699,12 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
           // once it goes.
           const double half = m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
                                                           : game::configuration().holeWidthHalfConveyor;
-          for (double h : s.holes[s.floor]) {
+          for (double h : s.floorHoles[floorAt(s, s.floor)]) {
             if (std::abs(delta(s.x, h)) < half) s.pinHole = h;
           }
           s.pinHalf = half - kRobotHalf + kPinInside;
           if (m.kind == FloorKind::Conveyor) {
-            s.held = static_cast<int>(std::ceil(std::max(0.0, s.landing[s.floor]) / (kDt * 1000)));
+            s.held = static_cast<int>(std::ceil(std::max(0.0, s.floorLanding[floorAt(s, s.floor)]) / (kDt * 1000)));
           }
         }
       }
@@ -600,7 +718,8 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
         s.k = 0;
         if (s.floor + 1 < n) {
           s.floor += 1;
-          s.landing[s.floor] = cfg.invisiblePlatformTime - 9 * kDt * 1000;
+          // Set over the frame the floor has been moved through.
+          s.floorLanding[floorAt(s, s.floor)] = cfg.invisiblePlatformTime - 9 * kDt * 1000;
         }
       }
       break;
@@ -629,20 +748,20 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
   // leaves (early frames) and the one it enters (late frames).
   bool alive = s.phase != Sim::Run || !drowns(s);
   if (s.phase == Sim::Rise) {
-    if (s.k <= 8) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
-    if (s.k >= 4 && s.floor + 1 < n) alive &= touchFloor(s, s.floor + 1, keysNeeded, enemiesNeeded, t, reached);
+    if (s.k <= 8) alive &= touch(s, s.floor, t, reached);
+    if (s.k >= 4 && s.floor + 1 < n) alive &= touch(s, s.floor + 1, t, reached);
   } else if (s.phase == Sim::Fall) {
-    if (s.k <= kFallLeavesAt) alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
+    if (s.k <= kFallLeavesAt) alive &= touch(s, s.floor, t, reached);
     if (s.k >= 10 && s.floor > 0) {
-      alive &= touchFloor(s, s.floor - 1, keysNeeded, enemiesNeeded, t, reached);
+      alive &= touch(s, s.floor - 1, t, reached);
       // A body that comes down onto a pipe wall is thrown about by it in
       // ways the model does not follow: such a fall is not taken.
-      for (const Obj& o : s.objs[s.floor - 1]) {
+      for (const Obj& o : s.floorObjs[floorAt(s, s.floor - 1)]) {
         if (o.kind == Kind::Wall && std::abs(delta(s.x, o.x)) < kWallReach) alive = false;
       }
     }
   } else {
-    alive &= touchFloor(s, s.floor, keysNeeded, enemiesNeeded, t, reached);
+    alive &= touch(s, s.floor, t, reached);
   }
   return alive;
 }
@@ -655,11 +774,12 @@ bool LevelBot::Impl::jumpHelps(const Sim& s, const Target& t) const {
 
 // A landing is safe when the robot can live on for a while after it, going
 // either way.
-bool LevelBot::Impl::safeAfterLanding(Sim s, const Target& t) const {
+bool LevelBot::Impl::safeAfterLanding(const Sim& s, const Target& t) const {
   // Going on, or turning back soon or late (a landing between two barriers
   // wants an early turn).
   for (int turnAt : {-1, 0, 6, 12, 24}) {
-    Sim probe = s;
+    Sim& probe = pool.at(kProbeSlot);
+    probe = s;
     bool alive = true, reached = false, fell = false;
     for (int k = 0; k < 45 && alive && !fell; ++k) {
       if (k == turnAt) probe.dir = -probe.dir;
@@ -680,15 +800,34 @@ constexpr int kFell = 4000, kDead = 1000000;
 // Frames between the turns of a pacing plan.
 constexpr int kPacePeriods[] = {10, 20, 35};
 
+bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth) const {
+  Sim& after = pool.at(afterSlot(depth));
+  after = s;
+  after.phase = Sim::Rise;
+  after.k = 0;
+  bool alive = true, reached = false, fell = false;
+  for (int k = 0; k < 20 && alive; ++k) {
+    stepWorld(after);
+    alive = stepRobot(after, t, reached, fell);
+  }
+  return alive;
+}
+
 int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
-                             std::vector<Touch>* touches, std::vector<double>* xs) const {
+                             std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen) const {
   const int firstDir = c.dir, turnAt = c.turn;
-  Sim s = from;
+  Sim& s = pool.at(runSlot(depth));
+  s = from;
   const int startFloor = s.floor;
   int fellAt = -1;  // the frame a fall began
   if (touches) touches->clear();
   if (xs) xs->clear();
+  Foreseen scratch;
   for (int frame = 0; frame < horizon; ++frame) {
+    // Until it turns, this plan runs as every plan of its search with its
+    // first direction: what they foresaw at this frame holds for it.
+    if (foreseen && static_cast<int>(foreseen->size()) <= frame) foreseen = nullptr;
+    Foreseen* known = foreseen ? &(*foreseen)[frame] : &(scratch = Foreseen{});
     Touch touch = Touch::None;
     // A swipe turns the robot in the air too; a tap jumps only from a floor.
     {
@@ -698,30 +837,44 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
       } else if (frame == turnAt || (c.period > 0 && turnAt >= 0 && frame > turnAt && (frame - turnAt) % c.period == 0)) {
         s.dir = -s.dir;
         touch = s.dir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
-      } else if (s.phase == Sim::Run && jumpHelps(s, t) && passes(s, s.floor + 1, 11)) {
+        foreseen = nullptr;
+        known = &(scratch = Foreseen{});
+      } else if (s.phase == Sim::Run && jumpHelps(s, t) &&
+                 (known->passes >= 0 ? known->passes : (known->passes = passes(s, s.floor + 1, 11)))) {
         // Foresee the jump and what follows it before taking it.
-        Sim after = s;
-        after.phase = Sim::Rise;
-        after.k = 0;
-        bool alive = true, reached = false, fell = false;
-        for (int k = 0; k < 20 && alive; ++k) {
-          stepWorld(after);
-          alive = stepRobot(after, t, reached, fell);
+        bool afterReady = false;
+        if (known->jumpAlive < 0) {
+          known->jumpAlive = foreseeJump(s, t, depth);
+          afterReady = true;
+          known->landingFloor = pool.at(afterSlot(depth)).floor;
+          known->landingX = pool.at(afterSlot(depth)).x;
         }
+        auto after = [&]() -> const Sim& {
+          if (!afterReady) foreseeJump(s, t, depth);
+          afterReady = true;
+          return pool.at(afterSlot(depth));
+        };
+        const bool alive = known->jumpAlive;
         // On the floor above the robot must find its way on (at the top
         // level of planning) or at least live on.
         // Below the target floor "on" means the next jump within the look.
         constexpr int kLook = 90;
-        const int need = (t.goal == Goal::Climb && after.floor < t.floor) ? kLook : kFell;
+        const int need = (t.goal == Goal::Climb && known->landingFloor < t.floor) ? kLook : kFell;
         // Looking on is dear: a decision looks on from a few landings only.
         constexpr int kLooksPerDecision = 12;
         const bool lookOn = depth == 0 && looks < kLooksPerDecision;
         if (lookOn) ++looks;
-        const bool safe = alive && (lookOn ? bestPlan(after, t, 1, kLook, nullptr) < need
-                                           : safeAfterLanding(after, t));
+        bool safe = false;
+        if (alive && lookOn) {
+          if (known->lookOnCost == Foreseen::kUnknownCost) known->lookOnCost = bestPlan(after(), t, 1, kLook, nullptr);
+          safe = known->lookOnCost < need;
+        } else if (alive) {
+          if (known->liveOn < 0) known->liveOn = safeAfterLanding(after(), t);
+          safe = known->liveOn;
+        }
         if (safe) {
           if (touches) touches->push_back(Touch::Tap);
-          if (xs) xs->push_back(after.x);
+          if (xs) xs->push_back(known->landingX);
           return frame + 20;
         }
       }
@@ -738,15 +891,20 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
       // the target a fall is the way; else it loses the climb, better soon
       // than after a long detour. Either way only onto a floor where the
       // robot lives on.
-      Sim after = s;
-      bool alive = true;
-      for (int k = 0; k < 20 && alive && after.phase != Sim::Run; ++k) {
-        stepWorld(after);
-        bool r = false, f2 = false;
-        alive = stepRobot(after, t, r, f2);
+      if (known->fallSafe < 0) {
+        Sim& after = pool.at(afterSlot(depth));
+        after = s;
+        bool alive = true;
+        for (int k = 0; k < 20 && alive && after.phase != Sim::Run; ++k) {
+          stepWorld(after);
+          bool r = false, f2 = false;
+          alive = stepRobot(after, t, r, f2);
+        }
+        known->fallSafe = alive && safeAfterLanding(after, t);
+        known->fallFloor = after.floor;
       }
-      const bool down = t.goal == Goal::Descend && after.floor >= t.floor;
-      if (!alive || !safeAfterLanding(after, t)) return down ? kDead / 2 : kDead / 2 - fellAt;
+      const bool down = t.goal == Goal::Descend && known->fallFloor >= t.floor;
+      if (!known->fallSafe) return down ? kDead / 2 : kDead / 2 - fellAt;
       return down ? fellAt : kFell + fellAt;
     }
     if (fellAt >= 0) continue;
@@ -764,17 +922,26 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
 int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const {
   int best = std::numeric_limits<int>::max();
   const int step = depth == 0 ? kTurnStep : 3 * kTurnStep;
-  auto consider = [&](const Choice& c) {
-    const int cost = evaluate(from, c, t, depth, horizon, nullptr, nullptr);
+  // Every plan of this search with one first direction shares that
+  // direction's foreseen run until its first turn (pacing plans too).
+  auto runFor = [&](int first, bool fresh) -> ForeseenRun* {
+    if (depth >= static_cast<int>(foreseenRuns.size())) return nullptr;
+    ForeseenRun* run = &foreseenRuns[depth][first == from.dir ? 0 : 1];
+    if (fresh) run->assign(static_cast<std::size_t>(std::max(0, horizon)), Foreseen{});
+    return run;
+  };
+  auto consider = [&](const Choice& c, ForeseenRun* foreseen) {
+    const int cost = evaluate(from, c, t, depth, horizon, nullptr, nullptr, foreseen);
     if (cost < best) {
       best = cost;
       if (choice) *choice = c;
     }
   };
   for (int first : {from.dir, -from.dir}) {
-    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) consider({first, turnAt, 0});
+    ForeseenRun* foreseen = runFor(first, true);
+    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) consider({first, turnAt, 0}, foreseen);
     if (depth == 0 && first == from.dir && pendingTurn > 0 && pendingTurn % step != 0) {
-      consider({first, pendingTurn, 0});
+      consider({first, pendingTurn, 0}, foreseen);
     }
   }
   // Nowhere to go at one turn, not even down: pace to and fro in the room
@@ -782,7 +949,8 @@ int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int ho
   if (best >= kFell + kHorizon) {
     for (int period : kPacePeriods) {
       for (int first : {from.dir, -from.dir}) {
-        for (int turnAt = step; turnAt < std::min(horizon, 2 * period); turnAt += step) consider({first, turnAt, period});
+        ForeseenRun* foreseen = runFor(first, false);
+        for (int turnAt = step; turnAt < std::min(horizon, 2 * period); turnAt += step) consider({first, turnAt, period}, foreseen);
       }
     }
   }
@@ -790,6 +958,7 @@ int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int ho
 }
 
 Touch LevelBot::Impl::decide() {
+  cfg = &game::configuration();
   observe();
   game::PlayerControl& p = game::playerControl();
   if (observed < 3 || p.isPlayerDead() || p.isPlayerSuccess()) return Touch::None;
@@ -894,7 +1063,7 @@ void LevelBot::perform(engine::Input& input, Touch touch) {
 
 // --- a session -------------------------------------------------------------------
 
-BotSession::BotSession() {
+BotSession::BotSession() : sheets_(std::make_shared<game::SpriteSheetController>()) {
   static int counter = 0;
   docs_ = (std::filesystem::temp_directory_path() /
            ("vantorel_bot_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
@@ -938,7 +1107,7 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   engine::ManualClock clock;
   auto runtime = engine::Runtime::headless(clock, game::config::content());
   // What start-up would install; it goes before the runtime, after its scenes.
-  std::optional<testsupport::ProgramServices> services(std::in_place, *runtime, clock);
+  std::optional<testsupport::ProgramServices> services(std::in_place, *runtime, clock, sheets_);
   game::registerRunScenes(runtime->scenes());
   auto scene = [&] {
     return dynamic_cast<game::Scene1Main*>(runtime->scenes().getScene(game::kScene1MainName));

@@ -28,6 +28,10 @@
 #include "engine/scene/runtime.h"
 #include "scenes/levels/levelSettings.h"
 
+namespace game {
+class SpriteSheetController;
+}
+
 namespace levelbot {
 
 enum class Touch { None, Tap, SwipeLeft, SwipeRight };
@@ -71,7 +75,9 @@ struct RunResult {
 // A fresh run of the program's modules around one headless runtime: a
 // temporary documents folder with a new key/value store, fresh module
 // state, the game's random source seeded, a manual clock. Plays one level
-// per call; nothing survives into the next call.
+// per call; nothing survives into the next call but the atlas loader's
+// pages, which the program too keeps from one level to the next (the game
+// never unloads "Main" and "Game"), so each page is decoded once a session.
 class BotSession {
  public:
   BotSession();
@@ -87,6 +93,7 @@ class BotSession {
 
  private:
   std::string docs_;
+  std::shared_ptr<game::SpriteSheetController> sheets_;
 };
 
 }  // namespace levelbot

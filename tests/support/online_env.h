@@ -15,6 +15,8 @@
 
 #include "engine/http/client.h"
 #include "global.h"
+#include "main.h"
+#include "scripts/chartboost_interstitials.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "support/fault_server.h"
@@ -28,9 +30,11 @@ class ProgramState {
  public:
   ProgramState() {
     game::resetLocalStorage(dir_.path());
+    game::resetChartboostInterstitials();  // the splash loads it
     game::resetGlobals();
   }
   ~ProgramState() {
+    game::resetChartboostInterstitials();
     game::resetLocalStorage();
     game::resetGlobals();
   }

@@ -28,9 +28,13 @@
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
 #include "scenes/map/level_placements.h"
+#include "scripts/robotsdata.h"
 #include "scripts/audioController.h"
+#include "scripts/chartboost_interstitials.h"
+#include "scripts/facebookController.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
+#include "scripts/rateit.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
 #include "support/level0_pilot.h"
@@ -58,11 +62,16 @@ class StoreFixture : public ::testing::Test {
     game::resetDataControlModule();
     game::resetWaterControlModule();
     game::resetLevelPlacements();
+    game::resetRobotsdata();
     game::gameRandom().seed(kSeed);
   }
   void TearDown() override {
+    game::resetChartboostInterstitials();
+    game::resetFacebookController();
+    game::rateit::forgetLinks();
     game::resetDataControlModule();
     game::resetWaterControlModule();
+    game::resetRobotsdata();
     game::resetLocalStorage();
     engine::paths::setDocumentsDir("");
   }
@@ -98,10 +107,12 @@ class PlatformFixture : public StoreFixture {
     clientGuard_.emplace(std::make_shared<game::Parse>(
         game::Parse::Config{"https://backend.example.test/", "app", "key"}, fake_.fn()));
   }
-  // Scenes first (they use the services), then the services, then the
-  // runtime they sit on.
+  // Scenes first (they use the services), then the modules loaded on
+  // first use, then the services, then the runtime they sit on.
   void dropRuntime() {
     if (runtime_) runtime_->scenes().removeAll();
+    game::resetChartboostInterstitials();
+    game::resetFacebookController();
     clientGuard_.reset();
     notificationsGuard_.reset();
     services_.reset();

@@ -4,7 +4,9 @@
 // PlatformServices: what entry.cpp makes before start-up - the clock, empty
 // installation settings, the runtime, a silent audio service (a recording
 // null backend that accepts missing files), analytics keeping a journal only,
-// local notifications and device info.
+// local notifications, the push stand-in, device info and the desktop's ad,
+// share, link and social-network clients (no ad, the clipboard, no link, no
+// login).
 //
 // ProgramServices: the platform plus what start-up would install - the
 // audio controller over the runtime's timers, an atlas loader on the build's
@@ -22,9 +24,14 @@
 #include "engine/base/clock.h"
 #include "engine/base/service.h"
 #include "engine/base/settings.h"
+#include "engine/device/ads.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
+#include "engine/device/share_sheet.h"
+#include "engine/device/social.h"
+#include "engine/device/url_opener.h"
 #include "engine/scene/runtime.h"
 #include "scripts/audioController.h"
 #include "scripts/parse.h"
@@ -44,7 +51,13 @@ class PlatformServices {
         analyticsGuard_(analytics_),
         notifications_(clock),
         notificationsGuard_(notifications_),
-        deviceGuard_(device_) {}
+        pushGuard_(push_),
+        deviceGuard_(device_),
+        adServiceGuard_(adService_),
+        adNetworkGuard_(adNetwork_),
+        shareSheetGuard_(shareSheet_),
+        urlOpenerGuard_(urlOpener_),
+        socialGuard_(social_) {}
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
 
@@ -53,6 +66,7 @@ class PlatformServices {
   engine::audio::AudioService& audioService() { return audioService_; }
   engine::device::Analytics& analytics() { return analytics_; }
   engine::device::LocalNotifications& notifications() { return notifications_; }
+  engine::device::PushService& push() { return push_; }
   engine::device::DeviceInfo& device() { return device_; }
 
  private:
@@ -78,17 +92,32 @@ class PlatformServices {
   engine::ServiceGuard<engine::device::Analytics> analyticsGuard_;
   engine::device::LocalNotifications notifications_;
   engine::ServiceGuard<engine::device::LocalNotifications> notificationsGuard_;
+  engine::device::PushService push_;
+  engine::ServiceGuard<engine::device::PushService> pushGuard_;
   engine::device::DeviceInfo device_;
   engine::ServiceGuard<engine::device::DeviceInfo> deviceGuard_;
+  engine::device::DesktopAdService adService_;
+  engine::ServiceGuard<engine::device::AdService> adServiceGuard_;
+  engine::device::DesktopAdNetwork adNetwork_;
+  engine::ServiceGuard<engine::device::AdNetwork> adNetworkGuard_;
+  engine::device::DesktopShareSheet shareSheet_;
+  engine::ServiceGuard<engine::device::ShareSheet> shareSheetGuard_;
+  engine::device::DesktopUrlOpener urlOpener_;
+  engine::ServiceGuard<engine::device::UrlOpener> urlOpenerGuard_;
+  engine::device::DesktopSocialClient social_;
+  engine::ServiceGuard<engine::device::SocialClient> socialGuard_;
 };
 
 class ProgramServices : public PlatformServices {
  public:
-  ProgramServices(engine::Runtime& runtime, engine::Clock& clock)
+  // `sheets`: an atlas loader to install, which may outlive these services
+  // and the runtime (its pages hold no renderer's state); none: a new one.
+  ProgramServices(engine::Runtime& runtime, engine::Clock& clock,
+                  std::shared_ptr<game::SpriteSheetController> sheets = nullptr)
       : PlatformServices(runtime, clock),
         audio_(std::make_shared<game::AudioController>(audioService(), runtime.timers())),
         audioGuard_(audio_),
-        sheetsGuard_(std::make_shared<game::SpriteSheetController>()),
+        sheetsGuard_(sheets ? std::move(sheets) : std::make_shared<game::SpriteSheetController>()),
         parseGuard_(std::make_unique<game::Parse>(
             game::Parse::Config{}, [](engine::http::Request, engine::http::Listener, engine::LifetimeToken) {})) {}
 

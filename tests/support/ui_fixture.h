@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "engine/base/service.h"
@@ -67,17 +68,44 @@ class UiFixture : public runtest::StoreFixture {
   engine::audio::NullAudioBackend& backend() {
     return services_->audioBackend();
   }
+  // The file names (without folders) of the sounds started since the last
+  // clearCalls(), in order.
+  std::vector<std::string> played() {
+    std::vector<std::string> files;
+    for (const std::string& call : backend().calls()) {
+      const auto at = call.find(" sound=");
+      if (call.rfind("play ", 0) != 0 || at == std::string::npos) continue;
+      const std::string& path = backend().soundPath(std::atoi(call.c_str() + at + 7));
+      files.push_back(path.substr(path.find_last_of('/') + 1));
+    }
+    return files;
+  }
   // How often a sound whose file name holds `name` was started since the
   // last clearCalls().
   int plays(const std::string& name) {
     int n = 0;
-    for (const std::string& call : backend().calls()) {
-      const auto at = call.find(" sound=");
-      if (call.rfind("play ", 0) != 0 || at == std::string::npos) continue;
-      const int id = std::atoi(call.c_str() + at + 7);
-      if (backend().soundPath(id).find(name) != std::string::npos) ++n;
-    }
+    for (const std::string& file : played()) n += file.find(name) != std::string::npos ? 1 : 0;
     return n;
+  }
+
+  // A screen on the stage for a dialog to open over: its whole area takes
+  // taps and touches, counted in tapsBeneath_ and touchesBeneath_, so a
+  // test sees what gets past the dialog.
+  engine::Ref<engine::Group> screenBeneath() {
+    engine::Ref<engine::Group> screen = runtime_->stage().emplace<engine::Group>();
+    auto area = screen->emplace<engine::Rect>(768, 1382);
+    area->x = 384;
+    area->y = 691;
+    area->name = "screenBeneath";
+    area->onTap = [this](const engine::TapEvent&) {
+      ++tapsBeneath_;
+      return true;
+    };
+    area->onTouch = [this](const engine::TouchEvent&) {
+      ++touchesBeneath_;
+      return true;
+    };
+    return screen;
   }
 
   // The null renderer; picture tests draw real pixels offscreen instead.
@@ -121,6 +149,8 @@ class UiFixture : public runtest::StoreFixture {
   game::AudioController* audio_ = nullptr;
   std::unique_ptr<engine::device::LocalNotifications> notifications_;
   std::optional<engine::ServiceGuard<engine::device::LocalNotifications>> notificationsGuard_;
+  int tapsBeneath_ = 0;
+  int touchesBeneath_ = 0;
 };
 
 // A group on the stage for a panel to open in, over a full-screen

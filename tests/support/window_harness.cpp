@@ -177,6 +177,7 @@ struct Game::Impl {
     }
     s.scene = j.value("scene", std::string());
     s.overlay = j.value("overlay", std::string());
+    s.resourceDir = j.value("resourceDir", std::string());
     s.transitioning = j.value("transitioning", false);
     s.window = j.value("window", 0UL);
     if (auto objects = j.find("objects"); objects != j.end() && objects->is_object()) {
@@ -282,7 +283,7 @@ struct Game::Impl {
   }
 
   bool startProgram(const Options& o) {
-    const std::string exe = binaryDir() + "/game/vantorel";
+    const std::string exe = o.program.empty() ? binaryDir() + "/game/vantorel" : o.program;
     if (::access(exe.c_str(), X_OK) != 0) {
       whyNot = "the program is not built: " + exe;
       return false;

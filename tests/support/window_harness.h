@@ -71,8 +71,11 @@ struct Options {
   int screenHeight = 1024;
   // Lines of settings.conf in the documents folder ("key = value").
   std::vector<std::string> settings;
-  // Extra environment for the program (wins over the harness's own).
+  // Extra environment for the program (wins over the harness's own; an
+  // empty value is as good as unset for the program's own variables).
   std::map<std::string, std::string> env;
+  // The program to start; empty: this build's (<build>/game/vantorel).
+  std::string program;
   std::uint32_t randomSeed = 1;
   // Names of display objects whose place the program reports every frame
   // (for tapObject and objectBounds).
@@ -102,6 +105,7 @@ struct Status {
   float contentScale = 1, offsetX = 0, offsetY = 0;
   float bandX = 0, bandY = 0, bandW = 0, bandH = 0;  // canvas units
   std::string scene, overlay;
+  std::string resourceDir;  // the resource folder the program reads
   bool transitioning = false;
   unsigned long window = 0;
   std::map<std::string, ObjectPlace> objects;  // the watched ones that exist

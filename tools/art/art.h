@@ -19,4 +19,8 @@ namespace art {
 // (and draws nothing).
 bool drawFrame(const std::string& family, const std::string& name, cairo_t* cr, int width, int height);
 
+// Draws the program's desktop icon (square, transparent corners) into a box
+// of `size` x `size` pixels at the current origin of `cr`.
+void drawAppIcon(cairo_t* cr, int size);
+
 }  // namespace art

@@ -195,6 +195,39 @@ TEST_F(AudioServiceTest, LoopsPlayUntilStoppedAndStopAllEndsEverything) {
   EXPECT_FALSE((*events_)[1].completed);
 }
 
+TEST_F(AudioServiceTest, AHeldPlayStopsOnlyWhileItsChannelStillCarriesIt) {
+  // Held and still playing: stopped.
+  playNoting(hum_, 4, kLoopForever);
+  const Playback first = service_->playback(4);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.channel, 4);
+  EXPECT_TRUE(service_->stop(first));
+  EXPECT_FALSE(service_->isPlaying(4));
+  EXPECT_FALSE(service_->stop(first)) << "stopped already";
+
+  // The channel went to another sound since: that one plays on.
+  playNoting(click_, 5);
+  const Playback voice = service_->playback(5);
+  playNoting(hum_, 5);
+  EXPECT_FALSE(service_->stop(voice));
+  EXPECT_TRUE(service_->isPlaying(5));
+
+  // Ended on its own, seen by update, and the channel reused: left alone.
+  playNoting(click_, 6);
+  const Playback ended = service_->playback(6);
+  fake_->finish(6);
+  service_->update();
+  EXPECT_FALSE(service_->playback(6));
+  playNoting(hum_, 6);
+  EXPECT_FALSE(service_->stop(ended));
+  EXPECT_TRUE(service_->isPlaying(6));
+
+  // Nothing held, or a channel that does not exist.
+  EXPECT_FALSE(service_->stop(Playback{}));
+  EXPECT_FALSE(service_->playback(99));
+  EXPECT_FALSE(service_->playback(kNoChannel));
+}
+
 TEST_F(AudioServiceTest, PauseKeepsTheSoundOnItsChannel) {
   service_->play(hum_, PlayOptions(9, kLoopForever));
   service_->pause(9);

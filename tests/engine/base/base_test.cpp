@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/base/log.h"
@@ -8,6 +9,7 @@
 #include "engine/base/random.h"
 #include "engine/base/settings.h"
 #include "engine/base/strings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -56,6 +58,36 @@ TEST(Paths, JoinRefusesEscapes) {
   EXPECT_EQ(engine::paths::join("/r", ""), "");
 }
 
+// The installed program's resources, found from its executable: the
+// relative path is the install layout's, never a name from outside.
+TEST(Paths, ResourcesBesideTheExecutable) {
+  shelltest::TempDir root;
+  const std::string prefix = root.path();
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/share/vantorel/data");
+  std::filesystem::create_directories(prefix + "/games");
+  root.writeFile("share/plain", "not a folder");
+  struct Case {
+    std::string executable, relative, expected;
+  };
+  const Case cases[] = {
+      {prefix + "/bin/vantorel", "../share/vantorel", prefix + "/share/vantorel"},
+      {prefix + "/bin/./vantorel", "../share/vantorel/", prefix + "/share/vantorel"},
+      {prefix + "/games/vantorel", "../share/vantorel", prefix + "/share/vantorel"},
+      // Nothing installed there: the caller falls back to the build's folder.
+      {prefix + "/bin/vantorel", "../share/other", ""},
+      {prefix + "/elsewhere/bin/vantorel", "../share/vantorel", ""},
+      {prefix + "/bin/vantorel", "../share/plain", ""},
+      {prefix + "/bin/vantorel", "/usr/share/vantorel", ""},
+      {prefix + "/bin/vantorel", "", ""},
+      {"", "../share/vantorel", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable + " + " + c.relative);
+    EXPECT_EQ(engine::paths::resourceDirBeside(c.executable, c.relative), c.expected);
+  }
+}
+
 TEST(Log, DisabledPrintsNothing) {
   engine::log::Capture capture;
   engine::log::print("one");
@@ -87,6 +119,20 @@ TEST(Strings, Utf8IsCheckedStrictly) {
       {"a byte never used", "\xFF", false},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::isValidUtf8(c.text), c.valid) << c.what;
+}
+
+TEST(Strings, Utf8PrefixNeverCutsACharacter) {
+  // "a", "é" (2 bytes), "€" (3 bytes), "😀" (4 bytes), "z": 11 bytes.
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";
+  struct Case {
+    std::size_t maxBytes;
+    std::size_t kept;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{5, 3},
+                        Case{6, 6}, Case{9, 6}, Case{10, 10}, Case{11, 11}, Case{99, 11}}) {
+    EXPECT_EQ(engine::utf8Prefix(text, c.maxBytes).size(), c.kept) << c.maxBytes;
+  }
+  EXPECT_EQ(engine::utf8Prefix("", 3), "");
 }
 
 }  // namespace

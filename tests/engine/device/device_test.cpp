@@ -5,6 +5,7 @@
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
+#include "engine/device/push_service.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -166,19 +167,57 @@ TEST(DeviceInfo, RealPlatformAndOverrides) {
   }
 }
 
-TEST(DeviceInfo, OpenURLAndBadge) {
-  engine::log::Capture log;
+TEST(DeviceInfo, BadgeNumberIsNeverNegative) {
   engine::device::DeviceInfo device;
-  EXPECT_TRUE(device.openURL("https://store.example/app?id=42"));
-  EXPECT_FALSE(device.openURL("file:///etc/passwd"));
-  EXPECT_FALSE(device.openURL("javascript:alert(1)"));
-  ASSERT_EQ(device.openedURLs().size(), 1u);
-  EXPECT_TRUE(log.contains("open URL: https://store.example/app"));
-  EXPECT_FALSE(log.contains("id=42"));
   device.setBadgeNumber(3);
   EXPECT_EQ(device.badgeNumber(), 3);
   device.setBadgeNumber(-1);
   EXPECT_EQ(device.badgeNumber(), 0);
+}
+
+TEST(PushService, DeliversOnlyWhatIsHandedToItAtItsNextUpdate) {
+  engine::device::PushService push;
+  std::vector<std::string> heard;
+  push.setListener([&heard, &push](const NotificationEvent& e) {
+    heard.push_back(e.type + ":" + e.custom.value("title", std::string()));
+    // Delivered from inside the listener: waits for the next update.
+    if (e.custom.value("title", std::string()) == "first") {
+      NotificationEvent again;
+      again.type = "remote";
+      again.custom = {{"title", "later"}};
+      push.deliver(again);
+    }
+  });
+
+  // A registration request is answered by nothing.
+  push.registerForRemoteNotifications();
+  push.update();
+  EXPECT_EQ(push.registrationRequests(), 1);
+  EXPECT_TRUE(heard.empty());
+
+  struct Case {
+    const char* type;
+    const char* title;
+    bool taken;
+  };
+  for (const Case& c : {Case{"remote", "first", true}, Case{"remoteRegistration", "x", true},
+                        Case{"local", "x", false}, Case{"", "x", false}}) {
+    NotificationEvent e;
+    e.type = c.type;
+    e.custom = {{"title", c.title}};
+    EXPECT_EQ(push.deliver(e), c.taken) << c.type;
+  }
+  EXPECT_TRUE(heard.empty()) << "nothing before the update";
+  push.update();
+  EXPECT_EQ(heard, (std::vector<std::string>{"remote:first", "remoteRegistration:x"}));
+  push.update();
+  EXPECT_EQ(heard.back(), "remote:later");
+
+  // Without a listener a delivery is dropped, not kept for later.
+  push.setListener({});
+  push.deliver(NotificationEvent{.type = "remote"});
+  push.update();
+  EXPECT_EQ(push.pendingCount(), 0u);
 }
 
 }  // namespace

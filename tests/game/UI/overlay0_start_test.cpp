@@ -15,8 +15,11 @@
 #include "config.h"
 #include "UI/overlay0_start.h"
 #include "UI/widget_buyboosts.h"
+#include "UI/widget_forge.h"
+#include "UI/widget_pushNotification.h"
 #include "UI/overlayFrame.h"
 #include "engine/base/log.h"
+#include "scripts/localStorage.h"
 #include "scripts/readcsv.h"
 #include "support/played_sounds.h"
 #include "support/scene_fixture.h"
@@ -179,6 +182,8 @@ class StartOverlay : public runtest::RunFixture {
     rt().scenes().registerScene(kHost, [] { return std::make_unique<engine::Scene>(); });
   }
   void TearDown() override {
+    game::widget_pushNotification().DestroyPushNotification();
+    game::widget_forge().DestroyForge();
     rt().scenes().removeAll();
     sounds_.reset();
     RunFixture::TearDown();
@@ -431,28 +436,36 @@ TEST_F(StartOverlay, NothingBeneathTakesATouchWhileItIsUp) {
 TEST_F(StartOverlay, TheForgeOpensOnceAndLeavingItClosesTheFrameAgain) {
   showOver(LevelSettings{});
   stepTo(2600);
-  engine::log::Capture log;
   tapForge();
   step();
   EXPECT_TRUE(ov()->forgeOpen());
+  game::WidgetForge& forge = game::widget_forge();
+  ASSERT_TRUE(forge.isOpen());
+  EXPECT_TRUE(forge.group->parent() == &ov()->view()) << "inside the overlay's view";
+  const engine::Ref<engine::Group> opened = forge.group;
   tapForge();
   step();
-  int opened = 0;
-  for (const std::string& line : log.lines()) opened += line.find("widget_forge") != std::string::npos;
-  EXPECT_EQ(opened, 1) << "a second tap while the forge is open does nothing";
+  EXPECT_TRUE(forge.group == opened) << "a second tap while the forge is open does nothing";
+  EXPECT_EQ(ov()->view().indexOf(*opened), ov()->view().numChildren() - 1);
 
   // The forge has granted robot 4 and is left by its exit sign.
   dataControl().setSelectedRobot(4);
   sounds_->clear();
-  ov()->callbackForge();
+  const engine::RectF sign = forge.exitSign->contentBounds();
+  rt().input().injectTap(sign.x + sign.w / 2, sign.y + sign.h / 2);
+  step();
+  EXPECT_FALSE(forge.isOpen());
   const game::Globals& g = game::globals();
   EXPECT_FALSE(ov()->forgeOpen());
   EXPECT_EQ(ov()->robotFull()->name, "FULL_robot4");
   EXPECT_EQ(ov()->guiGroup()->indexOf(*ov()->robotFull()), 1) << "where the old figure stood";
-  EXPECT_FLOAT_EQ(ov()->wings().left->x, -384);
-  EXPECT_FLOAT_EQ(ov()->wings().right->x, 384);
-  EXPECT_FLOAT_EQ(ov()->topGroup()->y, static_cast<float>(g.G_displayTop - 200));
-  EXPECT_FLOAT_EQ(ov()->bottomGroup()->y, static_cast<float>(g.G_displayBottom + 200));
+  // Half open at once; the frame that took the tap has moved the panels one
+  // frame of their closing on (384 or 250 units in 1000 ms).
+  const float wing = 384.0f / 30, panel = 250.0f / 30;
+  EXPECT_NEAR(ov()->wings().left->x, -384 + wing, 0.01);
+  EXPECT_NEAR(ov()->wings().right->x, 384 - wing, 0.01);
+  EXPECT_NEAR(ov()->topGroup()->y, g.G_displayTop - 200 + panel, 0.01);
+  EXPECT_NEAR(ov()->bottomGroup()->y, g.G_displayBottom + 200 - panel, 0.01);
   EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 0);
   EXPECT_FLOAT_EQ(ov()->playButton()->xScale, 0.2f);
   EXPECT_FLOAT_EQ(ov()->shutter()->y, 0);
@@ -472,6 +485,28 @@ TEST_F(StartOverlay, TheForgeOpensOnceAndLeavingItClosesTheFrameAgain) {
   tapPlay();
   for (int i = 0; i < 45; ++i) step();
   EXPECT_EQ(*callbacks_, 1);
+}
+
+TEST_F(StartOverlay, TheDoctorsMessageOnToTheForgeOpensTheForgeOverTheOverlay) {
+  showOver(LevelSettings{});
+  stepTo(2600);
+  game::localStorage().write("pendingNotification",
+                             Json{{"title", "Lab news"}, {"message", "A new robot!"}, {"effect", 3}});
+  ov()->showPushNotification(false);
+  game::WidgetPushNotification& panel = game::widget_pushNotification();
+  ASSERT_TRUE(panel.isOpen());
+  EXPECT_TRUE(panel.group->parent() == &ov()->view()) << "over the overlay";
+  EXPECT_EQ(panel.mainLabel->text(), "To the forge");
+  stepTo(2600 + 1400);
+  rt().input().injectTap(panel.mainButton->x, panel.mainButton->y);
+  step();
+  EXPECT_FALSE(game::widget_forge().isOpen()) << "the panel fades out first";
+  stepTo(2600 + 1400 + 1100);
+  EXPECT_FALSE(panel.isOpen());
+  EXPECT_TRUE(ov()->forgeOpen());
+  ASSERT_TRUE(game::widget_forge().isOpen());
+  EXPECT_TRUE(game::widget_forge().group->parent() == &ov()->view());
+  EXPECT_FALSE(game::localStorage().read("pendingNotification"));
 }
 
 // --- on the player's road: the game scene and the backend ----------------------

@@ -23,6 +23,7 @@
 #include "main.h"
 #include "scripts/pushController.h"
 #include "support/played_sounds.h"
+#include "support/fake_device.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -156,20 +157,23 @@ class EndOverlay : public runtest::RunFixture {
     RunFixture::SetUp();
     sounds_.emplace(rt());
     rt().scenes().registerScene(kHost, [] { return std::make_unique<engine::Scene>(); });
-    // Start-up's platform, with the test's analytics client, settings and
-    // push controller over the fixture's.
+    // Start-up's platform, with the test's analytics client, settings,
+    // device info (on "Linux" unless a test says otherwise), share sheet,
+    // link opener and push controller over the fixture's.
     analyticsGuard_.emplace(analytics_);
     settingsGuard_.emplace(settings_);
-    push_.emplace(std::make_unique<game::PushController>(notifications_, device_));
+    deviceGuard_.emplace(platformDevice_);
+    shareSheetGuard_.emplace(shareSheet_);
+    urlOpenerGuard_.emplace(urlOpener_);
+    push_.emplace(std::make_unique<game::PushController>(notifications_, services_->push(), device_));
     game::pushController().setRegistrationSender([sent = registrations_](const std::string&) { ++*sent; });
-    game::installShareIntent([shared = shares_](const std::string& message, const std::string& file) {
-      shared->push_back(message + " | " + file);
-    });
   }
   void TearDown() override {
     rt().scenes().removeAll();
-    game::installShareIntent(nullptr);
     push_.reset();
+    urlOpenerGuard_.reset();
+    shareSheetGuard_.reset();
+    deviceGuard_.reset();
     settingsGuard_.reset();
     analyticsGuard_.reset();
     sounds_.reset();
@@ -229,12 +233,17 @@ class EndOverlay : public runtest::RunFixture {
   engine::device::Analytics analytics_{clock_};
   engine::Settings settings_;
   engine::device::DeviceInfo device_;
+  engine::device::DeviceInfo platformDevice_{{.platformName = "Linux"}};
+  fakes::FakeShareSheet shareSheet_;
+  fakes::FakeUrlOpener urlOpener_;
   std::optional<engine::ServiceGuard<engine::device::Analytics>> analyticsGuard_;
   std::optional<engine::ServiceGuard<engine::Settings>> settingsGuard_;
+  std::optional<engine::ServiceGuard<engine::device::DeviceInfo>> deviceGuard_;
+  std::optional<engine::ServiceGuard<engine::device::ShareSheet>> shareSheetGuard_;
+  std::optional<engine::ServiceGuard<engine::device::UrlOpener>> urlOpenerGuard_;
   std::optional<engine::ServiceGuard<game::PushController>> push_;
   std::shared_ptr<int> registrations_ = std::make_shared<int>(0);
   std::shared_ptr<std::vector<std::string>> callbacks_ = std::make_shared<std::vector<std::string>>();
-  std::shared_ptr<std::vector<std::string>> shares_ = std::make_shared<std::vector<std::string>>();
   double t0_ = 0;
 };
 
@@ -394,7 +403,7 @@ TEST_F(EndOverlay, ContinueLeavesOnceAfterTheResultFadesAndTheWingsOpen) {
   EXPECT_EQ(ov()->stage(), Stage::Leaving);
   // The share plate takes no tap once the player is leaving.
   tapAt(384, game::controlsToScreenY(1001));
-  EXPECT_TRUE(shares_->empty());
+  EXPECT_TRUE(shareSheet_.shares.empty());
   while (rt().timeMs() < tapped + game::kDeathLeaveMs - game::config::content().frameMs() - 1e-6) step();
   EXPECT_TRUE(callbacks_->empty());
   EXPECT_FLOAT_EQ(ov()->guiGroup()->alpha, 0);
@@ -429,6 +438,39 @@ TEST_F(EndOverlay, PlayAgainTakesOneLifeAtTheTapAndResetsOnce) {
   EXPECT_EQ(dataControl().getNumberOfLives(), 0);
 }
 
+TEST_F(EndOverlay, TheRateMePanelsTapOpensTheReviewPageOnPhonesOnly) {
+  settings_.set("rateit.storeHost", "store.example.com");
+  settings_.set("rateit.storeNumber", "123456789");
+  settings_.set("rateit.packageId", "com.example.vantorel");
+  struct Case {
+    const char* platform;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"Linux", {}},
+      {"Android", {"market://details?id=com.example.vantorel"}},
+      {"iPhone OS",
+       {"itms-apps://store.example.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&"
+        "id=123456789"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.platform);
+    platformDevice_ = engine::device::DeviceInfo({.platformName = c.platform});
+    urlOpener_.opened.clear();
+    localStorage().write("gamesSinceRateMeShowed", 19);
+    localStorage().write("gamesSinceAd", 0);  // no interstitial due
+    localStorage().deleteKey("hasRatedGame");
+    showOver(true);
+    stepTo(game::kDeathResultShowMs + 800);
+    tapNotice();
+    EXPECT_EQ(urlOpener_.opened, c.opened);
+    EXPECT_EQ(events("vantorel:pressedRATEIT"), 1);
+    EXPECT_EQ(localStorage().read("hasRatedGame"), Json(true)) << "whether or not a page opened";
+    rt().scenes().hideOverlay();
+    step();
+    analytics_.clearJournal();
+  }
+}
+
 TEST_F(EndOverlay, TheRateMePanelHangsDownAndATapCountsTheGameAsRated) {
   localStorage().write("gamesSinceRateMeShowed", 19);
   showOver(true);
@@ -437,9 +479,8 @@ TEST_F(EndOverlay, TheRateMePanelHangsDownAndATapCountsTheGameAsRated) {
   EXPECT_EQ(localStorage().read("gamesSinceRateMeShowed"), Json(0));
   stepTo(game::kDeathResultShowMs + 800);
   EXPECT_FLOAT_EQ(ov()->noticeGroup()->y, -500);
-  engine::log::Capture log;
   tapNotice();
-  EXPECT_TRUE(log.contains("store review link is not built yet"));
+  EXPECT_TRUE(urlOpener_.opened.empty()) << "no review page on this platform";
   EXPECT_EQ(localStorage().read("hasRatedGame"), Json(true));
   EXPECT_EQ(events("Touched:RateNow"), 1);
   EXPECT_FALSE(ov()->noticeGroup()) << "the panel goes";
@@ -479,7 +520,9 @@ TEST_F(EndOverlay, TheSharePlateSharesTheRunsPicture) {
   stepTo(game::kDeathResultShowMs + 600);
   tapAt(384, game::controlsToScreenY(1001));
   EXPECT_EQ(events("Touched:Share"), 1);
-  EXPECT_EQ(*shares_, std::vector<std::string>{game::shareMessage(0) + " | Default.jpg"});
+  ASSERT_EQ(shareSheet_.shares.size(), 1u);
+  EXPECT_EQ(shareSheet_.shares[0].items,
+            (std::vector<std::string>{"image:" + docs_.path() + "/Default.jpg", "text:" + game::shareMessage(0)}));
   EXPECT_EQ(ov()->stage(), Stage::Shown) << "sharing does not leave";
 }
 

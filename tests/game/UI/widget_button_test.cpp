@@ -7,6 +7,9 @@
 
 #include "UI/widget_button.h"
 #include "scenes/game/dataControl.h"
+#include "engine/base/service.h"
+#include "engine/device/device_info.h"
+#include "support/fake_device.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -23,10 +26,6 @@ class WidgetButton : public uitest::UiFixture {
       ++tapsBelow;
       return true;
     };
-  }
-  void TearDown() override {
-    game::installShareIntent(nullptr);
-    UiFixture::TearDown();
   }
   engine::Ref<engine::Group> group;
   engine::Ref<engine::Rect> below;
@@ -89,10 +88,10 @@ TEST_F(WidgetButton, AnUnknownKindBuildsNothingButKeepsItsParams) {
 }
 
 TEST_F(WidgetButton, SharePlateSitsAboveTheCentreOfItsHitArea) {
-  std::vector<std::string> shared;
-  game::installShareIntent([&shared](const std::string& message, const std::string& image) {
-    shared.push_back(message + "|" + image);
-  });
+  fakes::FakeShareSheet sheet;
+  engine::device::DeviceInfo device({.platformName = "Android"});
+  engine::ServiceGuard<engine::device::ShareSheet> sheetGuard(sheet);
+  engine::ServiceGuard<engine::device::DeviceInfo> deviceGuard(device);
   game::newButton("share", 384, 700, *group, {});
   ASSERT_EQ(group->numChildren(), 4);
   auto plate = group->child(1).as<engine::Image>();
@@ -107,12 +106,14 @@ TEST_F(WidgetButton, SharePlateSitsAboveTheCentreOfItsHitArea) {
 
   // The plate spans 593 to 753, the hit area 620 to 780.
   tap(384, 600);  // on the plate's top 27 units
-  EXPECT_TRUE(shared.empty());
+  EXPECT_TRUE(sheet.shares.empty());
   tap(384, 775);  // below the plate, inside the hit area
-  ASSERT_EQ(shared.size(), 1u);
-  EXPECT_EQ(shared[0],
-            "I reached layer 0 and my circuits got fried. Vantorel is super fun, have you "
-            "tried?|Default.jpg");
+  ASSERT_EQ(sheet.shares.size(), 1u);
+  EXPECT_EQ(sheet.shares[0].form, "popup:share");
+  ASSERT_FALSE(sheet.shares[0].items.empty());
+  EXPECT_EQ(sheet.shares[0].items[0],
+            "text:I reached layer 0 and my circuits got fried. Vantorel is super fun, have you tried?");
+  EXPECT_EQ(sheet.shares[0].items[1], "image:" + docs_.path() + "/Default.jpg");
   EXPECT_EQ(tapsBelow, 1);
 }
 

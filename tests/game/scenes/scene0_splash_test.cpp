@@ -1,7 +1,8 @@
 // The boot splash, headless: its layout figures on two devices, the account
 // request on a first launch (and none with a stored token), the atlases and
-// sounds it loads, the install id written once, and the hand-over to the map
-// with the menu music 1000 ms after it has appeared.
+// sounds it loads, the advertising module it loads, the install id written
+// once, and the hand-over to the map with the menu music 1000 ms after it
+// has appeared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "scripts/parse.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
+#include "support/fake_platform.h"
 #include "support/launch.h"
 #include "support/online_env.h"
 
@@ -132,6 +134,21 @@ TEST_F(Splash, FailedAccountRequestLeavesNoTokenAndTheNextLaunchTriesWithANewNam
   const std::string second = Json::parse((*fake_.sent)[0].request.body)["username"];
   EXPECT_EQ(stored(LocalStorage::Keys::username), Json(second));
   EXPECT_NE(first, second);
+}
+
+TEST_F(Splash, LoadsTheAdvertisingModuleWhichStartsBothClientsAndCallsNoneOfItsOperations) {
+  fakes::Platform platform("Android");
+  platform.settings.set("ads.android.appId", "aaaaaaaaaaaaaaaaaaaaaaaa");
+  Launch launch(768, 1382, fakeClient(fake_));
+  const fakes::Platform::Installed installed = platform.installFor(nullptr);  // over the launch's
+  launch.step();
+  ASSERT_EQ(launch.runtime().scenes().getSceneName("current"), kSplash);
+  EXPECT_EQ(platform.adService.calls, std::vector<std::string>{"init"});
+  EXPECT_EQ(platform.adService.appId, "aaaaaaaaaaaaaaaaaaaaaaaa") << "the platform's own";
+  EXPECT_EQ(platform.adNetwork.calls, std::vector<std::string>{"init"});
+  ASSERT_GT(launch.runToMap(), 0);
+  EXPECT_EQ(platform.adService.calls, std::vector<std::string>{"init"}) << "once, and nothing cached or shown";
+  EXPECT_EQ(platform.adNetwork.calls, std::vector<std::string>{"init"});
 }
 
 TEST_F(Splash, HandsOverToTheMapWithTheMenuMusic1000MsAfterAppearing) {

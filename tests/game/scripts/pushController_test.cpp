@@ -1,11 +1,13 @@
 // The push controller's listener: what a push message, a device token and a
-// delivered local notification leave in the store and in the platform.
+// delivered local notification leave in the store and in the platform; push
+// events come through the platform's push service as they would on a phone.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/base/clock.h"
+#include "engine/device/push_service.h"
 #include "scripts/localStorage.h"
 #include "scripts/pushController.h"
 #include "support/temp_dir.h"
@@ -21,8 +23,7 @@ class PushControllerTest : public ::testing::Test {
   ~PushControllerTest() override { game::resetLocalStorage(); }
 
   std::unique_ptr<PushController> make() {
-    auto push = std::make_unique<PushController>(notifications_, device_,
-                                                 [this] { ++registrationRequests_; });
+    auto push = std::make_unique<PushController>(notifications_, platformPush_, device_);
     push->setRegistrationSender([this](const std::string& platform) { sent_.push_back(platform); });
     return push;
   }
@@ -43,8 +44,8 @@ class PushControllerTest : public ::testing::Test {
   shelltest::TempDir dir_;
   engine::ManualClock clock_;
   engine::device::LocalNotifications notifications_;
+  engine::device::PushService platformPush_;
   engine::device::DeviceInfo device_;
-  int registrationRequests_ = 0;
   std::vector<std::string> sent_;
 };
 
@@ -53,7 +54,7 @@ TEST_F(PushControllerTest, LoadingKeepsAnUnreadMessageAndListens) {
   game::localStorage().write("pendingNotification", unread);
   auto push = make();
   EXPECT_EQ(stored("pendingNotification"), unread);
-  EXPECT_EQ(registrationRequests_, 0);
+  EXPECT_EQ(platformPush_.registrationRequests(), 0);
 
   // A local notification that falls due reaches the listener and changes
   // nothing.
@@ -71,11 +72,11 @@ TEST_F(PushControllerTest, PushApprovedAsksThePlatformToRegister) {
   };
   for (const Case& c : {Case{std::nullopt, 0}, Case{false, 0}, Case{engine::Json("true"), 0},
                         Case{true, 1}}) {
-    registrationRequests_ = 0;
+    const int before = platformPush_.registrationRequests();
     if (c.approved) game::localStorage().write("pushApproved", *c.approved);
     else game::localStorage().deleteKey("pushApproved");
     auto push = make();
-    EXPECT_EQ(registrationRequests_, c.requests) << (c.approved ? c.approved->dump() : "absent");
+    EXPECT_EQ(platformPush_.registrationRequests() - before, c.requests) << (c.approved ? c.approved->dump() : "absent");
   }
 }
 
@@ -135,7 +136,7 @@ TEST_F(PushControllerTest, TokensAreStoredAndEachOneRegisters) {
 }
 
 TEST_F(PushControllerTest, WithoutABackendClientNothingIsSent) {
-  PushController push(notifications_, device_);
+  PushController push(notifications_, platformPush_, device_);
   game::localStorage().write("deviceToken", "abc");
   push.tryRegister();  // logs only; nothing to observe but that it returns
   push.notificationListener(token("def"));
@@ -166,7 +167,63 @@ TEST_F(PushControllerTest, ListenerOfAGoneControllerDoesNothing) {
   notifications_.schedule(0, {"late"});
   clock_.advance(10);
   notifications_.update();
+  platformPush_.deliver(remote({{"title", "late"}}));
+  platformPush_.update();
   EXPECT_FALSE(stored("pendingNotification"));
+}
+
+TEST_F(PushControllerTest, ThePlatformDeliversMessagesAndTokensBetweenFrames) {
+  auto push = make();
+  // Asking to register brings no token by itself on this platform.
+  push->registerForPushNotifications();
+  EXPECT_EQ(platformPush_.registrationRequests(), 1);
+  platformPush_.update();
+  EXPECT_FALSE(stored("deviceToken"));
+  EXPECT_TRUE(sent_.empty());
+
+  // Handed over, a message and a token wait for the platform's next round.
+  EXPECT_TRUE(platformPush_.deliver(remote({{"title", "Hi"}, {"message", "M"}, {"fx", 2}})));
+  EXPECT_TRUE(platformPush_.deliver(token("tok")));
+  NotificationEvent local;
+  local.type = "local";
+  EXPECT_FALSE(platformPush_.deliver(local)) << "not a push event";
+  EXPECT_FALSE(stored("pendingNotification"));
+  platformPush_.update();
+  EXPECT_EQ(*stored("pendingNotification"),
+            (engine::Json{{"title", "Hi"}, {"message", "M"}, {"effect", 2}}));
+  EXPECT_EQ(stored("deviceToken"), engine::Json("tok"));
+  EXPECT_EQ(sent_, (std::vector<std::string>{device_.platformName()}));
+  EXPECT_EQ(platformPush_.pendingCount(), 0u);
+}
+
+TEST(PendingNotification, TheStoredRecordIsReadAsOutsideInput) {
+  using game::PendingNotification;
+  struct Case {
+    engine::Json stored;
+    std::optional<int> effect;
+  };
+  for (const Case& c : {Case{{{"effect", 2}}, 2}, Case{{{"effect", 3.0}}, 3},
+                        Case{{{"effect", "2"}}, 2}, Case{{{"effect", " 3 "}}, 3},
+                        Case{{{"effect", "2x"}}, std::nullopt}, Case{{{"effect", ""}}, std::nullopt},
+                        Case{{{"effect", 2.5}}, std::nullopt}, Case{{{"effect", true}}, std::nullopt},
+                        Case{{{"effect", 1e300}}, std::nullopt}, Case{{{"effect", "nan"}}, std::nullopt},
+                        Case{{{"effect", nullptr}}, std::nullopt}, Case{{{"effect", {1, 2}}}, std::nullopt},
+                        Case{{{"effect", -7}}, -7}, Case{engine::Json::object(), std::nullopt}}) {
+    const auto read = PendingNotification::fromStored(c.stored);
+    ASSERT_TRUE(read) << c.stored.dump();
+    EXPECT_EQ(read->effect, c.effect) << c.stored.dump();
+  }
+
+  const auto full = PendingNotification::fromStored({{"title", "T"}, {"message", "M"}, {"effect", 3}});
+  EXPECT_EQ(full->title, "T");
+  EXPECT_EQ(full->message, "M");
+  const auto odd = PendingNotification::fromStored({{"title", 5}, {"message", {{"a", 1}}}});
+  EXPECT_FALSE(odd->title);
+  EXPECT_FALSE(odd->message);
+  for (const engine::Json& notARecord : {engine::Json("text"), engine::Json(2), engine::Json::array(),
+                                         engine::Json(nullptr)}) {
+    EXPECT_FALSE(PendingNotification::fromStored(notARecord)) << notARecord.dump();
+  }
 }
 
 }  // namespace

@@ -17,18 +17,18 @@
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
 #include "support/window_levels.h"
+#include "support/window_roads.h"
 
 namespace {
 
 using testwindow::Game;
 using testwindow::Status;
 
-constexpr const char* kMap = "scenes.scene2_map";
-constexpr const char* kStartOverlay = "UI.overlay0_start";
+constexpr const char* kMap = testwindow::kMapScene;
 constexpr const char* kEndOverlay = "UI.overlay1_death";
 // Watched objects: the doors, the story, Play, the robot, the end overlay's
 // result group and its buttons' labels.
-constexpr const char* kPlay = "Button_START";
+constexpr const char* kPlay = testwindow::kPlayButton;
 constexpr const char* kRobot = "player";
 constexpr const char* kResult = "resultGroup";
 
@@ -53,17 +53,7 @@ game::LevelSettings lostLevel() {
 // From a door on the map to a run under way: the story, the start overlay,
 // Play once it shows (a screenshot of the overlay first, when named).
 void enterAndPlay(Game& game, const std::string& door, const std::string& shot = {}) {
-  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return !s.transitioning; }, "the map settled"));
-  ASSERT_TRUE(game->tapObject(door)) << game->log();
-  ASSERT_TRUE(testwindow::passTheStory(game)) << game->log();
-  ASSERT_TRUE(game->waitForOverlay(kStartOverlay)) << game->log();
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) {
-        auto play = s.objects.find(kPlay);
-        return play != s.objects.end() && play->second.visible;
-      },
-      "Play shows"));
+  testwindow::enterLevel(game, door);
   if (!shot.empty()) {
     game->waitFrames(30);  // the buttons have grown
     EXPECT_FALSE(game->screenshot(shot).empty());

@@ -1,6 +1,7 @@
 // Checks the art library against the atlas catalogue: every catalogued frame
 // draws at its base and double size, paints something, covers every pixel
-// when it goes on an opaque page, and draws the same pixels every time.
+// when it goes on an opaque page, and draws the same pixels every time; and
+// the desktop icon likewise.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>  // Required for: FcFini
 #include <gtest/gtest.h>
@@ -66,14 +67,16 @@ struct Picture {
   }
 };
 
-Picture draw(const std::string& family, const std::string& name, int w, int h) {
+// `paint` draws into a cleared w x h surface and says whether it drew.
+template <typename Paint>
+Picture render(int w, int h, Paint paint) {
   Picture pic;
   pic.width = w;
   pic.height = h;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
-  pic.drawn = art::drawFrame(family, name, cr, w, h);
-  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << family << "/" << name;
+  pic.drawn = paint(cr);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
   cairo_destroy(cr);
   cairo_surface_flush(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
@@ -85,6 +88,11 @@ Picture draw(const std::string& family, const std::string& name, int w, int h) {
   }
   cairo_surface_destroy(s);
   return pic;
+}
+
+Picture draw(const std::string& family, const std::string& name, int w, int h) {
+  SCOPED_TRACE(family + "/" + name);
+  return render(w, h, [&](cairo_t* cr) { return art::drawFrame(family, name, cr, w, h); });
 }
 
 TEST(ArtCatalogue, HoldsTheWholeAtlas) {
@@ -155,6 +163,37 @@ TEST(ArtCatalogue, RejectsWhatItDoesNotKnow) {
     for (int i = 0; i < cairo_image_surface_get_stride(s) * h; ++i) blank = blank && data[i] == 0;
     EXPECT_TRUE(blank) << c.family << "/" << c.name << " drew something";
     cairo_surface_destroy(s);
+  }
+}
+
+// The desktop icon at the sizes the build draws: a tile with see-through
+// rounded corners, solid inside, within its box, the same every time.
+TEST(AppIcon, FillsItsSquareWithRoundedCornersTheSameEveryTime) {
+  for (int size : {32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    // Drawn into a surface twice its size: nothing may fall outside its box.
+    auto paint = [size](cairo_t* cr) {
+      art::drawAppIcon(cr, size);
+      return true;
+    };
+    const Picture p = render(2 * size, 2 * size, paint);
+    auto alpha = [&](int x, int y) { return p.pixels[size_t(y) * p.width + x] >> 24; };
+    EXPECT_EQ(alpha(0, 0), 0u) << "corner";
+    EXPECT_EQ(alpha(size - 1, 0), 0u) << "corner";
+    EXPECT_EQ(alpha(0, size - 1), 0u) << "corner";
+    EXPECT_EQ(alpha(size - 1, size - 1), 0u) << "corner";
+    EXPECT_EQ(alpha(size / 2, size / 2), 255u) << "centre";
+    EXPECT_EQ(alpha(size / 2, size / 8), 255u) << "top edge, inside";
+    size_t outside = 0, solid = 0;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        if (x >= size || y >= size) outside += alpha(x, y) != 0;
+        else solid += alpha(x, y) == 255;
+      }
+    }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(solid, size_t(size) * size * 8 / 10);
+    EXPECT_EQ(render(2 * size, 2 * size, paint).pixels, p.pixels);
   }
 }
 

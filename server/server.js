@@ -1,7 +1,20 @@
-// The game's backend for tests: the REST server with the game's cloud
-// functions (cloud/main.js) over a PostgreSQL database, reachable on
-// 127.0.0.1 only. Started by tests/backend/start.sh, which hands every value
-// in through the environment; nothing here is a real key.
+// The game's server side: the REST server (Parse Server) with the game's
+// cloud functions (cloud/main.js) over a PostgreSQL database. It listens on
+// 127.0.0.1 only; players reach it through an HTTPS front (a reverse proxy
+// on this machine, adding X-Forwarded-For) that forwards to it, since the
+// game sends its keys and session token with every call. Every value comes in through the environment, none is built
+// in (README.md, "Running the game's server"):
+//
+//   BACKEND_PORT          port on 127.0.0.1
+//   BACKEND_APP_ID        application id (the game's backend.applicationId)
+//   BACKEND_REST_KEY      REST key (the game's backend.restApiKey)
+//   BACKEND_MASTER_KEY    master key; accepted from this machine only
+//   BACKEND_DATABASE_URI  postgres://user:password@host:port/database
+//   BACKEND_LOGS_DIR      folder for the server's log files
+//   BACKEND_LOG_LEVEL     optional, default "warn"
+//
+// The test suite runs this same file (tests/backend/start.sh), with keys
+// drawn for each run.
 //
 // The REST root is mounted at "/1", so a client whose root URL is
 // "http://127.0.0.1:<port>/" reaches a cloud function N at "1/functions/N".
@@ -78,11 +91,17 @@ ParseServer.startApp({
   mountPath,
   serverURL: `http://${host}:${port}${mountPath}`,
   masterKeyIps: ['127.0.0.1', '::1'],
+  // Behind an HTTPS front on this machine every connection is local, which
+  // would let the master key in from anywhere: a request the front forwards
+  // is judged by the client address it adds (X-Forwarded-For), and only a
+  // front on this machine is believed.
+  trustProxy: 'loopback',
   allowClientClassCreation: false,
   enableAnonymousUsers: false,
   schema,
   logLevel: process.env.BACKEND_LOG_LEVEL || 'warn',
-  // Log files go with the run's temporary folder, never into the source tree.
+  // Log files go where the operator (or the test run) says, never into the
+  // source tree.
   logsFolder: required('BACKEND_LOGS_DIR'),
 }).catch((err) => {
   console.error('server.js: the backend did not start:', err && err.message ? err.message : err);
