@@ -7,7 +7,7 @@
 // (and the environment, engine/base/settings.h). Without a display the
 // program says so and exits with a non-zero status instead of waiting.
 //
-// Three switches exist for the window tests (tests/support/window_harness.h)
+// Two switches exist for the window tests (tests/support/window_harness.h)
 // and change nothing else:
 //   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
 //       one-line JSON status: frame count, window size and canvas mapping,
@@ -20,13 +20,6 @@
 //       something plays there.
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
-//   VANTOREL_TEST_MAP_ENTRIES=1  while the level map is current it carries
-//       three invisible tap areas, "testDailySpin" (where the daily-spin
-//       button comes down), "testAchievements" (where the achievements
-//       monitor stands) and "testSettings" (where the settings gear
-//       stands), that do what those do, so that a test reaches the slot
-//       machine, the achievements screen and the settings panel with a tap
-//       whether or not the map shows them.
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
 
 #include <cstdint>
@@ -58,9 +51,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "config.h"
-#include "global.h"
 #include "main.h"
-#include "scenes/scene2_map.h"
 
 // Last: it brings the X11 headers and their macros (None, Status, ...).
 #include <SDL_syswm.h>  // Required for: SDL_GetWindowWMInfo (the test report's window id)
@@ -168,43 +159,6 @@ void writeTestReport(engine::Runtime& runtime, const engine::audio::AudioService
   std::filesystem::rename(side, path, ec);
 }
 
-// The tap areas of VANTOREL_TEST_MAP_ENTRIES, laid over the map (above its
-// gates) once per visit; they go with the map's view.
-void addMapTestEntries(engine::Runtime& runtime) {
-  engine::SceneManager& scenes = runtime.scenes();
-  if (scenes.getSceneName("current") != game::kScene2MapName) return;
-  auto* map = dynamic_cast<game::Scene2Map*>(scenes.getScene(game::kScene2MapName));
-  if (!map || engine::findByName(map->view(), "testDailySpin")) return;
-  const game::Globals& g = game::globals();
-  struct Entry {
-    const char* name;
-    double x, y;
-    void (game::Scene2Map::*open)();
-  };
-  const Entry entries[] = {
-      {"testDailySpin", g.G_screenWidth / 2 - 50, g.G_displayTop + 166, &game::Scene2Map::openDailySpin},
-      {"testAchievements", 140, g.G_displayBottom - 200, &game::Scene2Map::openAchievements},
-      {"testSettings", g.G_screenWidth - 90, g.G_displayBottom - 40, &game::Scene2Map::openSettings},
-  };
-  constexpr float kAreaSize = 120;
-  for (const Entry& e : entries) {
-    auto area = map->view().emplace<engine::Rect>(kAreaSize, kAreaSize);
-    area->x = static_cast<float>(e.x);
-    area->y = static_cast<float>(e.y);
-    area->isVisible = false;
-    area->isHitTestable = true;
-    area->name = e.name;
-    engine::Ref<engine::Group> view = map->viewRef();
-    game::Scene2Map* scene = map;
-    auto open = e.open;
-    area->onTap = [view, scene, open](const engine::TapEvent&) {
-      // While the view resolves, the map scene is alive.
-      if (view) (scene->*open)();
-      return true;
-    };
-  }
-}
-
 unsigned long nativeWindowId(engine::Runtime& runtime) {
   auto* sdl = dynamic_cast<engine::SdlRenderer*>(&runtime.renderer());
   if (!sdl || !sdl->window()) return 0;
@@ -258,10 +212,6 @@ int main(int, char**) {
   runtime->addSystem([&push](double) { push.update(); });
   runtime->addSystem([&social](double) { social.update(); });
 
-  if (envOr("VANTOREL_TEST_MAP_ENTRIES") == "1") {
-    engine::Runtime* rt = runtime.get();
-    runtime->addPostStep([rt](double) { addMapTestEntries(*rt); });
-  }
   if (const std::string report = envOr("VANTOREL_TEST_REPORT"); !report.empty()) {
     engine::Runtime* rt = runtime.get();
     const unsigned long windowId = nativeWindowId(*rt);

@@ -48,18 +48,9 @@ constexpr float kNoticeX = 406, kNoticeY = 691;
 constexpr float kNoticeWidth = 528, kNoticeHeight = 666;
 constexpr float kRateMeY = 841, kRateMeWidth = 400, kRateMeSize = 30;
 
-// Stored counters are outside input: held to a whole number in this range.
-constexpr double kCounterMax = 1'000'000'000;
+int readCount(LocalStorage& store, const char* key) { return readCounter(store, key).value_or(0); }
 
-int readCount(LocalStorage& store, const char* key) {
-  const std::optional<engine::Json> value = store.read(key);
-  if (!value || !value->is_number()) return 0;
-  const double n = value->get<double>();
-  if (!std::isfinite(n) || n < 0) return 0;
-  return static_cast<int>(std::min(std::floor(n), kCounterMax));
-}
-
-int raised(int count) { return count < kCounterMax ? count + 1 : count; }
+int raised(int count) { return count < kStoredCounterMax ? count + 1 : count; }
 
 // Out of sight above the band on every screen: the panel's bottom edge no
 // lower than the band's top.

@@ -17,6 +17,7 @@
 #include "scenes/map/map_backgrounds.h"
 #include "scenes/scene4_achievements.h"
 #include "scripts/audioController.h"
+#include "scripts/chartboost_interstitials.h"
 #include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
 
@@ -81,7 +82,7 @@ void Scene2Map::create(const engine::SceneParams&) {
   dataControl().resetDataControl(viewRef());
   SpriteSheetController& sheets = spriteSheetController();
   for (const char* family : {"Splash", "Main", "Game"}) sheets.loadBothSpriteSheets(family);
-  // (The interstitial is cached here by the side features.)
+  chartboost_interstitials().cacheAd();
 
   // 2.
   engine::ScrollViewOptions options;
@@ -110,6 +111,7 @@ void Scene2Map::create(const engine::SceneParams&) {
   // achievement shows from the next visit on.
   achievements().checkAfterMapLoads(highestOpenDoor_, totalStars_);
   // 11.
+  counters_.hideMonitorUnlessOpen();
   chooseVisitOffer();
 }
 
@@ -205,7 +207,7 @@ void Scene2Map::show(engine::ScenePhase phase, const engine::SceneParams&) {
     return;
   }
   composer().removeHidden();
-  startSideFeatures();
+  counters_.start(runtime());
   engine::Runtime& rt = runtime();
   for (auto [gate, y] : {std::pair{gates_.top, gateTopOpenY()},
                          std::pair{gates_.bottom, gateBottomOpenY()}}) {
@@ -238,7 +240,55 @@ void Scene2Map::frameStep(const engine::FrameEvent& event) {
   const double dt = lastTime_ == 0 ? 0 : event.time - lastTime_;
   lastTime_ = event.time;
   typewriter(dt);
-  updateCounters(dt);
+  counters_.update();
+}
+
+// --- the counters and side features -----------------------------------------
+
+void Scene2Map::buildCountersAndSideFeatures() {
+  const auto tap = [this](void (Scene2Map::*fn)()) {
+    return guarded([fn](Scene2Map* s) { (s->*fn)(); });
+  };
+  counters_.build(view(), totalStars_,
+                  {.nutIcon = tap(&Scene2Map::openNutShop),
+                   .spinButton = tap(&Scene2Map::spinButtonTapped),
+                   .monitor = tap(&Scene2Map::openAchievements),
+                   .gear = tap(&Scene2Map::gearTapped)});
+}
+
+void Scene2Map::chooseVisitOffer() {
+  DataControl& store = dataControl();
+  const OfferFacts facts{.door15Open = store.isLevelUnlocked(15),
+                         .door30Open = store.isLevelUnlocked(30),
+                         .door33Open = store.isLevelUnlocked(33),
+                         .door60Open = store.isLevelUnlocked(60),
+                         .offer1Shown = store.isOfferShown("1"),
+                         .noAds = store.isNoAdsPurchased()};
+  LocalStorage& kv = localStorage();
+  const OfferChoice choice =
+      chooseOffer(facts, readCounter(kv, LocalStorage::Keys::gamesSinceOffer), gameRandom());
+  if (choice.counter) kv.write(LocalStorage::Keys::gamesSinceOffer, *choice.counter);
+  offerCode_ = choice.code;
+}
+
+void Scene2Map::runInterstitialCadence() {
+  const bool afterGame = composer().getSceneName("previous") == kScene1MainName;
+  LocalStorage& kv = localStorage();
+  const AdCadence cadence = adCadence(readCounter(kv, LocalStorage::Keys::gamesSinceAd), afterGame,
+                                      dataControl().isNoAdsPurchased());
+  kv.write(LocalStorage::Keys::gamesSinceAd, cadence.counter);
+  // The advertising module shows one, or nothing with none ready.
+  if (cadence.showAd) chartboost_interstitials().showAd();
+}
+
+void Scene2Map::spinButtonTapped() {
+  counters_.removeSpinButton();
+  openDailySpin();
+}
+
+void Scene2Map::gearTapped() {
+  openSettings();
+  counters_.bounceGear(runtime());
 }
 
 // --- the door road ----------------------------------------------------------
@@ -273,7 +323,7 @@ void Scene2Map::openDailySpin() {
   // No spin ever completed: the first one pays 30 nuts.
   const SlotSymbols results = store.getSpinTime() == 0 ? firstSpinResult() : SlotSymbols{};
   machine.CreateSlotMachine(view(), results, SlotSymbols{}, [] {});
-  localStorage().write(LocalStorage::Keys::lastSpin, runtime().clock().wallSeconds());
+  localStorage().write(LocalStorage::Keys::lastSpin, store.nowSeconds());
 }
 
 void Scene2Map::openSettings() { widget_settings().CreateSettings(view()); }

@@ -17,12 +17,15 @@
 //
 // The counters and side features laid over the tower (nut counter and
 // multiplier badge, nut shop button, lives counter and regeneration, daily
-// spin, achievements monitor, settings gear, the choice of the visit's offer
-// and the interstitial cadence) are built elsewhere; their hooks are marked
-// below. Four of them act through operations of the scene: openNutShop (the
-// nut icon's tap, and the out-of-lives dialog's way to the nut shop),
-// openDailySpin (the daily-spin button's), openSettings (the gear's) and
-// openAchievements (the achievements monitor's).
+// spin, achievements monitor, settings gear) are the map's MapCounters
+// (scenes/map/mapCounters), built in step 8, started in the show phase
+// "did" and updated by the per-frame task; their taps act through
+// operations of the scene: openNutShop (the nut icon's tap, and the
+// out-of-lives dialog's way to the nut shop), openDailySpin (the daily-spin
+// button's), openSettings (the gear's) and openAchievements (the
+// achievements monitor's). The build's last step chooses the visit's offer,
+// and the show phase ends with the interstitial cadence (both by the rules
+// of mapCounters).
 // Each build checks the star and level achievements with the highest open
 // door and the stars it drew.
 //
@@ -30,7 +33,7 @@
 // callbacks hold the view's handle and touch the scene only while it
 // resolves. Depends on the map tables, dataControl, achievements,
 // widget_outoflives, widget_buyCoins, widget_buyOffer, widget_settings,
-// widget_slotMachine, the engine's scroll view, spriteSheetController, audioController, the shared text table and
+// widget_slotMachine, chartboost_interstitials, the engine's scroll view, spriteSheetController, audioController, the shared text table and
 // the game scene's gates. Main thread only.
 #pragma once
 
@@ -44,6 +47,7 @@
 #include "engine/scene/input.h"  // ListenerId
 #include "engine/scene/scene_manager.h"
 #include "engine/widget/scroll_view.h"
+#include "scenes/map/mapCounters.h"
 #include "scenes/map/text_interscenes.h"
 #include "scenes/scene1_main.h"  // Gates, GameSceneParams
 
@@ -113,7 +117,7 @@ class Scene2Map final : public engine::Scene {
   // The door road, from a tap on the open door of `levelId`.
   void doorTapped(int levelId);
   // Builds and shows the nut shop over the map, with no close action (the
-  // out-of-lives dialog's way to it, and what the nut icon's tap will do).
+  // out-of-lives dialog's way to it, and the nut icon's tap).
   // Refused while a nut shop is there.
   void openNutShop();
   // What a tap on the daily-spin button does (the button, its arming and
@@ -142,6 +146,7 @@ class Scene2Map final : public engine::Scene {
   int totalStars() const { return totalStars_; }
   const engine::Ref<engine::ScrollView>& scrollView() const { return scrollView_; }
   const Gates& gates() const { return gates_; }
+  const MapCounters& counters() const { return counters_; }
   // The story overlay's group (empty before a story has opened), the page
   // shown (from 1) and the typed prefix of its text.
   const engine::Ref<engine::Group>& storyGroup() const { return story_.group; }
@@ -184,16 +189,17 @@ class Scene2Map final : public engine::Scene {
   template <class Fn>
   auto guarded(Fn fn);
 
-  // Hooks of the counters and side features (built with them).
-  void buildCountersAndSideFeatures() {}
-  void chooseVisitOffer() {}
-  void startSideFeatures() {}
-  void runInterstitialCadence() {}
-  void updateCounters(double /*dtMs*/) {}
+  // The counters and side features (mapCounters).
+  void buildCountersAndSideFeatures();
+  void chooseVisitOffer();
+  void runInterstitialCadence();
+  void spinButtonTapped();
+  void gearTapped();
 
   engine::Ref<engine::ScrollView> scrollView_;
   Gates gates_;
   Story story_;
+  MapCounters counters_;
   bool busy_ = false;
   int offerCode_ = 0;
   int highestOpenDoor_ = 0;

@@ -288,6 +288,18 @@ int LocalStorage::deleteKey(std::string_view key) {
   return code;
 }
 
+std::optional<int> readCounter(LocalStorage& store, std::string_view key) {
+  const std::optional<engine::Json> value = store.read(key);
+  if (!value || !value->is_number()) return std::nullopt;
+  if (value->is_number_float()) {
+    // Part of a game is not yet a game: a fraction is dropped, not rounded.
+    const double d = value->get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return storedInt(engine::Json(std::floor(d)), 0, kStoredCounterMax);
+  }
+  return storedInt(*value, 0, kStoredCounterMax);
+}
+
 std::optional<int> storedInt(const engine::Json& value, int lo, int hi) {
   if (!value.is_number()) return std::nullopt;
   if (value.is_number_integer()) {

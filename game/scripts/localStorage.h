@@ -181,6 +181,12 @@ class LocalStorage {
 // cast out of range). Nothing when `value` is not a finite number.
 std::optional<int> storedInt(const engine::Json& value, int lo, int hi);
 
+// A stored counter of the cadences ("gamesSinceAd", "gamesSinceOffer",
+// ...): a whole number from 0, held at a billion; a fraction is dropped.
+// Nothing when nothing usable is stored (absent, not a number, unreadable).
+inline constexpr int kStoredCounterMax = 1'000'000'000;
+std::optional<int> readCounter(LocalStorage& store, std::string_view key);
+
 // The program's one store, created on first use. The game's modules reach
 // it by loading it; code here calls localStorage().
 LocalStorage& localStorage();

@@ -2,13 +2,16 @@
 // window_harness.h), driven by the mouse as a player would.
 //
 // They need the objects they wait for watched: "storyLayer" (the story
-// pages) and "Button_START" (the start overlay's Play).
+// pages), "Button_START" (the start overlay's Play), "player" (the robot)
+// and "resultGroup" (the end overlay's result).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "support/level_files.h"
 #include "support/window_harness.h"
 
 namespace testwindow {
@@ -18,6 +21,27 @@ inline constexpr const char* kRunScene = "scenes.scene1_main";
 inline constexpr const char* kStartOverlayScene = "UI.overlay0_start";
 inline constexpr const char* kStoryLayer = "storyLayer";
 inline constexpr const char* kPlayButton = "Button_START";
+inline constexpr const char* kEndOverlayScene = "UI.overlay1_death";
+inline constexpr const char* kRobot = "player";
+inline constexpr const char* kResultGroup = "resultGroup";
+
+// A level won by one climb through either hole of floor 2 to its door.
+inline game::LevelSettings oneClimbLevel() {
+  game::LevelSettings level =
+      runtest::makeLevel({runtest::solidRow(), runtest::rowWithHoles({1, 5}), runtest::solidRow()});
+  level.contents[1][2] = "d";
+  return level;
+}
+// The x of the two holes of its floor 2 (cells 1 and 5).
+inline constexpr float kOneClimbHoleX[] = {153.6f, 460.8f};
+
+// A level lost: no way up, and the water rises until the robot drowns.
+inline game::LevelSettings drowningLevel() {
+  game::LevelSettings level =
+      runtest::makeLevel({runtest::solidRow(), runtest::solidRow(), runtest::solidRow()});
+  level.hasWater = true;
+  return level;
+}
 
 // Whether the watched object `name` exists and is visible in the report.
 inline bool shows(const Status& s, const std::string& name) {
@@ -34,6 +58,38 @@ inline void enterLevel(Game& game, const std::string& door) {
   ASSERT_TRUE(passTheStory(game)) << game->log();
   ASSERT_TRUE(game->waitForOverlay(kStartOverlayScene)) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kPlayButton); }, "Play shows"));
+}
+
+// Plays oneClimbLevel with the mouse: the robot is sent up whenever it runs
+// under a hole, until the end overlay comes.
+inline void climbToTheDoor(Game& game) {
+  for (int attempt = 0; attempt < 40 && game->status().overlay != kEndOverlayScene; ++attempt) {
+    game->waitFor(
+        [](const Status& s) {
+          if (s.overlay == kEndOverlayScene) return true;
+          auto robot = s.objects.find(kRobot);
+          if (robot == s.objects.end()) return false;
+          const float x = robot->second.x + robot->second.w / 2;
+          for (float hole : kOneClimbHoleX) {
+            if (std::abs(x - hole) < 30) return true;
+          }
+          return false;
+        },
+        "the robot under a hole", Ms{20'000});
+    if (game->status().overlay == kEndOverlayScene) break;
+    game->tap(384, 300);
+    game->waitFrames(20);  // up and through, or back down
+  }
+}
+
+// Waits for the end overlay's result, takes its picture as `shot` and taps
+// the button whose label is `label` (such as "label_continue").
+inline void endWith(Game& game, const std::string& label, const std::string& shot) {
+  ASSERT_TRUE(game->waitForOverlay(kEndOverlayScene)) << game->log();
+  ASSERT_TRUE(game->waitFor([](const Status& s) { return shows(s, kResultGroup); }, "the result shows"));
+  game->waitFrames(75);  // faded in, the stars in their slots
+  EXPECT_FALSE(game->screenshot(shot).empty());
+  ASSERT_TRUE(game->tapObject(label)) << game->log();
 }
 
 }  // namespace testwindow

@@ -214,6 +214,10 @@ class DataControl {
   void noAdsPurchased();
   bool isNoAdsPurchased();
 
+  // The wall-clock second the lives and spin times are counted in (the
+  // platform's clock; 0 without one).
+  std::int64_t nowSeconds() const;
+
   // Lifetime enemy tally (+1, saved), by the robot.
   void addEnemyDefeated();
 
@@ -245,7 +249,6 @@ class DataControl {
   void saveWalletAndPickups();
   void tutorialStep();
   void saveTutorialStage(int stage);
-  std::int64_t nowSeconds() const;
 
   RunLinks links_;
   int powerpill_ = 0, shieldpill_ = 0, scubapill_ = 0, keypill_ = 0;

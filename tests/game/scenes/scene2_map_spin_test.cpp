@@ -14,35 +14,20 @@
 #include "scenes/scene1_main.h"
 #include "scenes/scene2_map.h"
 #include "scripts/localStorage.h"
-#include "support/ui_fixture.h"
+#include "support/map_fixture.h"
 
 namespace {
 
 using game::dataControl;
 using game::widget_slotMachine;
 
-class MapDailySpin : public uitest::UiFixture {
+class MapDailySpin : public uitest::MapFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    game::setGlobals(game::computeDisplayGlobals(1080, 1920));
-    game::resetSlotMachineModule();
-    installPlatform();
-    game::registerRunScenes(rt().scenes());
-    for (int i = 0; i < 10; ++i) dataControl().setLevelCompleted(i);  // door 10 open
+    MapFixture::SetUp();
+    complete(10);  // door 10 open
   }
-  void TearDown() override {
-    game::resetSlotMachineModule();
-    UiFixture::TearDown();
-  }
-  void enterMap() {
-    rt().scenes().gotoScene(game::kScene2MapName);
-    stepFor(1600);
-    ASSERT_NE(map(), nullptr);
-  }
-  game::Scene2Map* map() {
-    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
-  }
+  void enterMap() { MapFixture::enterMap(1600); }
 };
 
 TEST_F(MapDailySpin, TheFirstSpinEverPaysThirtyNuts) {

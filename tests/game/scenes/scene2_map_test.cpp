@@ -65,6 +65,12 @@ class MapHub : public uitest::UiFixture {
     const engine::RectF b = d->contentBounds();
     tap(b.x + b.w / 2, b.y + b.h / 2);
   }
+  // No lives left, the last one spent just now: the map's timer gives
+  // none back for ten minutes.
+  void spendAllLives() {
+    dataControl().increaseLives(-5);
+    dataControl().setLifeTime(static_cast<double>(clock_.wallSeconds()));
+  }
   // Scrolls the tower so that the door stands mid-screen.
   void bringIntoView(int id) {
     const double y = game::levelPlacements()[id].y;
@@ -142,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontierCase{"every door open: the top of the tower", 90, 0}));
 
 TEST_F(MapHub, WithoutLivesTheDoorOpensTheOutOfLivesDialogAndSpendsNothing) {
-  dataControl().increaseLives(-5);
+  spendAllLives();
   enterMap();
   tapDoor(0);
   EXPECT_TRUE(game::widget_outoflives().frame().exists());
@@ -177,7 +183,7 @@ TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
   EXPECT_EQ(dataControl().levelId, 1);
 }
 
-// What the gear's tap will do: the settings panel over the map, once.
+// The gear's tap: the settings panel over the map, once.
 TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
   enterMap();
   stepFor(1500);
@@ -194,7 +200,7 @@ TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
   EXPECT_FALSE(map()->busy()) << "no door road is started";
 }
 
-// What the nut icon's tap will do: the nut shop over the map, once; its
+// The nut icon's tap: the nut shop over the map, once; its
 // nuts stored at the tap, and the map takes taps again once it has gone.
 TEST_F(MapHub, OpenNutShopOpensTheShopOverTheMapOnce) {
   enterMap();
@@ -368,7 +374,7 @@ TEST(MapFrontierOffset, HeldAtTheBottomOfTheTower) {
 class OutOfLives : public MapHub {
  protected:
   void openWith(int nuts) {
-    dataControl().increaseLives(-5);
+    spendAllLives();
     dataControl().coinPrizeCollected(nuts);
     enterMap();
     tapDoor(0);
@@ -413,16 +419,19 @@ TEST_F(OutOfLives, FortyNutsOfferTheNutShopFortyOneTheRefill) {
   EXPECT_TRUE(game::widget_outoflives().frame().exists()) << "the doors take taps again";
 }
 
-TEST_F(OutOfLives, TheRefillSetsTheLifeClockBackAndLeavesOneNut) {
+TEST_F(OutOfLives, TheRefillBringsEveryLifeBackOnTheMapsNextFrameAndLeavesOneNut) {
   openWith(41);
   ASSERT_TRUE(dialogPart("button_buylives"));
   const double now = static_cast<double>(clock_.wallSeconds());
+  // The refill sets the period start 500000 s back; the map's timer in
+  // the same frame credits every missing life and starts the period again.
   tap(384, 800);
   EXPECT_EQ(dataControl().totalCoins, 1);
-  ASSERT_TRUE(dataControl().getLifeTime());
-  EXPECT_DOUBLE_EQ(*dataControl().getLifeTime(), now - 500000);
-  EXPECT_EQ(game::localStorage().read("LifeTime"), engine::Json(now - 500000));
   EXPECT_EQ(game::localStorage().read("gold"), engine::Json(1));
+  EXPECT_EQ(dataControl().getNumberOfLives(), 5);
+  EXPECT_EQ(game::localStorage().read("NumberOfLives"), engine::Json(5));
+  ASSERT_TRUE(dataControl().getLifeTime());
+  EXPECT_DOUBLE_EQ(*dataControl().getLifeTime(), now);
   tap(384, 800);  // once only: the dialog is closing
   EXPECT_EQ(dataControl().totalCoins, 1);
 }
@@ -433,7 +442,7 @@ TEST_F(OutOfLives, TheCloseXChangesNothingAndTheDoorsWorkAgainAfter) {
   stepFor(1040);
   EXPECT_FALSE(game::widget_outoflives().frame().exists());
   EXPECT_EQ(dataControl().totalCoins, 100);
-  EXPECT_FALSE(dataControl().getLifeTime());
+  EXPECT_EQ(dataControl().getLifeTime(), static_cast<double>(clock_.wallSeconds()));
   EXPECT_EQ(dataControl().getNumberOfLives(), 0);
   tapDoor(0);
   EXPECT_TRUE(game::widget_outoflives().frame().exists()) << "the door opens it afresh";

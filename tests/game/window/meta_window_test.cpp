@@ -4,14 +4,14 @@
 // achievements screen and the way back to the map. What they stored is read
 // back from the program's save file afterwards.
 //
-// The map does not carry its daily-spin button and achievements monitor
-// yet; the program's VANTOREL_TEST_MAP_ENTRIES switch lays tap areas where
-// they stand that do what they do (game/entry.cpp).
+// Both are reached through the map's own daily-spin button and
+// achievements monitor, as a player with the doors they need open would.
 //
 // Screenshots: <build>/screenshots/window_slot_machine*.png and
 // window_achievements*.png.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "scenes/game/dataControl.h"
@@ -26,15 +26,29 @@ using testwindow::Status;
 
 constexpr const char* kMap = "scenes.scene2_map";
 constexpr const char* kAchievements = "scenes.scene4_achievements";
-const std::pair<std::string, std::string> kEntries{"VANTOREL_TEST_MAP_ENTRIES", "1"};
+constexpr const char* kSpinButton = "dailySpinButton";
+constexpr const char* kMonitor = "achievementsMonitor";
 
-// Taps the middle of an invisible tap area once the program reports it
-// (tapObject waits for a visible object).
-bool tapArea(Game& game, const std::string& name) {
-  if (!game->waitFor([&name](const Status& s) { return s.objects.count(name) != 0; }, name + " laid")) return false;
-  const testwindow::ObjectPlace p = *game->objectPlace(name);
-  game->tap(p.x + p.w / 2, p.y + p.h / 2);
-  return true;
+// A returning player who has won levels 0 to n - 1.
+std::function<void(const std::string&)> wonDoors(int n) {
+  return [n](const std::string& documents) {
+    game::LocalStorage save(documents);
+    for (int i = 0; i < n; ++i) save.write(game::levelCompletedKey(i), true);
+  };
+}
+
+// Taps the daily-spin button once it has slid down into the band.
+bool tapTheSpinButton(Game& game) {
+  if (!game->waitFor(
+          [](const Status& s) {
+            auto it = s.objects.find(kSpinButton);
+            // Its centre comes to rest 166 below the band's top.
+            return it != s.objects.end() && it->second.y + it->second.h / 2 > s.bandY + 165;
+          },
+          "the daily-spin button in")) {
+    return false;
+  }
+  return game->tapObject(kSpinButton);
 }
 
 // The map has appeared and its gates have opened (1400 ms after it shows).
@@ -44,12 +58,13 @@ bool waitForTheMap(Game& game) {
 }
 
 TEST(MetaWindow, ASpinFromTheMapPaysTheFirstThirtyNutsAndTheMachineLeaves) {
-  Game game = Game::start(
-      {.env = {kEntries}, .watch = {"testDailySpin", "slotMachine", "slotTouchSurface", "slotPrize"}});
+  // Door 10 open, never spun: the button comes down on this visit.
+  Game game = Game::start({.watch = {kSpinButton, "slotMachine", "slotTouchSurface", "slotPrize"},
+                           .prepareDocuments = wonDoors(10)});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
   ASSERT_TRUE(waitForTheMap(game)) << game->log();
 
-  ASSERT_TRUE(tapArea(game, "testDailySpin")) << game->log();
+  ASSERT_TRUE(tapTheSpinButton(game)) << game->log();
   // In once its surface covers the canvas from the left edge.
   ASSERT_TRUE(game->waitFor(
       [](const Status& s) {
@@ -84,20 +99,16 @@ TEST(MetaWindow, ASpinFromTheMapPaysTheFirstThirtyNutsAndTheMachineLeaves) {
 }
 
 TEST(MetaWindow, TheAchievementsScreenTakesAClaimAndLeadsBackToTheMap) {
-  // A returning player who has won levels 0 to 2: this map visit unlocks
-  // "freshfromthefactory" (door 3 open), worth 5 nuts.
-  auto prepare = [](const std::string& documents) {
-    game::LocalStorage save(documents);
-    for (int i = 0; i < 3; ++i) save.write(game::levelCompletedKey(i), true);
-  };
-  Game game = Game::start({.env = {kEntries},
-                           .watch = {"testAchievements", "claimButton_freshfromthefactory",
+  // A returning player who has won levels 0 to 4: door 5 shows the
+  // monitor, and this map visit unlocks "freshfromthefactory" (three doors
+  // open), worth 5 nuts.
+  Game game = Game::start({.watch = {kMonitor, "claimButton_freshfromthefactory",
                                      "claimed_freshfromthefactory"},
-                           .prepareDocuments = prepare});
+                           .prepareDocuments = wonDoors(5)});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
   ASSERT_TRUE(waitForTheMap(game)) << game->log();
 
-  ASSERT_TRUE(tapArea(game, "testAchievements")) << game->log();
+  ASSERT_TRUE(game->tapObject(kMonitor)) << game->log();
   ASSERT_TRUE(game->waitForScene(kAchievements)) << game->log();
   ASSERT_TRUE(game->waitFrames(5));
   EXPECT_FALSE(game->screenshot("window_achievements").empty());

@@ -10,10 +10,8 @@
 // window_end_overlay_won.png, window_end_overlay_lost.png.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
-#include "support/level_files.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
 #include "support/window_levels.h"
@@ -25,30 +23,11 @@ using testwindow::Game;
 using testwindow::Status;
 
 constexpr const char* kMap = testwindow::kMapScene;
-constexpr const char* kEndOverlay = "UI.overlay1_death";
 // Watched objects: the doors, the story, Play, the robot, the end overlay's
 // result group and its buttons' labels.
 constexpr const char* kPlay = testwindow::kPlayButton;
-constexpr const char* kRobot = "player";
-constexpr const char* kResult = "resultGroup";
-
-// Level 0: one climb through either hole of floor 2 to its door.
-game::LevelSettings wonLevel() {
-  game::LevelSettings level =
-      runtest::makeLevel({runtest::solidRow(), runtest::rowWithHoles({1, 5}), runtest::solidRow()});
-  level.contents[1][2] = "d";
-  return level;
-}
-// The x of the two holes of its floor 2 (cells 1 and 5).
-constexpr float kHoleX[] = {153.6f, 460.8f};
-
-// Level 1: no way up, and the water rises.
-game::LevelSettings lostLevel() {
-  game::LevelSettings level =
-      runtest::makeLevel({runtest::solidRow(), runtest::solidRow(), runtest::solidRow()});
-  level.hasWater = true;
-  return level;
-}
+constexpr const char* kRobot = testwindow::kRobot;
+constexpr const char* kResult = testwindow::kResultGroup;
 
 // From a door on the map to a run under way: the story, the start overlay,
 // Play once it shows (a screenshot of the overlay first, when named).
@@ -63,24 +42,16 @@ void enterAndPlay(Game& game, const std::string& door, const std::string& shot =
       << game->log();
 }
 
-// Waits for the end overlay's result, takes its picture and taps the
-// button whose label is `label`.
-void endWith(Game& game, const std::string& label, const std::string& shot) {
-  ASSERT_TRUE(game->waitForOverlay(kEndOverlay)) << game->log();
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) {
-        auto result = s.objects.find(kResult);
-        return result != s.objects.end() && result->second.visible;
-      },
-      "the result shows"));
-  game->waitFrames(75);  // faded in, the stars in their slots
-  EXPECT_FALSE(game->screenshot(shot).empty());
-  ASSERT_TRUE(game->tapObject(label)) << game->log();
+// The end overlay's result, its picture and the button `label`, back to
+// the map.
+void endOnTheMap(Game& game, const std::string& label, const std::string& shot) {
+  testwindow::endWith(game, label, shot);
   ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
 }
 
 TEST(OverlaysWindow, ALevelWonAndALevelLostFromTheMapAndBack) {
-  const testwindow::LevelResources resources({{0, wonLevel()}, {1, lostLevel()}});
+  const testwindow::LevelResources resources(
+      {{0, testwindow::oneClimbLevel()}, {1, testwindow::drowningLevel()}});
   Game game = Game::start({.env = resources.env(),
                            .watch = {"door0", "door1", "storyLayer", kPlay, kRobot, kResult,
                                      "label_continue", "label_map"},
@@ -89,28 +60,12 @@ TEST(OverlaysWindow, ALevelWonAndALevelLostFromTheMapAndBack) {
 
   // Won: the robot is sent up whenever it runs under a hole, until the door.
   enterAndPlay(game, "door0", "window_start_overlay");
-  for (int attempt = 0; attempt < 40 && game->status().overlay != kEndOverlay; ++attempt) {
-    game->waitFor(
-        [](const Status& s) {
-          if (s.overlay == kEndOverlay) return true;
-          auto robot = s.objects.find(kRobot);
-          if (robot == s.objects.end()) return false;
-          const float x = robot->second.x + robot->second.w / 2;
-          for (float hole : kHoleX) {
-            if (std::abs(x - hole) < 30) return true;
-          }
-          return false;
-        },
-        "the robot under a hole", testwindow::Ms{20'000});
-    if (game->status().overlay == kEndOverlay) break;
-    game->tap(384, 300);
-    game->waitFrames(20);  // up and through, or back down
-  }
-  endWith(game, "label_continue", "window_end_overlay_won");
+  testwindow::climbToTheDoor(game);
+  endOnTheMap(game, "label_continue", "window_end_overlay_won");
 
   // Lost: no climb, the water rises until the robot drowns.
   enterAndPlay(game, "door1");
-  endWith(game, "label_map", "window_end_overlay_lost");
+  endOnTheMap(game, "label_map", "window_end_overlay_lost");
 
   for (const std::string& f : game->failures()) ADD_FAILURE() << f;
   EXPECT_EQ(game->stop(), 0) << game->log();

@@ -4,10 +4,8 @@
 // taken and the pill pack is granted; the settings switches silence the
 // music and the effects as the program plays them.
 //
-// The map's settings gear is not built yet: the settings panel is opened
-// by a tap on the program's test entry "testSettings"
-// (VANTOREL_TEST_MAP_ENTRIES, game/entry.cpp), which stands where the gear
-// will and does what its tap will.
+// The settings panel is opened by the map's settings gear, which stands
+// once door 1 is open.
 //
 // Screenshots: <build>/screenshots/window_panel_*.png.
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "support/level_files.h"
 #include "support/prerequisite.h"
@@ -73,9 +72,9 @@ void waitForTheMap(Game& game) {
 }
 
 TEST(PanelsWindow, TheSettingsSwitchesSilenceTheMusicAndTheEffects) {
-  Game game = Game::start({.env = {{"VANTOREL_TEST_MAP_ENTRIES", "1"}},
-                           .watch = {"testSettings", "panelDialog", "coinGuiGroup", "nf_Music_OFF",
-                                     "nf_Sounds_OFF"}});
+  Game game = Game::start({.watch = {"settingsGear", "panelDialog", "coinGuiGroup", "nf_Music_OFF",
+                                     "nf_Sounds_OFF"},
+                           .prepareDocuments = testwindow::storing({{game::levelCompletedKey(0), true}})});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
   waitForTheMap(game);
   {
@@ -84,9 +83,7 @@ TEST(PanelsWindow, TheSettingsSwitchesSilenceTheMusicAndTheEffects) {
     EXPECT_TRUE(effectsAt(s, 1));
   }
 
-  ASSERT_TRUE(game->waitFor([](const Status& s) { return s.objects.count("testSettings"); }, "the entries"));
-  const testwindow::ObjectPlace gear = game->objectPlace("testSettings").value();
-  game->tap(gear.x + gear.w / 2, gear.y + gear.h / 2);
+  ASSERT_TRUE(game->tapObject("settingsGear")) << game->log();
   ASSERT_TRUE(game->waitFor([](const Status& s) { return shown(s, "coinGuiGroup"); }, "the switches shown"))
       << game->log();
   game->waitFrames(2);  // a frame is reported before it is drawn
