@@ -40,7 +40,8 @@ constexpr double kWidth = 768;
 constexpr double kDt = 1.0 / 30;  // the model's frame, s
 constexpr int kHorizon = 150;     // frames a plan looks ahead
 constexpr int kTurnStep = 5;      // frames between the turn times tried
-constexpr int kReplanEvery = 4;   // frames a plan is kept when all goes as foreseen
+constexpr int kReplanEvery = 4;
+constexpr int kStuckFrames = 30 * 8;  // on one floor this long, the robot is walled off   // frames a plan is kept when all goes as foreseen
 constexpr double kRobotHalf = 25;
 
 // Reach of a contact, centre to centre (units): the robot's half width plus
@@ -53,6 +54,16 @@ constexpr double kBoltReach = 25 + kRobotHalf;
 constexpr double kDoorReach = 5 + kRobotHalf;
 // Margins kept from deadly bodies, beyond their reach.
 constexpr double kSafety = 10;
+// The rise frame in which the head meets the floor above, and how far
+// inside a gap's edge a body caught on it is pushed (units).
+constexpr int kShoveFrame = 4;
+constexpr double kShoveInside = 4;
+// The fall frame after which a falling robot is clear of the bodies on the
+// floor it falls from (they stand up to 180 units above its line).
+constexpr int kFallLeavesAt = 10;
+// How far a body caught in a gap sinks into the pieces' sides (units).
+constexpr double kPinInside = 2;
+constexpr double kShoveOverlap = 20;  // the most a body may overlap a piece and be pushed
 
 // The moving floor's tape: segments of this half width at these centres.
 constexpr int kSegments = 20;
@@ -129,6 +140,12 @@ struct Sim {
   std::vector<std::vector<bool>> floorGone;
   std::vector<std::vector<double>> floorHoles;
   double water = 0;  // the drowning line, relative to the bottom floor's line
+  double shove = 0;  // a push into a gap that may come or not (units, signed)
+  // A fall through a gap: the hole the body is caught in (NaN: none) and,
+  // for a belt's gap, the frames it is held there before it drops.
+  double pinHole = std::numeric_limits<double>::quiet_NaN();
+  int held = 0;
+  double pinHalf = 0;  // how far from pinHole the body may go (units)
   // Frames foreseen so far, and per floor the frames its holes, landing
   // strip and enemies have been moved through. A floor's own state depends
   // on nothing else, so it is brought up to `frame` only when the robot
@@ -168,7 +185,8 @@ struct Foreseen {
   double landingX = 0;
   int lookOnCost = kUnknownCost;  // the best plan from the landing
   std::int8_t liveOn = -1;        // the robot lives on after the landing
-  std::int8_t fallSafe = -1;      // a fall begun now ends in a landing it lives on
+  std::int8_t fallSafe = -1;      // a fall that lands now ends where the robot lives on
+  int fallFloor = 0;              // the floor that fall lands on
 };
 using ForeseenRun = std::vector<Foreseen>;  // by frame
 
@@ -229,6 +247,10 @@ struct LevelBot::Impl {
   int planAge = 0;
   bool traceOn = false;
   mutable int looks = 0;  // landings looked on from in this decision
+  int pendingTurn = -1;   // frames to the old plan's next turn, when it had one
+  int floorFrames = 0;    // frames the robot has spent on its floor
+  int lastFloor = -1;
+  bool stuck = false;     // floorFrames is past kStuckFrames
   std::optional<double> lastRobotY;
   double lastDy = 0;  // the camera's shift in the last frame
   std::optional<double> lastScroll;
@@ -269,6 +291,7 @@ struct LevelBot::Impl {
   bool overGap(Sim& s, int floor) const;
   bool passes(const Sim& s, int floorAbove, int frames) const;
   void stepWorld(Sim& s) const;
+  void shoveIntoGap(Sim& s, int floorAbove) const;
   // One frame of floor `f`'s own world: its holes, landing strip, enemies.
   void stepFloor(Sim& s, std::size_t f) const;
   // Floor `f` of s, moved up to the frame s has reached; returns f.
@@ -279,15 +302,21 @@ struct LevelBot::Impl {
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
   bool safeAfterLanding(const Sim& s, const Target& t) const;
+  // A plan: run in `dir`, turn at frame `turn` (-1: never) and, with a
+  // `period`, again every `period` frames after it (pacing to and fro
+  // while a travelling hole comes round).
+  struct Choice {
+    int dir = 1, turn = -1, period = 0;
+  };
   // `foreseen`: what earlier plans of the same search and first direction
   // learnt, by frame (none: work everything out).
-  int evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
+  int evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
                std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen = nullptr) const;
   // The jump from s foreseen for 20 frames, into the after-slot of `depth`;
   // false when the robot dies in it.
   bool foreseeJump(const Sim& s, const Target& t, int depth) const;
   // The best plan's cost from `from`, and its first direction and turn.
-  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const;
+  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const;
   Touch decide();
 };
 
@@ -400,11 +429,38 @@ Target LevelBot::Impl::chooseTarget() const {
     }
     return best;
   };
+  // A pill lasts a few seconds: take the one from which an enemy is
+  // nearest, counting the way to the pill too.
+  auto pillForEnemy = [&] {
+    Target best;
+    double bestCost = std::numeric_limits<double>::infinity();
+    auto distance = [](int fa, double xa, int fb, double xb) {
+      return std::abs(fa - fb) * 1000.0 + std::abs(delta(xa, xb));
+    };
+    for (int f = 0; f < static_cast<int>(floors.size()); ++f) {
+      for (int o = 0; o < static_cast<int>(floors[f].objs.size()); ++o) {
+        const Obj& pill = floors[f].objs[o];
+        if (pill.kind != Kind::Pill) continue;
+        double toEnemy = std::numeric_limits<double>::infinity();
+        for (int g = 0; g < static_cast<int>(floors.size()); ++g) {
+          for (const Obj& e : floors[g].objs) {
+            if (e.kind == Kind::Enemy) toEnemy = std::min(toEnemy, distance(f, pill.x, g, e.x));
+          }
+        }
+        const double cost = distance(robotFloor, robotX, f, pill.x) + toEnemy;
+        if (cost < bestCost) {
+          bestCost = cost;
+          best = Target{Goal::Touch, f, o};
+        }
+      }
+    }
+    return best;
+  };
+  // Enemies first, while pills last: the pills on the way to a key would
+  // be taken and lost.
   Target t;
-  if (keysCollected < keysNeeded) t = nearest(Kind::Key);
-  if (t.goal == Goal::Wait && enemiesDefeated < enemiesNeeded) {
-    t = powerLeft > 1.0 ? nearest(Kind::Enemy) : nearest(Kind::Pill);
-  }
+  if (enemiesDefeated < enemiesNeeded) t = powerLeft > 1.0 ? nearest(Kind::Enemy) : pillForEnemy();
+  if (t.goal == Goal::Wait && keysCollected < keysNeeded) t = nearest(Kind::Key);
   if (t.goal == Goal::Wait) t = nearest(Kind::Door);
   if (t.goal == Goal::Wait) return t;
   if (t.floor > robotFloor) t.goal = Goal::Climb;
@@ -500,7 +556,10 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     stepWorld(probe);
     bool reached = false, fell = false;
     if (!stepRobot(probe, none, reached, fell)) return false;
-    if (k != 6) continue;
+    // A travelling hole is met at the start, the middle and the end of the
+    // crossing; a hole that comes fast against the robot passes quickly.
+    const bool check = k == 6 || (m.kind == FloorKind::Moving && (k == 4 || k == 8));
+    if (!check) continue;
     floorAt(probe, floorAbove);
     bool through = false;
     for (double h : probe.floorHoles[floorAbove]) {
@@ -554,6 +613,7 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
     Obj& b = objs[o];
     const double d = delta(s.x, b.x);
     const double ad = std::abs(d);
+    const double adShoved = std::abs(delta(s.x + s.shove, b.x));
     const bool isTarget = t.floor == floor && t.obj == static_cast<int>(o);
     switch (b.kind) {
       case Kind::Wall:
@@ -561,9 +621,10 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
         if (ad < kWallReach) s.dir = d > 0 ? 1 : -1;
         break;
       case Kind::Barrier:
-        if (ad < kBarrierReach + kSafety && s.shieldLeft <= 0) return false;
+        if (std::min(ad, adShoved) < kBarrierReach + kSafety && s.shieldLeft <= 0) return false;
         break;
       case Kind::Enemy:
+        if (s.powerLeft <= 0 && s.shieldLeft <= 0 && adShoved < kEnemyReach + kSafety) return false;
         if (ad < kEnemyReach + (s.powerLeft > 0 ? 0 : kSafety)) {
           if (s.shieldLeft > 0) break;
           if (s.powerLeft <= 0) return false;
@@ -590,6 +651,28 @@ static bool touchFloor(Sim& s, int floor, int needKeys, int needKills, const Tar
   return true;
 }
 
+// A rising body whose head catches the edge of a piece of the floor above
+// by little may be pushed sideways into the gap (seen on the game's bodies:
+// it ends a few units inside the gap's edge), or be stopped. Which of the
+// two the physics does is not foreseen: the jump windows are measured on
+// the real outcome, and until the robot runs again the deadly bodies are
+// kept clear of both places.
+void LevelBot::Impl::shoveIntoGap(Sim& s, int floorAbove) const {
+  const FloorModel& m = floors[floorAbove];
+  if (!m.built || (m.kind != FloorKind::Static && m.kind != FloorKind::Conveyor)) return;
+  const double half = m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
+                                                  : game::configuration().holeWidthHalfConveyor;
+  const double limit = half - kRobotHalf + kShoveInside;
+  for (double h : s.floorHoles[floorAt(s, floorAbove)]) {
+    const double d = delta(s.x, h);
+    const double overlap = std::abs(d) + kRobotHalf - half;
+    if (overlap > 0 && overlap < kShoveOverlap) {
+      s.shove = (d > 0 ? limit : -limit) - d;
+      return;
+    }
+  }
+}
+
 bool LevelBot::Impl::touch(Sim& s, int floor, const Target& t, bool& reached) const {
   return touchFloor(s, static_cast<int>(floorAt(s, floor)), keysNeeded, enemiesNeeded, t, reached);
 }
@@ -599,18 +682,38 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
   const int n = static_cast<int>(floors.size());
   switch (s.phase) {
     case Sim::Run: {
+      s.shove = 0;
       const double belt = floors[s.floor].belt;
       s.x = wrap(s.x + (belt + s.dir * cfg.playerSpeedRunning) * kDt);
       if (s.floor > 0 && overGap(s, s.floor)) {
         s.phase = Sim::Fall;
         s.k = 0;
+        s.held = 0;
+        s.pinHole = std::numeric_limits<double>::quiet_NaN();
         fell = true;
+        const FloorModel& m = floors[s.floor];
+        if (m.kind == FloorKind::Conveyor || m.kind == FloorKind::Static) {
+          // Through a fixed gap the body cannot pass the pieces' sides until
+          // it is below them. Into a belt's gap it is also held while the
+          // landing strip below the belt is solid, and drops straight down
+          // once it goes.
+          const double half = m.kind == FloorKind::Static ? game::configuration().holeWidthHalf
+                                                          : game::configuration().holeWidthHalfConveyor;
+          for (double h : s.floorHoles[floorAt(s, s.floor)]) {
+            if (std::abs(delta(s.x, h)) < half) s.pinHole = h;
+          }
+          s.pinHalf = half - kRobotHalf + kPinInside;
+          if (m.kind == FloorKind::Conveyor) {
+            s.held = static_cast<int>(std::ceil(std::max(0.0, s.floorLanding[floorAt(s, s.floor)]) / (kDt * 1000)));
+          }
+        }
       }
       break;
     }
     case Sim::Rise:
       s.x = wrap(s.x + s.dir * cfg.playerSpeedJumpingX * kDt);
-      if (++s.k >= 13) {
+      if (++s.k == kShoveFrame && s.floor + 1 < n) shoveIntoGap(s, s.floor + 1);
+      if (s.k >= 13) {
         s.phase = Sim::Drop;
         s.k = 0;
         if (s.floor + 1 < n) {
@@ -625,7 +728,16 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
       if (++s.k >= 7) s.phase = Sim::Run;
       break;
     case Sim::Fall:
-      s.x = wrap(s.x + s.dir * cfg.playerSpeedRunning * kDt);
+      // The belt's push stays with the body until it touches another floor.
+      s.x = wrap(s.x + (floors[s.floor].belt + s.dir * cfg.playerSpeedRunning) * kDt);
+      if (!std::isnan(s.pinHole)) {
+        const double d = std::clamp(delta(s.x, s.pinHole), -s.pinHalf, s.pinHalf);
+        s.x = wrap(s.pinHole + d);
+      }
+      if (s.held > 0) {
+        --s.held;
+        break;
+      }
       if (++s.k >= 16) {
         s.phase = Sim::Run;
         s.floor = std::max(0, s.floor - 1);
@@ -639,8 +751,15 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
     if (s.k <= 8) alive &= touch(s, s.floor, t, reached);
     if (s.k >= 4 && s.floor + 1 < n) alive &= touch(s, s.floor + 1, t, reached);
   } else if (s.phase == Sim::Fall) {
-    if (s.k <= 6) alive &= touch(s, s.floor, t, reached);
-    if (s.k >= 10 && s.floor > 0) alive &= touch(s, s.floor - 1, t, reached);
+    if (s.k <= kFallLeavesAt) alive &= touch(s, s.floor, t, reached);
+    if (s.k >= 10 && s.floor > 0) {
+      alive &= touch(s, s.floor - 1, t, reached);
+      // A body that comes down onto a pipe wall is thrown about by it in
+      // ways the model does not follow: such a fall is not taken.
+      for (const Obj& o : s.floorObjs[floorAt(s, s.floor - 1)]) {
+        if (o.kind == Kind::Wall && std::abs(delta(s.x, o.x)) < kWallReach) alive = false;
+      }
+    }
   } else {
     alive &= touch(s, s.floor, t, reached);
   }
@@ -656,15 +775,19 @@ bool LevelBot::Impl::jumpHelps(const Sim& s, const Target& t) const {
 // A landing is safe when the robot can live on for a while after it, going
 // either way.
 bool LevelBot::Impl::safeAfterLanding(const Sim& s, const Target& t) const {
-  for (int first : {0, 1}) {
+  // Going on, or turning back soon or late (a landing between two barriers
+  // wants an early turn).
+  for (int turnAt : {-1, 0, 6, 12, 24}) {
     Sim& probe = pool.at(kProbeSlot);
     probe = s;
     bool alive = true, reached = false, fell = false;
     for (int k = 0; k < 45 && alive && !fell; ++k) {
-      if (probe.phase == Sim::Run && k == 20 + first * 4 && first) probe.dir = -probe.dir;
+      if (k == turnAt) probe.dir = -probe.dir;
       stepWorld(probe);
       alive = stepRobot(probe, t, reached, fell);
     }
+    // On the way down a second fall that stays above the target is fine.
+    if (alive && fell && t.goal == Goal::Descend && probe.floor > t.floor) return true;
     if (alive && !fell) return true;
   }
   return false;
@@ -674,6 +797,8 @@ bool LevelBot::Impl::safeAfterLanding(const Sim& s, const Target& t) const {
 // never), jump whenever that takes the robot up towards the target. Returns
 // the frame at which the target is reached, or a cost above the horizon.
 constexpr int kFell = 4000, kDead = 1000000;
+// Frames between the turns of a pacing plan.
+constexpr int kPacePeriods[] = {10, 20, 35};
 
 bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth) const {
   Sim& after = pool.at(afterSlot(depth));
@@ -688,11 +813,13 @@ bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth) const
   return alive;
 }
 
-int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Target& t, int depth, int horizon,
+int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
                              std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen) const {
+  const int firstDir = c.dir, turnAt = c.turn;
   Sim& s = pool.at(runSlot(depth));
   s = from;
   const int startFloor = s.floor;
+  int fellAt = -1;  // the frame a fall began
   if (touches) touches->clear();
   if (xs) xs->clear();
   Foreseen scratch;
@@ -700,52 +827,54 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
     // Until it turns, this plan runs as every plan of its search with its
     // first direction: what they foresaw at this frame holds for it.
     if (foreseen && static_cast<int>(foreseen->size()) <= frame) foreseen = nullptr;
-    Foreseen& known = foreseen ? (*foreseen)[frame] : (scratch = Foreseen{});
+    Foreseen* known = foreseen ? &(*foreseen)[frame] : &(scratch = Foreseen{});
     Touch touch = Touch::None;
-    if (s.phase == Sim::Run) {
+    // A swipe turns the robot in the air too; a tap jumps only from a floor.
+    {
       if (frame == 0 && firstDir != s.dir) {
         s.dir = firstDir;
         touch = firstDir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
-      } else if (frame == turnAt) {
+      } else if (frame == turnAt || (c.period > 0 && turnAt >= 0 && frame > turnAt && (frame - turnAt) % c.period == 0)) {
         s.dir = -s.dir;
         touch = s.dir < 0 ? Touch::SwipeLeft : Touch::SwipeRight;
         foreseen = nullptr;
-      } else if (jumpHelps(s, t) &&
-                 (known.passes >= 0 ? known.passes : (known.passes = passes(s, s.floor + 1, 11)))) {
+        known = &(scratch = Foreseen{});
+      } else if (s.phase == Sim::Run && jumpHelps(s, t) &&
+                 (known->passes >= 0 ? known->passes : (known->passes = passes(s, s.floor + 1, 11)))) {
         // Foresee the jump and what follows it before taking it.
         bool afterReady = false;
-        if (known.jumpAlive < 0) {
-          known.jumpAlive = foreseeJump(s, t, depth);
+        if (known->jumpAlive < 0) {
+          known->jumpAlive = foreseeJump(s, t, depth);
           afterReady = true;
-          known.landingFloor = pool.at(afterSlot(depth)).floor;
-          known.landingX = pool.at(afterSlot(depth)).x;
+          known->landingFloor = pool.at(afterSlot(depth)).floor;
+          known->landingX = pool.at(afterSlot(depth)).x;
         }
         auto after = [&]() -> const Sim& {
           if (!afterReady) foreseeJump(s, t, depth);
           afterReady = true;
           return pool.at(afterSlot(depth));
         };
-        const bool alive = known.jumpAlive;
+        const bool alive = known->jumpAlive;
         // On the floor above the robot must find its way on (at the top
         // level of planning) or at least live on.
         // Below the target floor "on" means the next jump within the look.
         constexpr int kLook = 90;
-        const int need = (t.goal == Goal::Climb && known.landingFloor < t.floor) ? kLook : kFell;
+        const int need = (t.goal == Goal::Climb && known->landingFloor < t.floor) ? kLook : kFell;
         // Looking on is dear: a decision looks on from a few landings only.
         constexpr int kLooksPerDecision = 12;
         const bool lookOn = depth == 0 && looks < kLooksPerDecision;
         if (lookOn) ++looks;
         bool safe = false;
         if (alive && lookOn) {
-          if (known.lookOnCost == Foreseen::kUnknownCost) known.lookOnCost = bestPlan(after(), t, 1, kLook, nullptr, nullptr);
-          safe = known.lookOnCost < need;
+          if (known->lookOnCost == Foreseen::kUnknownCost) known->lookOnCost = bestPlan(after(), t, 1, kLook, nullptr);
+          safe = known->lookOnCost < need;
         } else if (alive) {
-          if (known.liveOn < 0) known.liveOn = safeAfterLanding(after(), t);
-          safe = known.liveOn;
+          if (known->liveOn < 0) known->liveOn = safeAfterLanding(after(), t);
+          safe = known->liveOn;
         }
         if (safe) {
           if (touches) touches->push_back(Touch::Tap);
-          if (xs) xs->push_back(known.landingX);
+          if (xs) xs->push_back(known->landingX);
           return frame + 20;
         }
       }
@@ -756,48 +885,72 @@ int LevelBot::Impl::evaluate(const Sim& from, int firstDir, int turnAt, const Ta
     if (!stepRobot(s, t, reached, fell)) return kDead - frame;
     if (xs) xs->push_back(s.x);
     if (reached) return frame;
-    if (fell) {
-      if (t.goal == Goal::Descend && s.floor >= t.floor) {
-        // Let the fall finish and make sure the landing is survivable.
-        if (known.fallSafe < 0) {
-          Sim& after = pool.at(afterSlot(depth));
-          after = s;
-          bool alive = true;
-          for (int k = 0; k < 20 && alive; ++k) {
-            stepWorld(after);
-            bool r = false, f2 = false;
-            alive = stepRobot(after, t, r, f2);
-          }
-          known.fallSafe = alive && safeAfterLanding(after, t);
+    if (fell && fellAt < 0) fellAt = frame;
+    if (fellAt >= 0 && (s.phase == Sim::Run || frame + 1 == horizon)) {
+      // Judged on landing: the plan's turns go on in the air. Down towards
+      // the target a fall is the way; else it loses the climb, better soon
+      // than after a long detour. Either way only onto a floor where the
+      // robot lives on.
+      if (known->fallSafe < 0) {
+        Sim& after = pool.at(afterSlot(depth));
+        after = s;
+        bool alive = true;
+        for (int k = 0; k < 20 && alive && after.phase != Sim::Run; ++k) {
+          stepWorld(after);
+          bool r = false, f2 = false;
+          alive = stepRobot(after, t, r, f2);
         }
-        return known.fallSafe ? frame : kDead / 2;
+        known->fallSafe = alive && safeAfterLanding(after, t);
+        known->fallFloor = after.floor;
       }
-      // A fall loses the climb: better soon than after a long detour.
-      return kFell + frame;
+      const bool down = t.goal == Goal::Descend && known->fallFloor >= t.floor;
+      if (!known->fallSafe) return down ? kDead / 2 : kDead / 2 - fellAt;
+      return down ? fellAt : kFell + fellAt;
     }
+    if (fellAt >= 0) continue;
     if (s.floor != startFloor && s.phase == Sim::Run) return kFell;
   }
-  // Not there within the horizon: the nearer the better.
+  // Not there within the horizon: the nearer the better. A robot that has
+  // paced one floor for long is walled off from its way on there: a fall
+  // that lets it come back another way beats more of the same.
+  if (depth == 0 && stuck) return 2 * kFell;
   double d = 0;
   if (t.goal == Goal::Touch && t.obj >= 0 && s.floor == t.floor) d = std::abs(delta(s.x, floors[t.floor].objs[t.obj].x));
   return kHorizon + 100 + static_cast<int>(d);
 }
 
-int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, int* dir, int* turn) const {
+int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const {
   int best = std::numeric_limits<int>::max();
   const int step = depth == 0 ? kTurnStep : 3 * kTurnStep;
-  for (int first : {from.dir, -from.dir}) {
-    ForeseenRun* foreseen = nullptr;
-    if (depth < static_cast<int>(foreseenRuns.size())) {
-      foreseen = &foreseenRuns[depth][first == from.dir ? 0 : 1];
-      foreseen->assign(static_cast<std::size_t>(std::max(0, horizon)), Foreseen{});
+  // Every plan of this search with one first direction shares that
+  // direction's foreseen run until its first turn (pacing plans too).
+  auto runFor = [&](int first, bool fresh) -> ForeseenRun* {
+    if (depth >= static_cast<int>(foreseenRuns.size())) return nullptr;
+    ForeseenRun* run = &foreseenRuns[depth][first == from.dir ? 0 : 1];
+    if (fresh) run->assign(static_cast<std::size_t>(std::max(0, horizon)), Foreseen{});
+    return run;
+  };
+  auto consider = [&](const Choice& c, ForeseenRun* foreseen) {
+    const int cost = evaluate(from, c, t, depth, horizon, nullptr, nullptr, foreseen);
+    if (cost < best) {
+      best = cost;
+      if (choice) *choice = c;
     }
-    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) {
-      const int cost = evaluate(from, first, turnAt, t, depth, horizon, nullptr, nullptr, foreseen);
-      if (cost < best) {
-        best = cost;
-        if (dir) *dir = first;
-        if (turn) *turn = turnAt;
+  };
+  for (int first : {from.dir, -from.dir}) {
+    ForeseenRun* foreseen = runFor(first, true);
+    for (int turnAt = -1; turnAt < horizon; turnAt += (turnAt < 0 ? 1 + step : step)) consider({first, turnAt, 0}, foreseen);
+    if (depth == 0 && first == from.dir && pendingTurn > 0 && pendingTurn % step != 0) {
+      consider({first, pendingTurn, 0}, foreseen);
+    }
+  }
+  // Nowhere to go at one turn, not even down: pace to and fro in the room
+  // there is.
+  if (best >= kFell + kHorizon) {
+    for (int period : kPacePeriods) {
+      for (int first : {from.dir, -from.dir}) {
+        ForeseenRun* foreseen = runFor(first, false);
+        for (int turnAt = step; turnAt < std::min(horizon, 2 * period); turnAt += step) consider({first, turnAt, period}, foreseen);
       }
     }
   }
@@ -820,8 +973,13 @@ Touch LevelBot::Impl::decide() {
   const bool running = p.jumpingTime <= 0 && still &&
                        game::PlayerControl::groundTest(game::globals().G_displayBottom, y, game::platformControl().y);
   ++planAge;
+  floorFrames = robotFloor == lastFloor ? floorFrames + 1 : 0;
+  lastFloor = robotFloor;
   // Keep the plan while the robot is where it was foreseen to be.
-  if (!plan.empty() && planAge < kReplanEvery && std::abs(delta(expectedX, robotX)) < 6) {
+  // In the air nothing new can be planned, so the plan (and its turns in
+  // the air) holds until the robot runs again.
+  const double tolerance = running ? 6 : 15;  // units; the model's falls are rougher
+  if (!plan.empty() && (planAge < kReplanEvery || !running) && std::abs(delta(expectedX, robotX)) < tolerance) {
     const Touch next = plan.front();
     plan.erase(plan.begin());
     if (!planX.empty()) {
@@ -831,6 +989,16 @@ Touch LevelBot::Impl::decide() {
     if (next == Touch::Tap && !running) return Touch::None;
     return next;
   }
+  // The turn the old plan still had to come: trying it again carries that
+  // plan on, which the coarse grid of turn times may miss (and then the
+  // robot swings between two plans).
+  pendingTurn = -1;
+  for (std::size_t i = 1; i < plan.size(); ++i) {
+    if (plan[i] == Touch::SwipeLeft || plan[i] == Touch::SwipeRight) {
+      pendingTurn = static_cast<int>(i);
+      break;
+    }
+  }
   plan.clear();
   planX.clear();
   planAge = 0;
@@ -838,15 +1006,24 @@ Touch LevelBot::Impl::decide() {
 
   const Target t = chooseTarget();
   if (t.goal == Goal::Wait) return Touch::None;
+  stuck = floorFrames > kStuckFrames;
   const Sim now = start();
   looks = 0;
-  int bestDir = robotDir, bestTurn = -1;
-  const int best = bestPlan(now, t, 0, kHorizon, &bestDir, &bestTurn);
-  evaluate(now, bestDir, bestTurn, t, 0, kHorizon, &plan, &planX);
+  Choice choice{robotDir, -1, 0};
+  const int best = bestPlan(now, t, 0, kHorizon, &choice);
+  evaluate(now, choice, t, 0, kHorizon, &plan, &planX);
+  const int bestDir = choice.dir, bestTurn = choice.turn;
   if (traceOn) {
-    std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d:", static_cast<int>(t.goal), t.floor,
-                 t.obj, best, bestDir, bestTurn);
+    std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d period %d:", static_cast<int>(t.goal),
+                 t.floor, t.obj, best, bestDir, bestTurn, choice.period);
     for (std::size_t i = 0; i < plan.size() && i < 40; ++i) std::fprintf(stderr, " %d", static_cast<int>(plan[i]));
+    for (int f = std::max(0, robotFloor - 1); f <= robotFloor + 1 && f < static_cast<int>(floors.size()); ++f) {
+      std::fprintf(stderr, " | f%d y%.0f holes", f, floors[f].y);
+      for (std::size_t h = 0; h < floors[f].holes.size(); ++h) {
+        std::fprintf(stderr, " %.0f(%+.0f)", floors[f].holes[h], floors[f].holeV[h]);
+      }
+      for (const Obj& o : floors[f].objs) std::fprintf(stderr, " %c%.0f(%+.0f)", "WBEKPCD"[static_cast<int>(o.kind)], o.x, o.v);
+    }
     std::fprintf(stderr, "\n");
   }
   if (plan.empty()) return Touch::None;

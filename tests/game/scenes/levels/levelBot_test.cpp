@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenes/levels/levelSettings.h"
+#include "scenes/map/level_placements.h"
 #include "support/levelBot.h"
 
 namespace {
@@ -31,8 +32,7 @@ constexpr int kMaxFrames = 30 * 90;  // a minute and a half of play
 // landing strips, of enemies met on arrival and of the tightest barrier
 // runs). Each is still played and must be built in full; the test says how
 // the runs ended.
-const std::vector<int> kNotYetWon = {6, 10, 22, 26, 28, 29, 30, 36, 44, 48, 50, 55, 56,
-                                      64, 72, 73, 74, 75, 76, 78, 79, 82, 85, 89, 90};
+const std::vector<int> kNotYetWon = {74, 75, 76, 78};
 
 class BotPlays : public ::testing::TestWithParam<int> {};
 
@@ -54,6 +54,12 @@ TEST_P(BotPlays, EachLevelAndWinsItOnEverySeed) {
     std::cout << "level " << id << ", seed " << seed << ": " << how << " after " << r.levelSeconds << " s of play\n";
     if (!open) {
       EXPECT_TRUE(r.won) << "seed " << seed << ": " << how << " after " << r.levelSeconds << " s";
+    }
+    // The map's star limits are set from these runs: the bot's time earns
+    // all three stars, with room to spare for a good player.
+    if (r.won && seed == 1) {
+      const game::LevelPlacement& door = game::levelPlacements().at(static_cast<std::size_t>(id));
+      EXPECT_EQ(game::starsForTime(door, r.levelSeconds), 3) << r.levelSeconds << " s against " << door.star3Time;
     }
   }
 }
