@@ -30,7 +30,7 @@
 // Depends on configuration (reel strips, timings, odds), dataControl
 // (updateSpinTime, coinPrizeCollected, coinMultiplierCollected),
 // spriteSheetController ("SlotMachine" and "Game"), audioController, the
-// platform's local notifications (app()), gameRandom and the runtime that
+// platform's local notifications (an installed service), gameRandom and the runtime that
 // shows the parent (frame listener, tweens, timers, touch focus). Main
 // thread only.
 #pragma once

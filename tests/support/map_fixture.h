@@ -1,5 +1,5 @@
 // The level map on the headless runtime of the screen tests: a 16:9 screen,
-// the platform (clock, notifications) in app(), the run's scenes registered
+// the platform (clock, notifications) installed as services, the run's scenes registered
 // and a fresh slot machine module, with helpers to win doors and to enter
 // the map.
 #pragma once

@@ -51,9 +51,9 @@ class UiFixture : public runtest::StoreFixture {
     StoreFixture::TearDown();
   }
 
-  // Hands the runtime, the manual clock and local notifications on it to
-  // app(), as start-up would: the achievement texts, the wall clock and the
-  // reminders that the meta screens use are reached there.
+  // Installs the runtime, the manual clock and local notifications on it as
+  // services, as start-up would: the achievement texts, the wall clock and
+  // the reminders that the meta screens use are reached there.
   void installPlatform() {
     notifications_ = std::make_unique<engine::device::LocalNotifications>(clock_);
     notificationsGuard_.emplace(*notifications_);

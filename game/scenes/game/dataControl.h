@@ -27,7 +27,7 @@
 // the game scene fills in when it sets a run up; without links the
 // per-frame update counts time and steps the tutorial as if the robot were
 // never under a hole. The platform (wall clock, local notifications, text
-// table) is looked up in app() at the moment of use; without it no
+// table) is looked up among the installed services at the moment of use; without it no
 // notification is scheduled and the clock reads 0. The backend is the
 // program's client (parse()); its replies come through parse's pump.
 //
