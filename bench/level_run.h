@@ -35,6 +35,7 @@
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
+#include "support/fresh_player.h"
 #include "support/level0_pilot.h"
 #include "support/services.h"
 
@@ -67,18 +68,8 @@ class LevelRun {
       : level_(level), tapRule_(tapRule ? std::move(tapRule) : level0Pilot()), docs_(std::filesystem::temp_directory_path() /
               ("vantorel_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++))) {
     std::filesystem::create_directories(docs_);
-    engine::paths::setDocumentsDir(docs_.string());
     engine::log::setEnabled(false);
-    game::resetLocalStorage(docs_.string());
-    // A player past the first-play tutorial, which would stop the world at
-    // its prompts.
-    game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
-    game::resetGlobals();
-    game::resetConfiguration();
-    game::resetDataControlModule();
-    game::resetWaterControlModule();
-    game::resetLevelPlacements();
-    game::gameRandom().seed(1);
+    testsupport::freshPlayerPastTutorial(docs_.string(), 1);
     game::setLevelsDir(levelsDir);
     runtime_ = makeRuntime(clock_);
     if (!runtime_) return;

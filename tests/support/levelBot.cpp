@@ -28,6 +28,7 @@
 #include "scenes/scene1_main.h"
 #include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
+#include "support/fresh_player.h"
 #include "support/services.h"
 
 namespace levelbot {
@@ -1085,17 +1086,7 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
   std::error_code ec;
   std::filesystem::remove_all(docs_, ec);
   std::filesystem::create_directories(docs_);
-  engine::paths::setDocumentsDir(docs_);
-  game::resetLocalStorage(docs_);
-  // A player who has been through the first-play tutorial: its frozen
-  // prompts belong to the tutorial's own tests, not to every level's.
-  game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
-  game::resetGlobals();
-  game::resetConfiguration();
-  game::resetDataControlModule();
-  game::resetWaterControlModule();
-  game::resetLevelPlacements();
-  game::gameRandom().seed(seed);
+  testsupport::freshPlayerPastTutorial(docs_, seed);
   // The scene's own lines (created, destroyed) would drown the test output.
   const bool logging = engine::log::enabled();
   engine::log::setEnabled(false);

@@ -37,6 +37,7 @@
 #include "scripts/rateit.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
+#include "support/fresh_player.h"
 #include "support/level0_pilot.h"
 #include "support/online_env.h"
 #include "support/services.h"
@@ -52,18 +53,7 @@ using TempDir = shelltest::TempDir;
 class StoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::paths::setDocumentsDir(docs_.path());
-    game::resetLocalStorage(docs_.path());
-    // A player past the first-play tutorial, which would otherwise stop the
-    // world; the tutorial's own tests remove the key.
-    game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
-    game::resetGlobals();
-    game::resetConfiguration();
-    game::resetDataControlModule();
-    game::resetWaterControlModule();
-    game::resetLevelPlacements();
-    game::resetRobotsdata();
-    game::gameRandom().seed(kSeed);
+    testsupport::freshPlayerPastTutorial(docs_.path(), kSeed);
   }
   void TearDown() override {
     game::resetChartboostInterstitials();
