@@ -6,7 +6,8 @@
 // on door 2 and the run left through the pause dialog comes back on the
 // map's timer over fake time. The program is then started again over the
 // same documents folder and everything is still there; the daily spin that
-// door 10 brings pays its first thirty nuts.
+// door 10 brings pays its first thirty nuts, and the forge grants a robot,
+// which is still owned and chosen after one more restart.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include "UI/overlay0_start.h"
 #include "UI/overlay1_death.h"
 #include "UI/overlayFrame.h"
+#include "UI/widget_forge.h"
 #include "UI/widget_slotMachine.h"
 #include "config.h"
 #include "configuration.h"
@@ -133,9 +135,9 @@ class Journey : public ::testing::Test {
     }
     return n;
   }
-  // From the door's tap to a run under way: the story's pages (a tap
-  // each), the gates, the start overlay and its Play.
-  void enterThroughDoor(int id) {
+  // From the door's tap to the start overlay taking taps: the story's pages
+  // (a tap each), the gates, the overlay's show phase.
+  void reachTheStartOverlay(int id) {
     bringIntoView(id);
     tapObject(door(id));
     if (const game::InterScene* story = game::storyBeforeLevel(game::textInterscenes(), id)) {
@@ -148,6 +150,10 @@ class Journey : public ::testing::Test {
     ASSERT_TRUE(stepUntil([this] { return overlay() == game::kOverlay0StartName; })) << current();
     auto* start = dynamic_cast<game::Overlay0Start*>(rt().scenes().getScene(game::kOverlay0StartName));
     ASSERT_TRUE(stepUntil([start] { return start->stage() == game::Overlay0Start::Stage::Ready; }));
+  }
+  // ... and on through its Play to a run under way.
+  void enterThroughDoor(int id) {
+    ASSERT_NO_FATAL_FAILURE(reachTheStartOverlay(id));
     tap(game::kStartPlayButtonX, game::kStartPlayButtonY);
     ASSERT_TRUE(stepUntil([this] { return run()->frameListenerInstalled() && overlay().empty(); }));
   }
@@ -275,10 +281,34 @@ TEST_F(Journey, FromTheFirstLaunchThroughARunAndBackAndAgainAfterARestart) {
   EXPECT_EQ(map()->counters().nutCount()->text(), std::to_string(nuts + 30));
   EXPECT_FALSE(map()->counters().spinButton()) << "the button does not come back this visit";
 
-  // And once more after a restart: the spin is spent, the nuts are kept.
+  // The forge, from door 1's start overlay: one step right brings the
+  // locked robot 2 to the centre, its box grants it, and choosing it enters
+  // the level again through the restart hop, with robot 2.
+  ASSERT_NO_FATAL_FAILURE(reachTheStartOverlay(0));
+  game::WidgetForge& forge = game::widget_forge();
+  tap(game::kStartForgeButtonX, game::kStartForgeButtonY);
+  ASSERT_TRUE(forge.isOpen());
+  EXPECT_EQ(forge.SelectedRotot, 1);
+  EXPECT_FALSE(game::WidgetForge::isOwned(2));
+  tapObject(forge.rightButton);
+  ASSERT_EQ(forge.SelectedRotot, 2);
+  ASSERT_TRUE(stepUntil([&forge] { return forge.beltDirection() == 0; }));
+  tapObject(forge.robot(2).boxPicture);
+  EXPECT_TRUE(game::WidgetForge::isOwned(2));
+  ASSERT_TRUE(stepUntil([&forge] { return !forge.blocking(); }, 30 * 5)) << "the grant's show";
+  tapObject(forge.robot(2).image);
+  ASSERT_TRUE(stepUntil([this, &forge] {
+    return !forge.isOpen() && current() == game::kScene1MainName && overlay() == game::kOverlay0StartName;
+  })) << current() << " " << overlay();
+  EXPECT_EQ(dataControl().getSelectedRobot(), 2);
+
+  // And once more after a restart: the spin is spent, the nuts are kept,
+  // robot 2 is owned and still chosen.
   launch();
   ASSERT_TRUE(waitForTheMap()) << current();
   EXPECT_EQ(dataControl().totalCoins, nuts + 30);
+  EXPECT_TRUE(game::WidgetForge::isOwned(2));
+  EXPECT_EQ(dataControl().getSelectedRobot(), 2);
   step(100);
   EXPECT_FALSE(map()->counters().spinArmed()) << "the next spin is a day away";
   engine::log::setEnabled(true);
