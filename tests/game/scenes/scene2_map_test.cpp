@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "UI/widget_buyCoins.h"
 #include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
 #include "UI/widget_settings.h"
@@ -21,38 +20,18 @@
 #include "scenes/scene1_main.h"
 #include "scenes/scene2_map.h"
 #include "scripts/localStorage.h"
-#include "support/ui_fixture.h"
+#include "support/map_fixture.h"
 
 namespace {
 
 using game::dataControl;
 
-class MapHub : public uitest::UiFixture {
+class MapHub : public uitest::MapFixture {
  protected:
-  void SetUp() override {
-    UiFixture::SetUp();
-    // A 16:9 screen: the band is 1365 units high.
-    game::setGlobals(game::computeDisplayGlobals(1080, 1920));
-    game::registerRunScenes(rt().scenes());
-  }
   void TearDown() override {
     game::widget_outoflives().DestroySettings();
-    game::widget_buyCoins().destroy();
     game::widget_buyOffer().destroy();
-    game::widget_settings().DestroySettings();
-    UiFixture::TearDown();
-  }
-  // Wins levels 0 to n - 1 (no best times).
-  void complete(int n) {
-    for (int i = 0; i < n; ++i) dataControl().setLevelCompleted(i);
-  }
-  void enterMap() {
-    rt().scenes().gotoScene(game::kScene2MapName);
-    step(2);
-    ASSERT_NE(map(), nullptr);
-  }
-  game::Scene2Map* map() {
-    return dynamic_cast<game::Scene2Map*>(rt().scenes().getScene(game::kScene2MapName));
+    MapFixture::TearDown();
   }
   std::string current() { return rt().scenes().getSceneName("current"); }
   engine::Ref<engine::Image> door(int id) {
