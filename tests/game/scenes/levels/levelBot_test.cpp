@@ -29,10 +29,9 @@ bool hasRandomElements(const game::LevelSettings& level) {
 constexpr int kMaxFrames = 30 * 90;  // a minute and a half of play
 
 // Levels the bot does not win yet on every seed (open work: its model of the
-// landing strips, of enemies met on arrival and of the tightest barrier
-// runs). Each is still played and must be built in full; the test says how
-// the runs ended.
-const std::vector<int> kNotYetWon = {74, 75, 76, 78};
+// landing strips and of enemies met on arrival). Each is still played and
+// must be built in full; the test says how the runs ended.
+const std::vector<int> kNotYetWon = {74, 75};
 
 class BotPlays : public ::testing::TestWithParam<int> {};
 
