@@ -62,8 +62,18 @@ constexpr double kShoveInside = 4;
 // The fall frame after which a falling robot is clear of the bodies on the
 // floor it falls from (they stand up to 180 units above its line).
 constexpr int kFallLeavesAt = 10;
+// The fall frame from which a falling robot meets the electric barriers of
+// the floor below: they stand tall, and a body coming down beside one is
+// destroyed long before it lands (seen on the game's bodies: five frames
+// after it left a moving floor).
+constexpr int kFallMeetsBarriersAt = 4;
 // How far a body caught in a gap sinks into the pieces' sides (units).
 constexpr double kPinInside = 2;
+// The fall frame from which that body is below the pieces and moves freely
+// again, with the belt's push and its run, for the last frames before it
+// lands (seen on the game's bodies: through a belt's gap the landing comes
+// 20 units on from the gap's edge, not at it).
+constexpr int kPinReleasedAt = 15;
 constexpr double kShoveOverlap = 20;  // the most a body may overlap a piece and be pushed
 
 // The moving floor's tape: segments of this half width at these centres.
@@ -187,6 +197,7 @@ struct Foreseen {
   int lookOnCost = kUnknownCost;  // the best plan from the landing
   std::int8_t liveOn = -1;        // the robot lives on after the landing
   std::int8_t fallSafe = -1;      // a fall that lands now ends where the robot lives on
+  std::int8_t jumpReaches = -1;   // the jump touches the target on its way
   int fallFloor = 0;              // the floor that fall lands on
 };
 using ForeseenRun = std::vector<Foreseen>;  // by frame
@@ -280,6 +291,9 @@ struct LevelBot::Impl {
   // jump or fall foreseen from it, and one for the short probes.
   mutable SimPool pool;
   static constexpr std::size_t kProbeSlot = 0;
+  // For the landing probes that call the short ones: after the slots of
+  // the two search depths.
+  static constexpr std::size_t kWaySlot = 5;
   static std::size_t runSlot(int depth) { return 1 + 2 * static_cast<std::size_t>(depth); }
   static std::size_t afterSlot(int depth) { return 2 + 2 * static_cast<std::size_t>(depth); }
   // Per search depth (0 and 1) and first direction (as it is, turned).
@@ -299,10 +313,16 @@ struct LevelBot::Impl {
   std::size_t floorAt(Sim& s, int f) const;
   // The robot's contacts with floor `floor`'s objects; false when it dies.
   bool touch(Sim& s, int floor, const Target& t, bool& reached) const;
+  // Whether the robot, falling, comes down onto a barrier of `floor`.
+  bool meetsBarrier(Sim& s, int floor) const;
   // One robot frame; false when the robot dies.
   bool stepRobot(Sim& s, const Target& t, bool& reached, bool& fell) const;
   bool jumpHelps(const Sim& s, const Target& t) const;
   bool safeAfterLanding(const Sim& s, const Target& t) const;
+  // Whether a landing leads on to the target within `frames`.
+  bool wayOnAfterLanding(const Sim& s, const Target& t, int frames) const;
+  // Whether a jump from s now goes up through the floor above.
+  bool jumpsOn(Sim& s) const;
   // A plan: run in `dir`, turn at frame `turn` (-1: never) and, with a
   // `period`, again every `period` frames after it (pacing to and fro
   // while a travelling hole comes round).
@@ -314,10 +334,14 @@ struct LevelBot::Impl {
   int evaluate(const Sim& from, const Choice& c, const Target& t, int depth, int horizon,
                std::vector<Touch>* touches, std::vector<double>* xs, ForeseenRun* foreseen = nullptr) const;
   // The jump from s foreseen for 20 frames, into the after-slot of `depth`;
-  // false when the robot dies in it.
-  bool foreseeJump(const Sim& s, const Target& t, int depth) const;
+  // false when the robot dies in it. `reaches`: it touches the target on
+  // the way.
+  bool foreseeJump(const Sim& s, const Target& t, int depth, bool* reaches = nullptr) const;
   // The best plan's cost from `from`, and its first direction and turn.
-  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const;
+  // With `touches` and `xs`, also the best plan's touches and foreseen x,
+  // as evaluate gave them when the plan was judged.
+  int bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice,
+               std::vector<Touch>* touches = nullptr, std::vector<double>* xs = nullptr) const;
   Touch decide();
 };
 
@@ -561,6 +585,10 @@ bool LevelBot::Impl::passes(const Sim& s, int floorAbove, int frames) const {
     // crossing; a hole that comes fast against the robot passes quickly.
     const bool check = k == 6 || (m.kind == FloorKind::Moving && (k == 4 || k == 8));
     if (!check) continue;
+    // A wall that turns the rising body before it is through sends its head
+    // against the piece it was clearing (seen on the game's bodies): the
+    // windows hold for a body that keeps its way.
+    if (probe.dir != s.dir) return false;
     floorAt(probe, floorAbove);
     bool through = false;
     for (double h : probe.floorHoles[floorAbove]) {
@@ -674,6 +702,17 @@ void LevelBot::Impl::shoveIntoGap(Sim& s, int floorAbove) const {
   }
 }
 
+bool LevelBot::Impl::meetsBarrier(Sim& s, int floor) const {
+  if (s.shieldLeft > 0) return false;
+  const auto f = floorAt(s, floor);
+  for (std::size_t o = 0; o < s.floorObjs[f].size(); ++o) {
+    const Obj& b = s.floorObjs[f][o];
+    const bool near = std::abs(delta(s.x, b.x)) < kBarrierReach + kSafety;
+    if (b.kind == Kind::Barrier && !s.floorGone[f][o] && near) return true;
+  }
+  return false;
+}
+
 bool LevelBot::Impl::touch(Sim& s, int floor, const Target& t, bool& reached) const {
   return touchFloor(s, static_cast<int>(floorAt(s, floor)), keysNeeded, enemiesNeeded, t, reached);
 }
@@ -731,7 +770,7 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
     case Sim::Fall:
       // The belt's push stays with the body until it touches another floor.
       s.x = wrap(s.x + (floors[s.floor].belt + s.dir * cfg.playerSpeedRunning) * kDt);
-      if (!std::isnan(s.pinHole)) {
+      if (!std::isnan(s.pinHole) && s.k + 1 < kPinReleasedAt) {
         const double d = std::clamp(delta(s.x, s.pinHole), -s.pinHalf, s.pinHalf);
         s.x = wrap(s.pinHole + d);
       }
@@ -760,6 +799,8 @@ bool LevelBot::Impl::stepRobot(Sim& s, const Target& t, bool& reached, bool& fel
       for (const Obj& o : s.floorObjs[floorAt(s, s.floor - 1)]) {
         if (o.kind == Kind::Wall && std::abs(delta(s.x, o.x)) < kWallReach) alive = false;
       }
+    } else if (s.k >= kFallMeetsBarriersAt && s.floor > 0) {
+      alive &= !meetsBarrier(s, s.floor - 1);
     }
   } else {
     alive &= touch(s, s.floor, t, reached);
@@ -777,19 +818,68 @@ bool LevelBot::Impl::jumpHelps(const Sim& s, const Target& t) const {
 // either way.
 bool LevelBot::Impl::safeAfterLanding(const Sim& s, const Target& t) const {
   // Going on, or turning back soon or late (a landing between two barriers
-  // wants an early turn).
+  // wants an early turn). Below the target a jump on before the robot falls
+  // is as good.
+  const bool climbing = t.goal == Goal::Climb && s.floor < t.floor;
   for (int turnAt : {-1, 0, 6, 12, 24}) {
-    Sim& probe = pool.at(kProbeSlot);
+    Sim& probe = pool.at(kWaySlot);
     probe = s;
     bool alive = true, reached = false, fell = false;
     for (int k = 0; k < 45 && alive && !fell; ++k) {
       if (k == turnAt) probe.dir = -probe.dir;
+      if (climbing && k > turnAt && probe.phase == Sim::Run && jumpsOn(probe)) return true;
       stepWorld(probe);
       alive = stepRobot(probe, t, reached, fell);
     }
     // On the way down a second fall that stays above the target is fine.
     if (alive && fell && t.goal == Goal::Descend && probe.floor > t.floor) return true;
     if (alive && !fell) return true;
+  }
+  return false;
+}
+
+// Whether a jump from s now goes up through the floor above; tried only
+// where it may: behind a fixed hole by no more than its window plus the
+// way to the crossing (passes), near a travelling one.
+bool LevelBot::Impl::jumpsOn(Sim& s) const {
+  const int above = s.floor + 1;
+  if (above >= static_cast<int>(floors.size()) || !floors[above].built) return false;
+  const bool fixed = floors[above].kind != FloorKind::Moving;
+  constexpr double kNear = 120, kBehind = 85, kAhead = 3;  // units
+  bool near = false;
+  for (double h : s.floorHoles[floorAt(s, above)]) {
+    const double rel = delta(s.x, h) * s.dir;
+    near |= fixed ? rel > -kBehind && rel < kAhead : std::abs(rel) < kNear;
+  }
+  return near && passes(s, above, 11);
+}
+
+// Whether a landing leads on to the target: running on either way (walls
+// turn the robot), it comes within `frames` to the target on the target's
+// floor, or below it to a jump through the floor above. A landing between a
+// gap and a wall that turns the robot back to it is a pocket that it can
+// only fall out of, though it lives there for a while. Travelling holes come
+// round to the robot, so below the target only floors above with fixed holes
+// are looked at.
+bool LevelBot::Impl::wayOnAfterLanding(const Sim& s, const Target& t, int frames) const {
+  const bool onTarget = s.floor >= t.floor;
+  const int above = s.floor + 1;
+  if (!onTarget) {
+    if (above >= static_cast<int>(floors.size()) || !floors[above].built) return true;
+    const FloorKind kind = floors[above].kind;
+    if (kind != FloorKind::Static && kind != FloorKind::Conveyor) return true;
+  }
+  for (bool turned : {false, true}) {
+    Sim& probe = pool.at(kWaySlot);
+    probe = s;
+    if (turned) probe.dir = -probe.dir;
+    bool alive = true, reached = false, fell = false;
+    for (int k = 0; k < frames && alive && !fell; ++k) {
+      if (!onTarget && probe.phase == Sim::Run && jumpsOn(probe)) return true;
+      stepWorld(probe);
+      alive = stepRobot(probe, t, reached, fell);
+      if (alive && reached) return true;
+    }
   }
   return false;
 }
@@ -801,7 +891,7 @@ constexpr int kFell = 4000, kDead = 1000000;
 // Frames between the turns of a pacing plan.
 constexpr int kPacePeriods[] = {10, 20, 35};
 
-bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth) const {
+bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth, bool* reaches) const {
   Sim& after = pool.at(afterSlot(depth));
   after = s;
   after.phase = Sim::Rise;
@@ -811,6 +901,7 @@ bool LevelBot::Impl::foreseeJump(const Sim& s, const Target& t, int depth) const
     stepWorld(after);
     alive = stepRobot(after, t, reached, fell);
   }
+  if (reaches) *reaches = reached;
   return alive;
 }
 
@@ -845,7 +936,9 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
         // Foresee the jump and what follows it before taking it.
         bool afterReady = false;
         if (known->jumpAlive < 0) {
-          known->jumpAlive = foreseeJump(s, t, depth);
+          bool reaches = false;
+          known->jumpAlive = foreseeJump(s, t, depth, &reaches);
+          known->jumpReaches = reaches;
           afterReady = true;
           known->landingFloor = pool.at(afterSlot(depth)).floor;
           known->landingX = pool.at(afterSlot(depth)).x;
@@ -863,14 +956,24 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
         const int need = (t.goal == Goal::Climb && known->landingFloor < t.floor) ? kLook : kFell;
         // Looking on is dear: a decision looks on from a few landings only.
         constexpr int kLooksPerDecision = 12;
-        const bool lookOn = depth == 0 && looks < kLooksPerDecision;
+        // A jump that takes the target on its way (a key over the gap) needs
+        // no look on from its landing, where the target is gone: only that
+        // the robot lives on there.
+        const bool lookOn = depth == 0 && known->jumpReaches <= 0 && looks < kLooksPerDecision;
         if (lookOn) ++looks;
         bool safe = false;
-        if (alive && lookOn) {
+        // A landing looked on once is judged by that look, budget or not.
+        if (alive && (lookOn || known->lookOnCost != Foreseen::kUnknownCost)) {
           if (known->lookOnCost == Foreseen::kUnknownCost) known->lookOnCost = bestPlan(after(), t, 1, kLook, nullptr);
           safe = known->lookOnCost < need;
         } else if (alive) {
-          if (known->liveOn < 0) known->liveOn = safeAfterLanding(after(), t);
+          if (known->liveOn < 0) {
+            // With no look on left, the landing must still lead on to the
+            // target, going on either way (a pocket lives a while).
+            known->liveOn = safeAfterLanding(after(), t) &&
+                            (depth > 0 || t.goal != Goal::Climb || known->jumpReaches > 0 ||
+                             wayOnAfterLanding(after(), t, kLook));
+          }
           safe = known->liveOn;
         }
         if (safe) {
@@ -885,7 +988,12 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
     bool reached = false, fell = false;
     if (!stepRobot(s, t, reached, fell)) return kDead - frame;
     if (xs) xs->push_back(s.x);
-    if (reached) return frame;
+    // A power pill caught while falling from its floor runs out on the way
+    // back up: that plan is judged as the fall it is.
+    if (reached && !(s.phase == Sim::Fall && s.floor == t.floor && t.obj >= 0 &&
+                     floors[t.floor].objs[t.obj].kind == Kind::Pill)) {
+      return frame;
+    }
     if (fell && fellAt < 0) fellAt = frame;
     if (fellAt >= 0 && (s.phase == Sim::Run || frame + 1 == horizon)) {
       // Judged on landing: the plan's turns go on in the air. Down towards
@@ -920,8 +1028,14 @@ int LevelBot::Impl::evaluate(const Sim& from, const Choice& c, const Target& t, 
   return kHorizon + 100 + static_cast<int>(d);
 }
 
-int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice) const {
+int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int horizon, Choice* choice,
+                             std::vector<Touch>* touches, std::vector<double>* xs) const {
   int best = std::numeric_limits<int>::max();
+  // A plan played again later would not meet the same judgements: the
+  // landings looked on while it was judged may be beyond the decision's
+  // budget of looks by then. So the touches are kept as they were judged.
+  std::vector<Touch> tryTouches;
+  std::vector<double> tryXs;
   const int step = depth == 0 ? kTurnStep : 3 * kTurnStep;
   // Every plan of this search with one first direction shares that
   // direction's foreseen run until its first turn (pacing plans too).
@@ -932,10 +1046,13 @@ int LevelBot::Impl::bestPlan(const Sim& from, const Target& t, int depth, int ho
     return run;
   };
   auto consider = [&](const Choice& c, ForeseenRun* foreseen) {
-    const int cost = evaluate(from, c, t, depth, horizon, nullptr, nullptr, foreseen);
+    const int cost =
+        evaluate(from, c, t, depth, horizon, touches ? &tryTouches : nullptr, xs ? &tryXs : nullptr, foreseen);
     if (cost < best) {
       best = cost;
       if (choice) *choice = c;
+      if (touches) touches->swap(tryTouches);
+      if (xs) xs->swap(tryXs);
     }
   };
   for (int first : {from.dir, -from.dir}) {
@@ -1011,8 +1128,7 @@ Touch LevelBot::Impl::decide() {
   const Sim now = start();
   looks = 0;
   Choice choice{robotDir, -1, 0};
-  const int best = bestPlan(now, t, 0, kHorizon, &choice);
-  evaluate(now, choice, t, 0, kHorizon, &plan, &planX);
+  const int best = bestPlan(now, t, 0, kHorizon, &choice, &plan, &planX);
   const int bestDir = choice.dir, bestTurn = choice.turn;
   if (traceOn) {
     std::fprintf(stderr, "  plan: goal %d floor %d obj %d cost %d dir %d turn %d period %d:", static_cast<int>(t.goal),

@@ -28,10 +28,9 @@ bool hasRandomElements(const game::LevelSettings& level) {
 
 constexpr int kMaxFrames = 30 * 90;  // a minute and a half of play
 
-// Levels the bot does not win yet on every seed (open work: its model of the
-// landing strips and of enemies met on arrival). Each is still played and
-// must be built in full; the test says how the runs ended.
-const std::vector<int> kNotYetWon = {74, 75};
+// Levels the bot does not win yet on every seed (none at present). Each is
+// still played and must be built in full; the test says how the runs ended.
+const std::vector<int> kNotYetWon = {};
 
 class BotPlays : public ::testing::TestWithParam<int> {};
 
