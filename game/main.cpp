@@ -15,8 +15,10 @@
 #include "engine/device/push_service.h"
 #include "engine/scene/runtime.h"
 #include "UI/overlay2_characterselect.h"
+#include "UI/widget_noticebanner.h"
 #include "config.h"
 #include "global.h"
+#include "scenes/game/dataControl.h"
 #include "scenes/scene0_splash.h"
 #include "scenes/scene1_main.h"
 #include "scripts/audioController.h"
@@ -103,6 +105,9 @@ Started::~Started() {
   // Scenes use the services below: they go first, then the modules loaded
   // on first use, which listen on the runtime and hold device listeners.
   runtime_.scenes().removeAll();
+  // The last chance for what could not be saved while the program ran (the
+  // file held by another program): one more wait, then it is given up.
+  dataControl().sceneChanging();
   resetChartboostInterstitials();
   resetFacebookController();
 }
@@ -215,6 +220,21 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
         if (event.type == kResumeEvent) onApplicationResume();
       },
       started->listeners_);
+
+  // The player hears, once per launch and over whatever screen shows then,
+  // that progress cannot be kept (the save found read only, set aside or
+  // failing); the path goes to stderr.
+  auto notices = runtime.stage().emplace<engine::Group>();
+  notices->name = "storeNotices";
+  const engine::Ref<engine::Group> noticeLayer = notices;
+  runtime.addSystem(
+      [noticeLayer](double) {
+        if (noticeLayer && localStorage().takeTroubleNotice()) {
+          noticeLayer->toFront();
+          widget_noticebanner().showProgressNotice(*noticeLayer);
+        }
+      },
+      engine::Owner(notices));
   return started;
 }
 

@@ -163,6 +163,7 @@ void SceneManager::startGoto(Request& r) {
     log::printParts("scene: no scene named ", r.name);
     return;
   }
+  if (changeListener_) changeListener_(r.name);
   destroyOverlayNow();
   Live* outgoing = find(current_);
   if (outgoing) outgoing->scene->hide(ScenePhase::Will);

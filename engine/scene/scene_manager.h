@@ -165,6 +165,13 @@ class SceneManager {
 
   SharedObjects& shared() { return shared_; }
 
+  // Called with the incoming scene's name as each scene change begins,
+  // before the current scene hears of it (step 1 above): the program's one
+  // place for work that belongs between two screens. One listener; an empty
+  // function removes it.
+  using ChangeListener = std::function<void(const std::string& incoming)>;
+  void setChangeListener(ChangeListener listener) { changeListener_ = std::move(listener); }
+
   // The runtime's side: carries out queued requests and advances effects.
   void update(double frameMs);
   // Removes every scene and overlay (runtime shutdown).
@@ -193,6 +200,7 @@ class SceneManager {
   std::unique_ptr<Transition> transition_;
   std::string current_, previous_, overlay_;
   SharedObjects shared_;
+  ChangeListener changeListener_;
   bool applying_ = false;
 };
 

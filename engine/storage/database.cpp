@@ -39,6 +39,26 @@ struct Connection {
 namespace {
 const std::string kNoError;
 const std::string kNotOpen = "database is not open";
+
+// "file:" and the path with every byte but letters, digits, "-._~" and "/"
+// written as %XX.
+std::string fileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                       u == '-' || u == '.' || u == '_' || u == '~' || u == '/';
+    if (plain) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[u >> 4];
+      uri += kHex[u & 0xf];
+    }
+  }
+  return uri;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- Statement
@@ -142,12 +162,20 @@ Database::~Database() { close(); }
 int Database::open(const std::string& path, const OpenOptions& options) {
   close();
   path_ = path;
-  int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
-  // No URI names: the path is a plain file name whatever it holds.
+  const bool readOnly = options.readOnly || options.immutable;
+  int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (options.create && !readOnly) flags |= SQLITE_OPEN_CREATE;
   flags |= SQLITE_OPEN_NOMUTEX;
+  // A plain path is a plain file name whatever it holds. The one URI made
+  // here percent-encodes every byte of the path that could mean anything
+  // in a URI, so the path still names just its file.
+  std::string name = path;
+  if (options.immutable) {
+    flags |= SQLITE_OPEN_URI;
+    name = fileUri(path) + "?immutable=1";
+  }
 
-  if (options.createMode != 0 && options.create && !options.readOnly) {
+  if (options.createMode != 0 && options.create && !readOnly) {
     // An empty file is an empty database; making it here fixes its mode
     // before anything is written into it.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.createMode);
@@ -161,7 +189,7 @@ int Database::open(const std::string& path, const OpenOptions& options) {
   }
 
   auto connection = std::make_shared<detail::Connection>();
-  const int code = sqlite3_open_v2(path.c_str(), &connection->db, flags, nullptr);
+  const int code = sqlite3_open_v2(name.c_str(), &connection->db, flags, nullptr);
   if (code != SQLITE_OK) {
     openCode_ = code;
     openError_ = connection->db ? sqlite3_errmsg(connection->db) : sqlite3_errstr(code);
@@ -179,6 +207,10 @@ int Database::open(const std::string& path, const OpenOptions& options) {
 }
 
 void Database::close() { connection_.reset(); }
+
+bool Database::readOnly() const {
+  return connection_ && sqlite3_db_readonly(connection_->db, "main") == 1;
+}
 
 Statement Database::prepare(SqlText sql) {
   if (!connection_) {

@@ -79,6 +79,11 @@ struct OpenOptions {
   // the disk at every close. SQLite still copies it once it grows past its
   // checkpoint size, or when a connection asks.
   bool checkpointOnClose = true;
+  // Reads the file as it stands and never writes, locks or journals: for a
+  // file in a folder where SQLite cannot make its journal files. Only sound
+  // when no other program writes the file meanwhile and it has no
+  // write-ahead log waiting to be copied in. Implies readOnly.
+  bool immutable = false;
 };
 
 class Database;
@@ -149,6 +154,9 @@ class Database {
   void close();
   bool isOpen() const { return connection_ != nullptr; }
   const std::string& path() const { return path_; }
+  // True when the open file takes no writes: opened read-only, or the
+  // system let SQLite have it for reading only.
+  bool readOnly() const;
 
   // Prepares one statement. An invalid Statement comes back on failure.
   Statement prepare(SqlText sql);

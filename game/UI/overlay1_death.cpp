@@ -48,7 +48,6 @@ constexpr float kNoticeX = 406, kNoticeY = 691;
 constexpr float kNoticeWidth = 528, kNoticeHeight = 666;
 constexpr float kRateMeY = 841, kRateMeWidth = 400, kRateMeSize = 30;
 
-int readCount(LocalStorage& store, const char* key) { return readCounter(store, key).value_or(0); }
 
 int raised(int count) { return count < kStoredCounterMax ? count + 1 : count; }
 
@@ -80,24 +79,33 @@ std::vector<EndButton> endButtons(bool isSuccess, int lives) {
 
 RunEndCount countRunEnd(LocalStorage& store) {
   RunEndCount c;
-  c.gamesSinceAd = raised(readCount(store, Keys::gamesSinceAd));
-  c.gamesSinceVideo = raised(readCount(store, Keys::gamesSinceVideo));
-  c.gamesSinceRateMeShowed = raised(readCount(store, Keys::gamesSinceRateMeShowed));
-  c.gamesSincePushAsked = raised(readCount(store, Keys::gamesSincePushAsked));
-  const std::optional<engine::Json> rated = store.read(Keys::hasRatedGame);
-  const bool hasRated = rated && rated->is_boolean() && rated->get<bool>();
-
-  if (c.gamesSinceAd >= kInterstitialEveryRuns) {
-    c.interstitialDue = true;
-    store.write(Keys::spinNumber, raised(readCount(store, Keys::spinNumber)));
-  } else if (c.gamesSinceRateMeShowed >= kRateMeEveryRuns && !hasRated) {
-    c.showRateMe = true;
-    c.gamesSinceRateMeShowed = 0;
-  }
-  store.write(Keys::gamesSinceVideo, c.gamesSinceVideo);
-  store.write(Keys::gamesSinceAd, c.gamesSinceAd);
-  store.write(Keys::gamesSinceRateMeShowed, c.gamesSinceRateMeShowed);
-  store.write(Keys::gamesSincePushAsked, c.gamesSincePushAsked);
+  // Read and written in one transaction: counted on from what is stored,
+  // and with the file out of reach nothing is counted from a guess.
+  store.transaction(LocalStorage::Access::Write, [&c](LocalStorage::Batch& b) {
+    c = RunEndCount{};
+    const auto count = [&b](const char* key) { return counterIn(b.lookup(key)).value_or(0); };
+    c.gamesSinceAd = raised(count(Keys::gamesSinceAd));
+    c.gamesSinceVideo = raised(count(Keys::gamesSinceVideo));
+    c.gamesSinceRateMeShowed = raised(count(Keys::gamesSinceRateMeShowed));
+    c.gamesSincePushAsked = raised(count(Keys::gamesSincePushAsked));
+    const LocalStorage::Found rated = b.lookup(Keys::hasRatedGame);
+    const bool hasRated = rated.value && rated.value->is_boolean() && rated.value->get<bool>();
+    if (b.failure() != engine::storage::kOk || rated.state == LocalStorage::Found::State::Failed) {
+      c = RunEndCount{};
+      return;
+    }
+    if (c.gamesSinceAd >= kInterstitialEveryRuns) {
+      c.interstitialDue = true;
+      b.write(Keys::spinNumber, raised(count(Keys::spinNumber)));
+    } else if (c.gamesSinceRateMeShowed >= kRateMeEveryRuns && !hasRated) {
+      c.showRateMe = true;
+      c.gamesSinceRateMeShowed = 0;
+    }
+    b.write(Keys::gamesSinceVideo, c.gamesSinceVideo);
+    b.write(Keys::gamesSinceAd, c.gamesSinceAd);
+    b.write(Keys::gamesSinceRateMeShowed, c.gamesSinceRateMeShowed);
+    b.write(Keys::gamesSincePushAsked, c.gamesSincePushAsked);
+  });
   return c;
 }
 

@@ -45,6 +45,7 @@ bool knownCode(int code) {
 
 void WidgetBuyOffer::grant(int code) {
   DataControl& store = dataControl();
+  DataControl::Batch together(store);  // every part of a pack, or none
   switch (code) {
     case 1: store.coinPrizeCollected(1000); break;
     case 2: store.noAdsPurchased(); break;

@@ -108,12 +108,14 @@ void WidgetBuyBoosts::choose(int pack, bool retry) {
     nutShop.showBoltBuyDialog(frame_.whenShown([this, pack] { choose(pack, true); }));
     return;
   }
-  // Both stored at once, the pills first: a program killed in between
-  // keeps what was paid for.
-  grantPills(kind_, pills);
+  {
+    // The pills and their price are stored together, or neither is.
+    DataControl::Batch purchase(store);
+    grantPills(kind_, pills);
+    store.spendCoins(price);
+  }
   engine::Service<engine::device::Analytics>::get().designEvent(
       buyPowerUpEvent(kPillKinds[kind_].kind, pills), 1);
-  store.spendCoins(price);
   if (std::function<void()> bought = onBought_) bought();
   frame_.close();
 }

@@ -495,8 +495,12 @@ void WidgetForge::grantCentre() {
   engine::Runtime* runtime = engine::runtimeOf(*group);
   if (!runtime) return;
   setBlocking(true);
-  localStorage().write(kOwnedKeyPrefix + std::to_string(n), true);
-  dataControl().setSelectedRobot(n);
+  {
+    // Owned and chosen together, or neither.
+    DataControl::Batch grant(dataControl());
+    grant.write(kOwnedKeyPrefix + std::to_string(n), true);
+    dataControl().setSelectedRobot(n);
+  }
 
   AudioController& audio = audioController();
   audio.play(audio.sounds.a22_Forge_TokenIntoTheSlot);

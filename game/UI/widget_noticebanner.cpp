@@ -9,6 +9,7 @@
 #include "UI/widget_button.h"  // kShareImageFile
 #include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
+#include "engine/scene/runtime.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scripts/chartboost_interstitials.h"
@@ -131,6 +132,46 @@ NoticeBanner WidgetNoticeBanner::newNoticeBanner(std::string_view kind, float wi
     return true;
   };
   return banner;
+}
+
+void WidgetNoticeBanner::showProgressNotice(engine::Group& group) {
+  engine::Runtime* runtime = engine::runtimeOf(group);
+  if (!runtime) return;
+  const Globals& g = globals();
+  const auto width = static_cast<float>(g.G_screenWidth);
+  auto notice = group.emplace<engine::Group>();
+  notice->name = "progressNotice";
+  const float y = static_cast<float>(g.G_displayTop) + kNoticeBannerHeight / 2;
+  if (std::unique_ptr<engine::Image> strip = spriteSheetController().getImageFromSpriteSheet(
+          kStripFamily, kStripFormat, kStripFrame, width, kNoticeBannerHeight)) {
+    strip->x = width / 2;
+    strip->y = y;
+    strip->fill = kStripTint;
+    notice->insert(std::move(strip));
+  }
+  auto text = notice->emplace<engine::Text>(
+      textOf(group, kProgressNoticeTextKey),
+      engine::TextStyle{g.fonts.defaultFont, kNoticeBannerFontSize, engine::TextAlign::Center});
+  text->x = width / 2;
+  text->y = y;
+  text->fill = kTextColour;
+  text->name = "progressNoticeText";
+  auto area = notice->emplace<engine::Rect>(width, kNoticeBannerHeight);
+  area->x = width / 2;
+  area->y = y;
+  area->isVisible = false;
+  area->isHitTestable = true;
+  const engine::Ref<engine::Group> shown = notice;
+  area->onTap = [shown](const engine::TapEvent&) {
+    if (engine::Group* n = shown.get()) n->removeSelf();
+    return true;
+  };
+  runtime->timers().performWithDelay(
+      kProgressNoticeMs,
+      [shown](const engine::TimerEvent&) {
+        if (engine::Group* n = shown.get()) n->removeSelf();
+      },
+      1, engine::Owner(notice));
 }
 
 WidgetNoticeBanner& widget_noticebanner() {

@@ -1,6 +1,8 @@
 // widget_noticebanner: notice banners, coloured strips with a short text
 // that start a rewarded video, a share, the daily slot machine or nothing
-// when tapped. No screen or module shows one; the module stands ready.
+// when tapped. No screen or module shows one; the module stands ready. In
+// the same look it also tells the player when progress cannot be kept
+// (showProgressNotice, shown over every screen by start-up).
 //
 // A banner is built at once into the given group, back to front: the strip
 // (frame "pixel" of "Main", "RGB888", as wide as asked and as high as its
@@ -52,10 +54,19 @@ inline constexpr float kNoticeBannerTallHeight = 160;  // "highscore"
 inline constexpr float kNoticeBannerFontSize = 30;
 inline constexpr const char* kNoticeBannerShareMessage = "Test Message";
 
+// The notice that progress cannot be kept: the banners' strip and text,
+// the whole width, at the top of the shown band, for this long (ms) or
+// until tapped.
+inline constexpr double kProgressNoticeMs = 5000;
+inline constexpr const char* kProgressNoticeTextKey = "notice.nosave";
+
 class WidgetNoticeBanner {
  public:
   NoticeBanner newNoticeBanner(std::string_view kind, float width, float y, engine::Group& group,
                                NoticeBannerParams params = {});
+  // Shows the progress notice in `group` (on the runtime that shows it);
+  // it removes itself.
+  void showProgressNotice(engine::Group& group);
 
   engine::Ref<engine::Group> displayGroup;
 };

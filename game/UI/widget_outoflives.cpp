@@ -18,6 +18,8 @@ void refillLives(const engine::DisplayObject& where) {
   if (!runtime) return;  // no clock, no refill: nothing is spent
   DataControl& store = dataControl();
   const double now = static_cast<double>(runtime->clock().wallSeconds());
+  // Paid and refilled together, or neither.
+  DataControl::Batch together(store);
   store.setLifeTime(now - WidgetOutOfLives::kRefillSetBackSeconds);
   store.spendCoins(DataControl::livesCost);
 }

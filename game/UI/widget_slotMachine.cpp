@@ -493,9 +493,19 @@ void WidgetSlotMachine::lineComplete() {
   // 1. and 2.
   collectionTimer = c.spinCollectionTime;
   scheduleReminder();
-  dataControl().updateSpinTime();
-  // 3. and 4.
+  // 3. and 4. The prize is the player's from the moment the line is known:
+  // it is stored with the spin, in one go, and the show only displays it
+  // (the wallet the map shows grows when the drops reach the counter).
   prize_ = slotPrize(finalResults);
+  {
+    DataControl& store = dataControl();
+    DataControl::Batch together(store);
+    store.updateSpinTime();
+    if (prize_ && prize_->nuts > 0) {
+      store.coinPrizeCollected(prize_->nuts);
+      store.hideCoins(prize_->nuts);
+    }
+  }
   if (prize_) {
     showPrize(*prize_);
   } else {
@@ -583,7 +593,7 @@ void WidgetSlotMachine::credit() {
   if (!prize_ || credited_) return;
   credited_ = true;
   DataControl& store = dataControl();
-  if (prize_->nuts > 0) store.coinPrizeCollected(prize_->nuts);
+  store.showHiddenCoins();
   store.coinMultiplierCollected(prize_->multiplier);
 }
 

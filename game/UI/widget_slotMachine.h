@@ -2,9 +2,11 @@
 // that slides in over the level map, takes exactly one pull of its lever,
 // spins and always pays: 10, 20 or 30 nuts, or a nut multiplier of 2, 3 or
 // 5 that holds until the program ends (or a later nut prize sets it back to
-// 1). When the third reel stops the spin is recorded as used and the
-// daily-spin reminder is scheduled 24 hours ahead; the machine shows the
-// prize, flies it into the map's nut counter, credits it and slides out.
+// 1). When the third reel stops the spin is recorded as used, together
+// with the line's nuts (so a program ended during the show keeps both), and
+// the daily-spin reminder is scheduled 24 hours ahead; the machine shows the
+// prize, flies it into the map's nut counter, shows it there (the wallet and
+// the multiplier change on screen then) and slides out.
 //
 // Coordinates: the machine's parts sit around its origin (x right, y down);
 // with the machine in, the origin is the canvas centre (384, 691). A reel is
@@ -22,13 +24,13 @@
 // clean state; a second opening while one exists is refused (logged). The
 // machine's frame step, timers and tweens end with it; when its parent
 // group is removed while it exists, the machine tears itself down at the
-// next frame: the prize of a completed line that was not yet credited is
-// credited then (the spin is already recorded as used), the atlas family is
+// next frame: the prize of a completed line that was not yet shown in the
+// wallet is shown then (it is stored already, with the spin), the atlas family is
 // unloaded, and the open callback is not called, since whoever opened the
 // machine has gone with its parent.
 //
 // Depends on configuration (reel strips, timings, odds), dataControl
-// (updateSpinTime, coinPrizeCollected, coinMultiplierCollected),
+// (updateSpinTime, coinPrizeCollected, hideCoins, coinMultiplierCollected),
 // spriteSheetController ("SlotMachine" and "Game"), audioController, the
 // platform's local notifications (an installed service), gameRandom and the runtime that
 // shows the parent (frame listener, tweens, timers, touch focus). Main

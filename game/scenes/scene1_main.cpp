@@ -144,9 +144,13 @@ void Scene1Main::create(const engine::SceneParams& params) {
   // The level's reward robot, granted and selected on its first entry only.
   if (level.unlockRobot) {
     const std::string key = "robotOwned_" + std::to_string(*level.unlockRobot);
-    const auto owned = localStorage().read(key);
-    if (!owned || !owned->is_boolean() || !owned->get<bool>()) {
-      localStorage().write(key, true);
+    const LocalStorage::Found owned = localStorage().lookup(key);
+    // Ownership that could not be read is not taken for none: the grant
+    // (and the change of robot) waits for an entry that can read it.
+    const bool isOwned = owned.value && owned.value->is_boolean() && owned.value->get<bool>();
+    if (!isOwned && owned.state != LocalStorage::Found::State::Failed) {
+      DataControl::Batch grant(store);
+      grant.write(key, true);
       store.setSelectedRobot(*level.unlockRobot);
     }
   }
@@ -422,6 +426,9 @@ void Scene1Main::restartLevel() {
 std::unique_ptr<engine::Scene> makeScene1Main() { return std::make_unique<Scene1Main>(); }
 
 void registerRunScenes(engine::SceneManager& scenes) {
+  // Between two screens a held save file may be waited for once more, and
+  // what could not be saved meanwhile is saved if it can be.
+  scenes.setChangeListener([](const std::string&) { dataControl().sceneChanging(); });
   scenes.registerScene(kScene1MainName, makeScene1Main);
   scenes.registerScene(kScene3RestartName, makeScene3Restart);
   scenes.registerScene(kOverlay0StartName, makeOverlay0Start);

@@ -265,8 +265,10 @@ void Scene2Map::chooseVisitOffer() {
                          .offer1Shown = store.isOfferShown("1"),
                          .noAds = store.isNoAdsPurchased()};
   LocalStorage& kv = localStorage();
-  const OfferChoice choice =
-      chooseOffer(facts, readCounter(kv, LocalStorage::Keys::gamesSinceOffer), gameRandom());
+  const LocalStorage::Found counter = kv.lookup(LocalStorage::Keys::gamesSinceOffer);
+  // A count that could not be read is not started again from nothing.
+  if (counter.state == LocalStorage::Found::State::Failed) return;
+  const OfferChoice choice = chooseOffer(facts, counterIn(counter), gameRandom());
   if (choice.counter) kv.write(LocalStorage::Keys::gamesSinceOffer, *choice.counter);
   offerCode_ = choice.code;
 }
@@ -274,8 +276,9 @@ void Scene2Map::chooseVisitOffer() {
 void Scene2Map::runInterstitialCadence() {
   const bool afterGame = composer().getSceneName("previous") == kScene1MainName;
   LocalStorage& kv = localStorage();
-  const AdCadence cadence = adCadence(readCounter(kv, LocalStorage::Keys::gamesSinceAd), afterGame,
-                                      dataControl().isNoAdsPurchased());
+  const LocalStorage::Found counter = kv.lookup(LocalStorage::Keys::gamesSinceAd);
+  if (counter.state == LocalStorage::Found::State::Failed) return;  // as above
+  const AdCadence cadence = adCadence(counterIn(counter), afterGame, dataControl().isNoAdsPurchased());
   kv.write(LocalStorage::Keys::gamesSinceAd, cadence.counter);
   // The advertising module shows one, or nothing with none ready.
   if (cadence.showAd) chartboost_interstitials().showAd();

@@ -69,13 +69,35 @@ std::string LocalStorage::databasePath() const {
   return (std::filesystem::path(dir) / kFileName).string();
 }
 
-void LocalStorage::noteFailure(int code) {
-  if (st::primaryCode(code) == st::kBusy || st::primaryCode(code) == st::kLocked) {
+void LocalStorage::noteFailure(int code, bool writing) {
+  const int primary = st::primaryCode(code);
+  if (primary == st::kBusy || primary == st::kLocked) {
+    // What was meant to be written is the caller's to keep until the file
+    // is free again; nothing is lost yet.
+    held_ = true;
     if (!saidBusy_) {
       engine::log::noticeParts("vantorel: the save file ", databasePath(),
-                               " is held by another program; what changes meanwhile may not be saved");
+                               " is held by another program; what changes meanwhile is saved once it is let go");
       saidBusy_ = true;
     }
+    return;
+  }
+  if (writing) noteTrouble();
+}
+
+bool LocalStorage::takeTroubleNotice() {
+  if (!troubled_ || troubleTold_) return false;
+  troubleTold_ = true;
+  return true;
+}
+
+void LocalStorage::becomeReadOnly(std::string_view why) {
+  readOnly_ = true;
+  noteTrouble();
+  if (!saidReadOnly_) {
+    engine::log::noticeParts("vantorel: the save file ", databasePath(), " cannot be written (", why,
+                             "); progress is shown but will not be saved");
+    saidReadOnly_ = true;
   }
 }
 
@@ -86,6 +108,7 @@ bool LocalStorage::moveAside(const std::string& path, std::string why) {
   for (int n = 2; exists(aside) || exists(aside + "-wal"); ++n) {
     aside = path + kDamagedSuffix + "-" + std::to_string(n);
   }
+  noteTrouble();
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   if (ec) {
@@ -100,28 +123,59 @@ bool LocalStorage::moveAside(const std::string& path, std::string why) {
   std::filesystem::remove(path + "-shm", ec);
   engine::log::noticeParts("vantorel: the save file ", path, " cannot be used (", why,
                            "); it was moved to ", aside, " and a new save file was started");
-  fileChecked_ = false;
+  modeChecked_ = false;
+  tableReady_ = false;
   return true;
 }
 
 // Once per file: an older, wider mode is narrowed (the file holds the
-// session token) and the journal is switched to WAL. Both persist in the
-// file, so later opens skip this.
-bool LocalStorage::prepareFile() {
-  if (fileChecked_) return true;
-  const std::string path = databasePath();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
-    ::chmod(path.c_str(), info.st_mode & 0600);
+// session token), the journal is switched to WAL and the table is made.
+// All three persist in the file, so later opens skip them. Returns kOk or
+// the failing code.
+int LocalStorage::prepareFile() {
+  if (readOnly_) {
+    // Nothing to prepare in a file that takes no writes; reading its schema
+    // once shows whether it can be read where it lies.
+    if (readChecked_) return st::kOk;
+    const int code = db_.exec("SELECT count(*) FROM sqlite_master");
+    readChecked_ = code == st::kOk;
+    return code;
   }
-  st::Statement wal = db_.prepare("PRAGMA journal_mode=WAL");
-  const int code = wal.valid() ? wal.step() : wal.prepareCode();
-  if (code != st::kRow) return false;
-  // A file already open elsewhere in the old journal keeps it until later;
-  // it is just as safe, only slower.
-  fileChecked_ = wal.columnText(0) == std::optional<std::string>("wal");
-  return true;
+  if (!modeChecked_) {
+    const std::string path = databasePath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
+      ::chmod(path.c_str(), info.st_mode & 0600);
+    }
+    st::Statement wal = db_.prepare("PRAGMA journal_mode=WAL");
+    const int code = wal.valid() ? wal.step() : wal.prepareCode();
+    if (code != st::kRow) return code;
+    // A file already open elsewhere in the old journal keeps it until later;
+    // it is just as safe, only slower.
+    modeChecked_ = wal.columnText(0) == std::optional<std::string>("wal");
+  }
+  if (!tableReady_) {
+    // Columns without a type, as the file has always had them.
+    const int code = db_.exec("CREATE TABLE IF NOT EXISTS json (name PRIMARY KEY, data)");
+    if (code != st::kOk) return code;
+    tableReady_ = true;
+  }
+  return st::kOk;
 }
+
+namespace {
+// A folder that cannot take the journal files: SQLite reports the file as
+// read only, or as one it cannot open.
+bool cannotWriteThere(int code) {
+  return st::primaryCode(code) == st::kReadOnly || st::primaryCode(code) == st::kCantOpen;
+}
+
+bool hasLog(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path + "-wal", ec);
+  return !ec && size > 0;
+}
+}  // namespace
 
 LocalStorage::Opened LocalStorage::openForUse() {
   if (unusable_) {
@@ -129,41 +183,62 @@ LocalStorage::Opened LocalStorage::openForUse() {
     return Opened::Failed;
   }
   const std::string path = databasePath();
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    openFailure_ = db_.open(path, options_);
+  // Each turn learns one thing (the file takes no writes, the folder takes
+  // no journal, the file is damaged) and opens again accordingly.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    st::OpenOptions options = options_;
+    if (held_) options.busyTimeoutMs = 0;
+    if (readOnly_) {
+      options.readOnly = true;
+      options.create = false;
+      options.immutable = immutable_;
+    }
+    openFailure_ = db_.open(path, options);
+    ++opens_;
     if (openFailure_ != st::kOk) {
       const bool noFile = !exists(path);
       if (noFile && !saidUnwritable_) {
         engine::log::noticeParts("vantorel: cannot make the save file ", path, " (", db_.lastError(),
                                  "); progress will not be saved");
         saidUnwritable_ = true;
+        noteTrouble();
       }
       if (!noFile) warn("cannot open the database", db_.lastError());
       return noFile ? Opened::NoFile : Opened::Failed;
     }
-    int code = prepareFile() ? st::kOk : db_.lastCode();
-    if (code == st::kOk) {
+    if (!readOnly_ && db_.readOnly()) becomeReadOnly("the file is read only");
+    int code = prepareFile();
+    if (code == st::kOk && !readOnly_) {
       // Per connection. With WAL a commit is durable against a killed
       // program without a sync (see the header).
       db_.exec("PRAGMA synchronous=NORMAL");
       // The log is copied into the file (with its syncs) once it holds this
       // many 4 KiB pages; the next open's recovery reads at most that much.
-      db_.exec("PRAGMA wal_autocheckpoint=256");
-      // Columns without a type, as the file has always had them.
-      code = db_.exec("CREATE TABLE IF NOT EXISTS json (name PRIMARY KEY, data)");
+      code = db_.exec("PRAGMA wal_autocheckpoint=256");
     }
     if (code == st::kOk) return Opened::Yes;
     openFailure_ = code;
-    if (attempt == 0 && st::isDamaged(code)) {
-      if (!moveAside(path, db_.lastError())) return Opened::Failed;
+    const std::string why = db_.lastError();
+    db_.close();
+    if (!readOnly_ && cannotWriteThere(code)) {
+      becomeReadOnly(why);
+      continue;
+    }
+    if (readOnly_ && !immutable_ && cannotWriteThere(code) && !hasLog(path)) {
+      // A WAL file whose log was copied in and removed, in a folder where
+      // SQLite cannot make the log's index again: the file alone holds
+      // everything, and nobody can write it there meanwhile.
+      immutable_ = true;
+      continue;
+    }
+    if (st::isDamaged(code) && !readOnly_) {
+      if (!moveAside(path, why)) return Opened::Failed;
       continue;  // once more, on a fresh file
     }
-    warn("cannot use the database", db_.lastError());
-    noteFailure(code);
-    db_.close();
+    warn("cannot use the database", why);
+    noteFailure(code, false);
     return Opened::Failed;
   }
-  db_.close();
   return Opened::Failed;
 }
 
@@ -177,6 +252,157 @@ bool LocalStorage::open() {
 void LocalStorage::close() { db_.close(); }
 
 bool LocalStorage::isOpen() const { return db_.isOpen(); }
+
+// ---------------------------------------------------------------- Batch
+
+LocalStorage::Batch::Batch(LocalStorage& store, Mode mode, bool writable, int failure)
+    : store_(store), mode_(mode), writable_(writable), failure_(failure) {}
+
+int LocalStorage::Batch::fail(int code) {
+  if (failure_ == st::kOk) failure_ = code;
+  return code;
+}
+
+LocalStorage::Found LocalStorage::Batch::lookup(std::string_view key) {
+  using State = Found::State;
+  Found found;
+  if (mode_ == Mode::NothingStored) return found;  // absent
+  if (mode_ == Mode::Unreachable || failure_ != st::kOk) {
+    found.state = State::Failed;
+    return found;
+  }
+  if (!select_.valid()) select_ = store_.db_.prepare("SELECT data FROM json WHERE name = ?1");
+  std::optional<std::string> stored;
+  select_.reset();
+  int code = select_.valid() ? select_.bindText(1, key) : select_.prepareCode();
+  if (code == st::kOk) code = select_.step();
+  if (code == st::kRow) {
+    stored = select_.columnText(0);
+    if (!stored) stored = std::string("null");  // a NULL cell holds nothing
+  } else if (code != st::kDone) {
+    fail(code);
+    found.state = State::Failed;
+    return found;
+  }
+  select_.reset();
+  if (!stored) return found;  // no row: absent
+  const std::string text = engine::replaceAll(*stored, kSection, kApostrophe);
+  engine::Json value = engine::Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    engine::log::printParts("<WARNING> Value not found: ", key);
+    found.state = State::Unreadable;
+    return found;
+  }
+  if (value.is_null()) {
+    engine::log::printParts("<WARNING> Value not found: ", key);
+    return found;  // stored as nothing: absent
+  }
+  found.state = State::Value;
+  found.value = std::move(value);
+  return found;
+}
+
+void LocalStorage::Batch::write(std::string_view key, const engine::Json& value) {
+  if (failure_ != st::kOk) return;
+  if (mode_ != Mode::Open) {
+    fail(st::kCantOpen);
+    return;
+  }
+  if (!writable_) {
+    fail(st::kMisuse);
+    return;
+  }
+  if (store_.writeFault_) {
+    if (const int code = store_.writeFault_(key); code != st::kOk) {
+      fail(code);
+      return;
+    }
+  }
+  if (!insert_.valid()) insert_ = store_.db_.prepare("INSERT OR REPLACE INTO json (name, data) VALUES (?1, ?2)");
+  insert_.reset();
+  int code = insert_.valid() ? insert_.bindText(1, key) : insert_.prepareCode();
+  if (code == st::kOk) code = insert_.bindText(2, encode(value));
+  if (code == st::kOk) code = insert_.run();
+  if (code != st::kOk) fail(code);
+}
+
+void LocalStorage::Batch::deleteKey(std::string_view key) {
+  if (failure_ != st::kOk) return;
+  if (mode_ != Mode::Open || !writable_) {
+    fail(mode_ == Mode::Open ? st::kMisuse : st::kCantOpen);
+    return;
+  }
+  if (!remove_.valid()) remove_ = store_.db_.prepare("DELETE FROM json WHERE name = ?1");
+  remove_.reset();
+  int code = remove_.valid() ? remove_.bindText(1, key) : remove_.prepareCode();
+  if (code == st::kOk) code = remove_.run();
+  if (code != st::kOk) fail(code);
+}
+
+// ---------------------------------------------------------------- calls
+
+int LocalStorage::transaction(Access access, const std::function<void(Batch&)>& body) {
+  const bool writing = access == Access::Write;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (writing && readOnly_) {
+      // Nothing is tried: the save was found to take no writes.
+      Batch refused(*this, Batch::Mode::Unreachable, false, st::kReadOnly);
+      body(refused);
+      return st::kReadOnly;
+    }
+    if (!open()) {
+      Batch unreachable(*this, noFile_ ? Batch::Mode::NothingStored : Batch::Mode::Unreachable, false,
+                        st::kOk);
+      body(unreachable);
+      // Where no file can be made, reading finds nothing and that is no
+      // failure; anything else that kept the file shut is one.
+      if (noFile_) return unreachable.failure();
+      return openFailure_ == st::kOk ? st::kCantOpen : openFailure_;
+    }
+    // A writer takes the write lock at once, so what it reads cannot change
+    // under it before it writes.
+    int code = writing ? db_.exec("BEGIN IMMEDIATE") : db_.exec("BEGIN");
+    const bool begun = code == st::kOk;
+    {
+      Batch batch(*this, begun ? Batch::Mode::Open : Batch::Mode::Unreachable, writing, st::kOk);
+      body(batch);
+      if (begun) code = batch.failure();
+    }
+    if (begun) {
+      if (code == st::kOk) {
+        code = db_.exec("COMMIT");
+        if (code != st::kOk) db_.exec("ROLLBACK");
+      } else {
+        db_.exec("ROLLBACK");
+      }
+    }
+    if (code == st::kOk) {
+      close();
+      held_ = false;
+      saidBusy_ = false;
+      return code;
+    }
+    const std::string why = db_.lastError();
+    close();
+    if (attempt == 0 && st::isDamaged(code) && !readOnly_ && moveAside(databasePath(), why)) continue;
+    if (writing && !readOnly_ && st::primaryCode(code) == st::kReadOnly) {
+      becomeReadOnly(why);
+      return code;
+    }
+    warn(writing ? "write failed" : "read failed", why.empty() ? std::string("refused") : why);
+    noteFailure(code, writing);
+    return code;
+  }
+  return openFailure_;
+}
+
+std::vector<LocalStorage::Found> LocalStorage::lookupMany(std::span<const std::string> keys) {
+  std::vector<Found> found(keys.size());
+  transaction(Access::Read, [&](Batch& batch) {
+    for (std::size_t i = 0; i < keys.size(); ++i) found[i] = batch.lookup(keys[i]);
+  });
+  return found;
+}
 
 std::string LocalStorage::encode(const engine::Json& value) {
   // `replace` keeps a text with broken UTF-8 storable instead of throwing.
@@ -195,101 +421,27 @@ std::optional<engine::Json> LocalStorage::decode(const std::string& stored) {
 }
 
 LocalStorage::Found LocalStorage::lookup(std::string_view key) {
-  using State = Found::State;
   Found found;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!open()) {
-      // No file, and none could be made: nothing is stored anywhere.
-      found.state = noFile_ ? State::Absent : State::Failed;
-      return found;
-    }
-    std::optional<std::string> stored;
-    int code = st::kOk;
-    {
-      st::Statement select = db_.prepare("SELECT data FROM json WHERE name = ?1");
-      code = select.bindText(1, key);
-      if (code == st::kOk) code = select.step();
-      if (code == st::kRow) {
-        stored = select.columnText(0);
-        if (!stored) stored = std::string("null");  // a NULL cell holds nothing
-      }
-    }
-    if (code != st::kRow && code != st::kDone) {
-      const std::string why = db_.lastError();
-      if (attempt == 0 && st::isDamaged(code) && moveAside(databasePath(), why)) continue;
-      warn("read failed", why);
-      noteFailure(code);
-      close();
-      found.state = State::Failed;
-      return found;
-    }
-    close();
-    saidBusy_ = false;
-    if (!stored) return found;  // no row: absent
-    const std::string text = engine::replaceAll(*stored, kSection, kApostrophe);
-    engine::Json value = engine::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
-      engine::log::printParts("<WARNING> Value not found: ", key);
-      found.state = State::Unreadable;
-      return found;
-    }
-    if (value.is_null()) {
-      engine::log::printParts("<WARNING> Value not found: ", key);
-      return found;  // stored as nothing: absent
-    }
-    found.state = State::Value;
-    found.value = std::move(value);
-    return found;
-  }
-  found.state = State::Failed;
+  transaction(Access::Read, [&](Batch& batch) { found = batch.lookup(key); });
   return found;
 }
 
 std::optional<engine::Json> LocalStorage::read(std::string_view key) { return lookup(key).value; }
 
 int LocalStorage::write(std::string_view key, const engine::Json& value) {
-  const std::string text = encode(value);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!open()) return openFailure_;
-    int code;
-    {
-      st::Statement insert = db_.prepare("INSERT OR REPLACE INTO json (name, data) VALUES (?1, ?2)");
-      code = insert.bindText(1, key);
-      if (code == st::kOk) code = insert.bindText(2, text);
-      if (code == st::kOk) code = insert.run();
-    }
-    if (code != st::kOk) {
-      const std::string why = db_.lastError();
-      if (attempt == 0 && st::isDamaged(code) && moveAside(databasePath(), why)) continue;
-      warn("write failed", why);
-      noteFailure(code);
-    } else {
-      saidBusy_ = false;
-    }
-    close();
-    return code;
-  }
-  return openFailure_;
+  return transaction(Access::Write, [&](Batch& batch) { batch.write(key, value); });
 }
 
 int LocalStorage::deleteKey(std::string_view key) {
-  if (!open()) return openFailure_;
-  int code;
-  {
-    st::Statement remove = db_.prepare("DELETE FROM json WHERE name = ?1");
-    code = remove.bindText(1, key);
-    if (code == st::kOk) code = remove.run();
-    if (code != st::kOk) {
-      warn("delete failed", db_.lastError());
-      noteFailure(code);
-    }
-  }
-  close();
-  return code;
+  return transaction(Access::Write, [&](Batch& batch) { batch.deleteKey(key); });
 }
 
 std::optional<int> readCounter(LocalStorage& store, std::string_view key) {
-  const std::optional<engine::Json> value = store.read(key);
+  return counterIn(store.lookup(key));
+}
+
+std::optional<int> counterIn(const LocalStorage::Found& found) {
+  const std::optional<engine::Json>& value = found.value;
   if (!value || !value->is_number()) return std::nullopt;
   if (value->is_number_float()) {
     // Part of a game is not yet a game: a fraction is dropped, not rounded.

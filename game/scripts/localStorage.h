@@ -8,19 +8,33 @@
 // SQLite only as bound parameters.
 //
 // Every operation opens the file at its start and closes it before it
-// returns. Nothing throws, and a value that cannot be read is never taken for
-// one that is absent (`lookup` tells them apart), so no caller stores its
+// returns; other programs (backup and sync tools) rely on no handle staying
+// open between calls. A call may read and write many keys in that one open:
+// `lookupMany`, and `transaction`, whose writes land all together or not at
+// all. Preparing the file (its mode, its journal, the table) is done once
+// per program, not per call.
+//
+// Nothing throws, and a value that cannot be read is never taken for one
+// that is absent (`lookup` tells them apart), so no caller stores its
 // default over the player's real progress:
-// - Another program holding the file: each statement waits up to
-//   kLockWaitMs for the lock, then fails (a read reports Failed).
+// - Another program holding the file: the first call waits up to
+//   kLockWaitMs for the lock, then fails (a read reports Failed). While the
+//   file stays held, later calls give up at once instead of freezing the
+//   window once more each; the next scene change (`sceneChanging`) lets one
+//   call wait again.
 // - A row whose text is not JSON is left as it is (Unreadable).
 // - A file SQLite cannot use (not a database, malformed) is moved aside as
 //   "localStorage.db.corrupt" (then "-2", "-3", ...) and a fresh store is
 //   started; both paths are said once on stderr.
+// - A file or folder that cannot be written: the save is opened for
+//   reading only, so the player's progress is still shown and played;
+//   nothing is written, and that is said once.
 // - A folder where the file cannot be made: said once, with the path, that
 //   progress will not be saved; reads then find nothing stored.
 // Those lines are notices (engine::log::notice), not debug logging: they
-// reach stderr whatever the debug switch says.
+// reach stderr whatever the debug switch says. Each of those troubles (and
+// any write that fails for another reason than a held file) also makes
+// `takeTroubleNotice` answer once, so the player can be told on screen.
 //
 // Durability: the file runs in SQLite's WAL journal with synchronous=NORMAL
 // and keeps its log across closes. A commit is complete in the log file once
@@ -39,9 +53,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/json.h"
 #include "engine/storage/database.h"
@@ -104,7 +122,8 @@ class LocalStorage {
   // What the moved-aside copy of an unusable file is called (then "-2", ...).
   static constexpr const char* kDamagedSuffix = ".corrupt";
   // How long an operation waits for another program's lock, in ms. The
-  // frame waits too, so this stays short.
+  // frame waits too, so this stays short, and it is waited once per scene
+  // change at most.
   static constexpr int kLockWaitMs = 2000;
 
   // What `lookup` found under a key.
@@ -138,6 +157,41 @@ class LocalStorage {
   // True only between open() and close(), that is inside one operation.
   bool isOpen() const;
 
+  // Reads and writes inside one open of the file and one transaction (see
+  // `transaction`). A Batch exists only inside the body it is handed to.
+  class Batch {
+   public:
+    Found lookup(std::string_view key);
+    // Failures are gathered: the first one undoes the whole transaction.
+    void write(std::string_view key, const engine::Json& value);
+    void deleteKey(std::string_view key);
+    // kOk while every statement so far has run.
+    int failure() const { return failure_; }
+
+   private:
+    friend class LocalStorage;
+    enum class Mode { Open, NothingStored, Unreachable };
+    Batch(LocalStorage& store, Mode mode, bool writable, int failure);
+    int fail(int code);
+
+    LocalStorage& store_;
+    Mode mode_;
+    bool writable_;
+    int failure_;
+    engine::storage::Statement select_, insert_, remove_;  // prepared on first use
+  };
+  enum class Access { Read, Write };
+  // Runs `body` with one open of the file, inside one transaction; returns
+  // kOk once everything `body` wrote is in the file, else the failing code,
+  // and then none of it is. When the file cannot be reached the body still
+  // runs: its lookups report Failed (Absent where no file could ever be
+  // made) and its writes fail. The body may run twice (a damaged file is
+  // moved aside and the body runs again on a fresh one), so it must only
+  // compute from what it reads.
+  int transaction(Access access, const std::function<void(Batch&)>& body);
+  // lookup() of every key, in one open; the answers in the keys' order.
+  std::vector<Found> lookupMany(std::span<const std::string> keys);
+
   // The value under `key`, or nothing: for a key never stored, a stored
   // JSON null, a text that is not JSON, or a database that cannot be read.
   // A stored false reads back as false, not as nothing. Callers that store
@@ -154,6 +208,21 @@ class LocalStorage {
   // The database file this store uses.
   std::string databasePath() const;
 
+  // A scene change is under way: the next call may wait for a held file
+  // once more (see the top of this file).
+  void sceneChanging() { held_ = false; }
+  // True once the save was found to take no writes; it is read only.
+  bool readOnly() const { return readOnly_; }
+  // True once per store, after the first trouble that keeps progress from
+  // being saved (see the top of this file); false before and after.
+  bool takeTroubleNotice();
+  // How often the file was opened so far.
+  std::size_t opens() const { return opens_; }
+  // Tests only: runs before every write statement with its key; a code
+  // other than kOk fails that statement with it.
+  using WriteFault = std::function<int(std::string_view key)>;
+  void setWriteFault(WriteFault fault) { writeFault_ = std::move(fault); }
+
   // The two halves of the on-disk form, exposed for the tests of the format.
   static std::string encode(const engine::Json& value);
   static std::optional<engine::Json> decode(const std::string& stored);
@@ -161,19 +230,31 @@ class LocalStorage {
  private:
   enum class Opened { Yes, NoFile, Failed };
   Opened openForUse();
-  bool prepareFile();
+  int prepareFile();
   bool moveAside(const std::string& path, std::string why);
-  void noteFailure(int code);
+  void becomeReadOnly(std::string_view why);
+  void noteFailure(int code, bool writing);
+  void noteTrouble() { troubled_ = true; }
 
   std::string directory_;
   engine::storage::OpenOptions options_;
   engine::storage::Database db_;
   int openFailure_ = engine::storage::kOk;  // why the last open() failed
   bool noFile_ = false;      // the last open found no file and could make none
-  bool fileChecked_ = false; // mode and journal set up for the current file
+  bool modeChecked_ = false; // the file's mode narrowed, its journal set to WAL
+  bool tableReady_ = false;  // table `json` known to exist
+  bool held_ = false;        // the last call found the file held: do not wait
+  bool readOnly_ = false;    // the save takes no writes: opened for reading
+  bool immutable_ = false;   // ... and even reading must not make journal files
+  bool readChecked_ = false; // a read-only file was found readable
   bool saidUnwritable_ = false;
   bool saidBusy_ = false;
+  bool saidReadOnly_ = false;
   bool unusable_ = false;    // damaged and could not be moved aside
+  bool troubled_ = false;    // something keeps progress from being saved
+  bool troubleTold_ = false;
+  std::size_t opens_ = 0;
+  WriteFault writeFault_;
 };
 
 // A stored whole number held to [lo, hi]: a fraction rounds to the nearest
@@ -186,6 +267,8 @@ std::optional<int> storedInt(const engine::Json& value, int lo, int hi);
 // Nothing when nothing usable is stored (absent, not a number, unreadable).
 inline constexpr int kStoredCounterMax = 1'000'000'000;
 std::optional<int> readCounter(LocalStorage& store, std::string_view key);
+// The same for a cell already looked up.
+std::optional<int> counterIn(const LocalStorage::Found& found);
 
 // The program's one store, created on first use. The game's modules reach
 // it by loading it; code here calls localStorage().

@@ -83,6 +83,19 @@ void unlockReached(Category category, int total, bool strictly) {
   }
 }
 
+// Every achievement's flags read in one go, for a caller about to go
+// through all of them.
+void preloadFlags() {
+  static const std::vector<std::string> ids = [] {
+    std::vector<std::string> all;
+    for (Category category : {Category::Stars, Category::Levels, Category::Enemies, Category::Nuts}) {
+      for (const Achievement& a : Achievements::table(category)) all.emplace_back(a.id);
+    }
+    return all;
+  }();
+  dataControl().preloadAchievements(ids);
+}
+
 }  // namespace
 
 std::span<const Achievement> Achievements::table(AchievementCategory category) {
@@ -135,6 +148,7 @@ std::optional<std::string> Achievements::getAchievementStringNuts(std::string_vi
 }
 
 std::vector<AchievementRow> Achievements::getAllAchievements() {
+  preloadFlags();
   DataControl& store = dataControl();
   std::vector<AchievementRow> rows;
   for (Category category : {Category::Stars, Category::Levels, Category::Enemies, Category::Nuts}) {
@@ -154,6 +168,7 @@ std::vector<AchievementRow> Achievements::getAllAchievements() {
 }
 
 std::optional<std::string> Achievements::getUnlockedAchievement() {
+  preloadFlags();
   DataControl& store = dataControl();
   for (Category category : {Category::Stars, Category::Enemies, Category::Levels, Category::Nuts}) {
     for (const Achievement& a : table(category)) {
@@ -164,6 +179,7 @@ std::optional<std::string> Achievements::getUnlockedAchievement() {
 }
 
 std::optional<std::string> Achievements::getClosestAchievement() {
+  preloadFlags();
   DataControl& store = dataControl();
   for (const Achievement& a : starKeys) {
     if (!store.isAchievementUnlocked(a.id)) return a.id;

@@ -49,60 +49,29 @@ std::optional<double> numberIn(const Found& s) {
   return d;
 }
 
-// n taken from a count, saturating (n may be the lowest int).
-int subtractSaturated(int count, int n) {
-  return static_cast<int>(std::clamp<long long>(static_cast<long long>(count) - n, kIntMin, kIntMax));
-}
-
 void warnUnusable(std::string_view key) {
   engine::log::printParts("<WARNING> dataControl: the value under ", key,
                           " cannot be used; it is left as it is");
 }
 
-// A count from `key`, held to [lo, hi] (storedInt). Absent: `fallback`,
-// written when `writeDefault`. A value that is not a number, or that could
-// not be read, gives `fallback` and is left alone.
-int loadCount(std::string_view key, int fallback, int lo, int hi, bool writeDefault) {
-  const Found s = localStorage().lookup(key);
-  if (s.absent()) {
-    if (writeDefault) localStorage().write(key, fallback);
-    return fallback;
-  }
-  if (s.value) {
-    if (auto n = storedInt(*s.value, lo, hi)) return *n;
-  }
-  warnUnusable(key);
-  return fallback;
-}
-
-// A non-negative total (seconds) from `key`; absent: 0, written.
-double loadTotal(std::string_view key) {
-  const Found s = localStorage().lookup(key);
-  if (s.absent()) {
-    localStorage().write(key, 0);
-    return 0;
-  }
-  if (auto d = numberIn(s)) return std::max(*d, 0.0);
-  warnUnusable(key);
-  return 0;
+// A count from a found cell, held to [lo, hi] (storedInt); nothing for a
+// cell that is absent, unusable or could not be read.
+std::optional<int> countIn(const Found& s, int lo, int hi) {
+  if (!s.value) return std::nullopt;
+  return storedInt(*s.value, lo, hi);
 }
 
 // A stored wall-clock second, or nothing when absent or unusable.
-std::optional<std::int64_t> loadSeconds(std::string_view key) {
-  const Found s = localStorage().lookup(key);
-  if (s.absent()) return std::nullopt;
+std::optional<std::int64_t> secondsIn(const Found& s) {
   if (auto d = numberIn(s)) {
     return static_cast<std::int64_t>(std::trunc(std::clamp(*d, -kMaxWallSeconds, kMaxWallSeconds)));
   }
-  warnUnusable(key);
   return std::nullopt;
 }
 
 // True only for a stored `true`.
-bool loadFlag(std::string_view key) {
-  const Found s = localStorage().lookup(key);
-  return s.value && s.value->is_boolean() && s.value->get<bool>();
-}
+bool flagIn(const Found& s) { return s.value && s.value->is_boolean() && s.value->get<bool>(); }
+bool readable(const Found& s) { return s.state != Found::State::Failed; }
 
 bool isTutorialStage(int stage) {
   switch (stage) {
@@ -172,17 +141,187 @@ double livesFullDelaySeconds(int lives) {
   return configuration().timeForALife * (DataControl::kMaxLives - lives) + kLivesFullSlackSeconds;
 }
 
-DataControl::DataControl() {
+// --- stored counts and changes ------------------------------------------------
+
+double DataControl::Counter::value() const {
+  return std::clamp(stored.value_or(absent) + pending, lo, hi);
+}
+
+namespace {
+
+using Counter = DataControl::Counter;
+
+Counter wholeCount(const char* key, double absent, double lo, double hi) {
+  return Counter{.key = key, .absent = absent, .readLo = std::max(lo, 0.0), .readHi = hi, .lo = lo,
+                 .hi = hi, .whole = true};
+}
+
+Counter seconds(const char* key) {
+  return Counter{.key = key, .absent = 0, .readLo = 0, .readHi = kMaxWallSeconds, .lo = 0,
+                 .hi = kMaxWallSeconds, .whole = false};
+}
+
+// What a found cell holds as the counter's value; nothing when absent,
+// unusable or not read.
+std::optional<double> countValue(const Counter& c, const Found& s) {
+  if (c.whole) {
+    if (auto n = countIn(s, static_cast<int>(c.readLo), static_cast<int>(c.readHi))) return *n;
+    return std::nullopt;
+  }
+  if (auto d = numberIn(s)) return std::clamp(*d, c.readLo, c.readHi);
+  return std::nullopt;
+}
+
+Json countJson(const Counter& c, double v) {
+  if (c.whole) return static_cast<std::int64_t>(v);
+  return v;
+}
+
+std::vector<std::string> levelKeys() {
+  std::vector<std::string> keys;
+  keys.reserve(2 * kLevelCount);
+  for (int id = 0; id < kLevelCount; ++id) {
+    keys.push_back(levelCompletedKey(id));
+    keys.push_back(levelHighscoreKey(id));
+  }
+  return keys;
+}
+
+}  // namespace
+
+DataControl::DataControl()
+    : gold_(wholeCount(Keys::gold, 0, kIntMin, kIntMax)),
+      collectedGold_(wholeCount(Keys::collectedGold, 0, 0, kIntMax)),
+      powerpill_(wholeCount(Keys::powerpill, 0, 0, kIntMax)),
+      shieldpill_(wholeCount(Keys::shieldpill, 0, 0, kIntMax)),
+      scubapill_(wholeCount(Keys::scubapill, 0, 0, kIntMax)),
+      keypill_(wholeCount(Keys::keypill, 0, 0, kIntMax)),
+      enemies_(wholeCount(Keys::enemiesDefeated, 0, 0, kIntMax)),
+      totalScore_(seconds(Keys::TotalScore)),
+      totalTime_(seconds(Keys::totalTimePlayed)),
+      levels_(kLevelCount) {
+  const std::string robotKey = Keys::selectedRobot;
+  const std::string enemiesKey = Keys::enemiesDefeated;
+  const std::vector<std::string> keys = {robotKey, enemiesKey};
+  const std::vector<Found> found = localStorage().lookupMany(keys);
+  const Found& robot = found[0];
   // A stored robot that is not one of the five is refused and left as it is.
-  const Found robot = localStorage().lookup(Keys::selectedRobot);
+  robotKnown_ = readable(robot);
   if (robot.absent()) {
     localStorage().write(Keys::selectedRobot, kMinRobot);
   } else if (auto d = numberIn(robot); d && *d >= kMinRobot && *d <= kMaxRobot && *d == std::floor(*d)) {
     selectedRobot_ = static_cast<int>(*d);
-  } else {
+  } else if (robotKnown_) {
     warnUnusable(Keys::selectedRobot);
   }
-  enemiesDefeated = loadCount(Keys::enemiesDefeated, 0, 0, kIntMax, false);
+  if (readable(found[1])) {
+    enemies_.stored = countValue(enemies_, found[1]).value_or(0);
+    if (!found[1].absent() && !found[1].value) warnUnusable(Keys::enemiesDefeated);
+  }
+  enemiesDefeated = static_cast<int>(enemies_.value());
+}
+
+std::vector<DataControl::Counter*> DataControl::counters() {
+  return {&gold_, &collectedGold_, &powerpill_, &shieldpill_, &scubapill_, &keypill_,
+          &enemies_, &totalScore_, &totalTime_};
+}
+
+DataControl::Batch::Batch(DataControl& store) : store_(store) { ++store_.batchDepth_; }
+
+DataControl::Batch::~Batch() {
+  if (--store_.batchDepth_ > 0) return;
+  std::vector<Change> changes = std::move(store_.gathering_);
+  store_.gathering_.clear();
+  if (!changes.empty()) store_.commit(std::move(changes));
+}
+
+void DataControl::Batch::write(std::string key, Json value) {
+  store_.change([key = std::move(key), value = std::move(value)](LocalStorageBatch& b, Seen& seen) {
+    b.write(key, value);
+    seen[key] = value;
+  });
+}
+
+void DataControl::change(Change c) {
+  if (batchDepth_ > 0) {
+    gathering_.push_back(std::move(c));
+    return;
+  }
+  std::vector<Change> one;
+  one.push_back(std::move(c));
+  commit(std::move(one));
+}
+
+bool DataControl::commit(std::vector<Change> changes) {
+  // What waits goes first, in the order it was made.
+  std::vector<Change> all = std::move(pending_);
+  pending_.clear();
+  for (Change& c : changes) all.push_back(std::move(c));
+  Seen seen;
+  const int code = localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorageBatch& b) {
+    seen.clear();
+    for (const Change& c : all) c(b, seen);
+  });
+  if (code != engine::storage::kOk) {
+    pending_ = std::move(all);
+    return false;
+  }
+  learn(seen);
+  return true;
+}
+
+void DataControl::savePending() {
+  if (!pending_.empty()) commit({});
+}
+
+void DataControl::sceneChanging() {
+  localStorage().sceneChanging();
+  savePending();
+}
+
+void DataControl::learn(const Seen& seen) {
+  // Every change waiting was in this transaction: what the counts touched
+  // hold now is what the file holds.
+  for (Counter* c : counters()) {
+    auto it = seen.find(c->key);
+    if (it == seen.end()) continue;
+    c->stored = it->second.get<double>();
+    c->pending = 0;
+  }
+  if (auto it = seen.find(Keys::NumberOfLives); it != seen.end()) numberOfLives_ = it->second.get<int>();
+  if (auto it = seen.find(Keys::LifeTime); it != seen.end()) lifeTime_ = it->second.get<double>();
+  for (int id = 0; id < kLevelCount; ++id) {
+    LevelResult& level = levels_[static_cast<std::size_t>(id)];
+    if (auto it = seen.find(levelHighscoreKey(id)); it != seen.end() && it->second.is_number()) {
+      level.best = it->second.get<double>();
+    }
+  }
+  enemiesDefeated = static_cast<int>(enemies_.value());
+  refreshWallet();
+}
+
+void DataControl::addTo(Counter& counter, double delta) {
+  counter.pending += delta;
+  const Counter spec = counter;
+  change([spec, delta](LocalStorageBatch& b, Seen& seen) {
+    const Found s = b.lookup(spec.key);
+    double base = spec.absent;
+    if (auto v = countValue(spec, s)) {
+      base = *v;
+    } else if (!s.absent() && s.state != Found::State::Failed) {
+      // A bad cell is defaulted by the change; one not read is never.
+      warnUnusable(spec.key);
+    }
+    const double result = std::clamp(base + delta, spec.lo, spec.hi);
+    b.write(spec.key, countJson(spec, result));
+    seen[spec.key] = countJson(spec, result);
+  });
+}
+
+void DataControl::refreshWallet() {
+  totalCoins = static_cast<int>(
+      std::clamp(gold_.value() + runCoins_ - hiddenCoins_, static_cast<double>(kIntMin), static_cast<double>(kIntMax)));
+  collectedCoins = static_cast<int>(std::min(collectedGold_.value() + runPickups_, static_cast<double>(kIntMax)));
 }
 
 std::int64_t DataControl::nowSeconds() const {
@@ -198,28 +337,103 @@ void DataControl::clearRunContext() {
   levelData.reset();
 }
 
+DataControl::LevelResult& DataControl::levelResult(int id) { return levels_[static_cast<std::size_t>(id)]; }
+
 void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   score = 0;
   timeTaken = 0;
   displayGroup = view;
-  totalTimePlayed = loadTotal(Keys::totalTimePlayed);
-  TotalScore = loadTotal(Keys::TotalScore);
-  const int stage = loadCount(Keys::tutorialStage, tutorial::kWaitToSwipeLeft, kIntMin, kIntMax, false);
-  tutorialStage = isTutorialStage(stage) ? stage : tutorial::kWaitToSwipeLeft;
-  totalCoins = loadCount(Keys::gold, 0, 0, kIntMax, true);
-  powerpill_ = loadCount(Keys::powerpill, 0, 0, kIntMax, true);
-  shieldpill_ = loadCount(Keys::shieldpill, 0, 0, kIntMax, true);
-  scubapill_ = loadCount(Keys::scubapill, 0, 0, kIntMax, true);
-  keypill_ = loadCount(Keys::keypill, 0, 0, kIntMax, true);
-  collectedCoins = loadCount(Keys::collectedGold, 0, 0, kIntMax, true);
-  const Found high = localStorage().lookup(Keys::highScore);
-  if (high.absent()) {
-    localStorage().write(Keys::highScore, 0);
-    highScore = 0;
-  } else {
-    highScore = numberIn(high).value_or(0);
-  }
   lastFloor = 0;
+  // Nuts and bolts only in memory are dropped (a run left from the pause
+  // dialog keeps none).
+  runCoins_ = 0;
+  runPickups_ = 0;
+  hiddenCoins_ = 0;
+  achievementFlags_.clear();
+
+  // One transaction: what waits is saved first, then everything the store
+  // holds is read, and absent counts get their 0.
+  static const std::vector<std::string> kLevelKeys = levelKeys();
+  std::vector<Counter*> counts = counters();
+  const std::vector<Change> waiting = pending_;
+  const bool flushing = !waiting.empty();
+  Seen seen;
+  std::vector<Found> found;
+  Found stage, high, robot, lives, noAds;
+  const bool wantRobot = !robotKnown_;
+  const bool wantLives = !numberOfLives_.has_value() && livesTried_;
+  const int code = localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorageBatch& b) {
+    seen.clear();
+    found.clear();
+    for (const Change& c : waiting) c(b, seen);
+    for (Counter* c : counts) found.push_back(b.lookup(c->key));
+    stage = b.lookup(Keys::tutorialStage);
+    high = b.lookup(Keys::highScore);
+    noAds = b.lookup(Keys::noAdsBought);
+    if (wantRobot) robot = b.lookup(Keys::selectedRobot);
+    if (wantLives) lives = b.lookup(Keys::NumberOfLives);
+    for (const std::string& key : kLevelKeys) found.push_back(b.lookup(key));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      // The enemy tally's default is not written.
+      if (found[i].absent() && counts[i] != &enemies_) b.write(counts[i]->key, 0);
+    }
+    if (high.absent()) b.write(Keys::highScore, 0);
+  });
+  // With the file held nothing was read: everything known stays as it was.
+  // In a save that takes no writes the reads still hold, and what waits
+  // goes on waiting (and showing).
+  const bool committed = code == engine::storage::kOk;
+  const bool readsHold = committed || (localStorage().readOnly() && !flushing);
+  if (committed) pending_.clear();
+  if (readsHold) {
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      Counter& c = *counts[i];
+      if (!readable(found[i])) continue;
+      c.stored = countValue(c, found[i]).value_or(c.absent);
+      if (!found[i].absent() && !found[i].value) warnUnusable(c.key);
+      else if (found[i].value && !countValue(c, found[i])) warnUnusable(c.key);
+      if (committed) c.pending = 0;
+    }
+    if (readable(stage)) {
+      tutorialUnread_ = false;
+      const int n = countIn(stage, kIntMin, kIntMax).value_or(tutorial::kWaitToSwipeLeft);
+      tutorialStage = isTutorialStage(n) ? n : tutorial::kWaitToSwipeLeft;
+    }
+    if (readable(high)) highScore = numberIn(high).value_or(0);
+    if (readable(noAds)) noAds_ = flagIn(noAds);
+    if (wantRobot && readable(robot)) {
+      robotKnown_ = true;
+      if (auto d = numberIn(robot); d && *d >= kMinRobot && *d <= kMaxRobot && *d == std::floor(*d)) {
+        selectedRobot_ = static_cast<int>(*d);
+      }
+    }
+    if (wantLives && readable(lives)) {
+      numberOfLives_ = countIn(lives, 0, kMaxLives).value_or(kMaxLives);
+    }
+    for (int id = 0; id < kLevelCount; ++id) {
+      const Found& done = found[counts.size() + 2 * static_cast<std::size_t>(id)];
+      const Found& best = found[counts.size() + 2 * static_cast<std::size_t>(id) + 1];
+      LevelResult& level = levelResult(id);
+      if (!readable(done) || !readable(best)) continue;
+      level.known = true;
+      level.completed = flagIn(done);
+      level.best = best.value ? bestTimeFrom(*best.value) : std::nullopt;
+    }
+  }
+  if (!readsHold || !readable(stage)) {
+    // A stage that could not be read is not guessed: unless one was read
+    // before, no tutorial this run, and no stage is saved over the real one.
+    if (!tutorialRead_) {
+      tutorialUnread_ = true;
+      tutorialStage = tutorial::kDone;
+    }
+  } else {
+    tutorialRead_ = true;
+  }
+  totalTimePlayed = totalTime_.value();
+  TotalScore = totalScore_.value();
+  enemiesDefeated = static_cast<int>(enemies_.value());
+  refreshWallet();
 }
 
 void DataControl::update(double /*dy*/, double dt) {
@@ -237,19 +451,48 @@ void DataControl::update(double /*dy*/, double dt) {
 // --- run results --------------------------------------------------------------
 
 void DataControl::saveWalletAndPickups() {
-  localStorage().write(Keys::gold, totalCoins);
-  localStorage().write(Keys::collectedGold, collectedCoins);
+  // The run's nuts become a change of what is stored, whatever the file
+  // holds by now.
+  const int nuts = runCoins_;
+  const int pickups = runPickups_;
+  runCoins_ = 0;
+  runPickups_ = 0;
+  addTo(gold_, nuts);
+  addTo(collectedGold_, pickups);
+  refreshWallet();
 }
 
 void DataControl::playerWon(int wonLevelId) {
-  setLevelCompleted(wonLevelId);
-  saveWalletAndPickups();
-  increaseLives(1);
-  // The unrounded clock against the stored (already cut) best.
-  std::optional<double> best = getLevelHighscore(wonLevelId);
-  if (std::isfinite(score) && score >= 0 && (!best || score < *best)) {
-    best = truncateToHundredths(score);
-    setLevelHighscore(wonLevelId, *best);
+  std::optional<double> best;
+  {
+    Batch together(*this);
+    setLevelCompleted(wonLevelId);
+    saveWalletAndPickups();
+    increaseLives(1);
+    // The unrounded clock against the stored (already cut) best, compared
+    // with what the file holds when the run's end is saved.
+    if (std::isfinite(score) && score >= 0) {
+      const double run = score;
+      const std::string key = levelHighscoreKey(wonLevelId);
+      if (wonLevelId >= 0 && wonLevelId < kLevelCount) {
+        LevelResult& level = levelResult(wonLevelId);
+        if (!level.best || run < *level.best) level.best = truncateToHundredths(run);
+      }
+      change([key, run](LocalStorageBatch& b, Seen& seen) {
+        const Found s = b.lookup(key);
+        std::optional<double> stored = s.value ? bestTimeFrom(*s.value) : std::nullopt;
+        if (!stored || run < *stored) {
+          stored = truncateToHundredths(run);
+          b.write(key, *stored);
+        }
+        seen[key] = *stored;
+      });
+    }
+  }
+  if (wonLevelId >= 0 && wonLevelId < kLevelCount) {
+    best = levelResult(wonLevelId).best;
+  } else {
+    best = getLevelHighscore(wonLevelId);
   }
   // Every win uploads the best, changed or not: a lost upload is mended by
   // the next win of the level. The reply is not looked at.
@@ -267,9 +510,12 @@ void DataControl::playerDied() {
 }
 
 void DataControl::endLevel() {
-  localStorage().write(Keys::totalTimePlayed, totalTimePlayed + timeTaken);
-  TotalScore += score;
-  localStorage().write(Keys::TotalScore, TotalScore);
+  {
+    Batch together(*this);
+    addTo(totalTime_, std::isfinite(timeTaken) ? std::max(timeTaken, 0.0) : 0.0);
+    addTo(totalScore_, std::isfinite(score) ? std::max(score, 0.0) : 0.0);
+  }
+  TotalScore = totalScore_.value();
   timeTaken = 0;
   // Start-up installs the push controller; a run without start-up (tests)
   // registers nothing.
@@ -279,13 +525,14 @@ void DataControl::endLevel() {
 // --- wallet -------------------------------------------------------------------
 
 void DataControl::coinCollected() {
-  totalCoins = engine::saturatingAdd(totalCoins, multiplier);
-  collectedCoins = engine::saturatingAdd(collectedCoins, multiplier);
+  runCoins_ = engine::saturatingAdd(runCoins_, multiplier);
+  runPickups_ = engine::saturatingAdd(runPickups_, multiplier);
+  refreshWallet();
 }
 
 void DataControl::coinPrizeCollected(int n) {
-  totalCoins = engine::saturatingAdd(totalCoins, n);
-  localStorage().write(Keys::gold, totalCoins);
+  addTo(gold_, n);
+  refreshWallet();
 }
 
 void DataControl::buyCoins(int amount) { coinPrizeCollected(amount); }
@@ -293,8 +540,18 @@ void DataControl::buyCoins(int amount) { coinPrizeCollected(amount); }
 void DataControl::videoCoinCollected() { coinPrizeCollected(kVideoReward); }
 
 void DataControl::spendCoins(int n) {
-  totalCoins = subtractSaturated(totalCoins, n);
-  localStorage().write(Keys::gold, totalCoins);
+  addTo(gold_, -static_cast<double>(n));
+  refreshWallet();
+}
+
+void DataControl::hideCoins(int n) {
+  hiddenCoins_ = engine::saturatingAdd(hiddenCoins_, n);
+  refreshWallet();
+}
+
+void DataControl::showHiddenCoins() {
+  hiddenCoins_ = 0;
+  refreshWallet();
 }
 
 void DataControl::coinMultiplierCollected(int m) { multiplier = m; }
@@ -303,12 +560,22 @@ void DataControl::coinMultiplierCollected(int m) { multiplier = m; }
 
 bool DataControl::isLevelCompleted(int id) {
   if (id < 0) return true;
-  return loadFlag(levelCompletedKey(id));
+  if (id < kLevelCount && levelResult(id).known) return levelResult(id).completed;
+  const Found s = localStorage().lookup(levelCompletedKey(id));
+  return flagIn(s);
 }
 
-void DataControl::setLevelCompleted(int id) { localStorage().write(levelCompletedKey(id), true); }
+void DataControl::setLevelCompleted(int id) {
+  if (id >= 0 && id < kLevelCount) levelResult(id).completed = true;
+  const std::string key = levelCompletedKey(id);
+  change([key](LocalStorageBatch& b, Seen& seen) {
+    b.write(key, true);
+    seen[key] = true;
+  });
+}
 
 std::optional<double> DataControl::getLevelHighscore(int id) {
+  if (id >= 0 && id < kLevelCount && levelResult(id).known) return levelResult(id).best;
   const Found s = localStorage().lookup(levelHighscoreKey(id));
   if (!s.value) return std::nullopt;
   return bestTimeFrom(*s.value);
@@ -319,7 +586,13 @@ void DataControl::setLevelHighscore(int id, double seconds) {
     engine::log::printParts("<WARNING> dataControl: best time refused for level ", id);
     return;
   }
-  localStorage().write(levelHighscoreKey(id), truncateToHundredths(seconds));
+  const double best = truncateToHundredths(seconds);
+  if (id >= 0 && id < kLevelCount) levelResult(id).best = best;
+  const std::string key = levelHighscoreKey(id);
+  change([key, best](LocalStorageBatch& b, Seen& seen) {
+    b.write(key, best);
+    seen[key] = best;
+  });
 }
 
 void DataControl::getHighScores(int id, HighScoresCallback callback, engine::LifetimeToken owner) {
@@ -354,30 +627,55 @@ void DataControl::getHighScores(int id, HighScoresCallback callback, engine::Lif
 // --- lives --------------------------------------------------------------------
 
 int DataControl::getNumberOfLives() {
-  if (!numberOfLives_) numberOfLives_ = loadCount(Keys::NumberOfLives, kMaxLives, 0, kMaxLives, true);
-  return *numberOfLives_;
+  if (!numberOfLives_ && !livesTried_) {
+    livesTried_ = true;
+    const Found s = localStorage().lookup(Keys::NumberOfLives);
+    if (s.absent()) {
+      localStorage().write(Keys::NumberOfLives, kMaxLives);
+      numberOfLives_ = kMaxLives;
+    } else if (readable(s)) {
+      numberOfLives_ = countIn(s, 0, kMaxLives);
+      if (!numberOfLives_) {
+        warnUnusable(Keys::NumberOfLives);
+        numberOfLives_ = kMaxLives;
+      }
+    }
+  }
+  // Not read yet (the file held): counted as full until it can be.
+  return numberOfLives_.value_or(kMaxLives);
 }
 
 void DataControl::increaseLives(int n) {
-  // Always from the stored count; when it cannot be used, from the count
-  // in memory, and a count never known is not written over what is there.
-  const Found s = localStorage().lookup(Keys::NumberOfLives);
-  int base = kMaxLives;
-  bool mayWrite = true;
-  const std::optional<int> stored = s.value ? storedInt(*s.value, 0, kMaxLives) : std::nullopt;
-  if (s.absent()) {
-    localStorage().write(Keys::NumberOfLives, kMaxLives);
-  } else if (stored) {
-    base = *stored;
-  } else {
-    warnUnusable(Keys::NumberOfLives);
-    mayWrite = numberOfLives_.has_value();
-    base = numberOfLives_.value_or(kMaxLives);
-  }
-  const int lives = std::clamp(engine::saturatingAdd(base, n), 0, kMaxLives);
-  numberOfLives_ = lives;
-  if (mayWrite) localStorage().write(Keys::NumberOfLives, lives);
+  // In memory at once, from the count known; in the file from the stored
+  // count when the change is saved. A bad stored count is replaced from a
+  // known one, and a count never known is not written over it.
+  const std::optional<int> known = numberOfLives_;
+  numberOfLives_ = std::clamp(engine::saturatingAdd(getNumberOfLives(), n), 0, kMaxLives);
+  const std::int64_t now = nowSeconds();
+  change([n, known, now](LocalStorageBatch& b, Seen& seen) {
+    const Found s = b.lookup(Keys::NumberOfLives);
+    std::optional<int> base;
+    if (s.absent()) {
+      base = kMaxLives;
+    } else if (auto stored = countIn(s, 0, kMaxLives)) {
+      base = *stored;
+    } else if (readable(s)) {
+      warnUnusable(Keys::NumberOfLives);
+      base = known;
+    }
+    if (!base) return;
+    const int result = std::clamp(engine::saturatingAdd(*base, n), 0, kMaxLives);
+    b.write(Keys::NumberOfLives, result);
+    seen[Keys::NumberOfLives] = result;
+    // Whichever way the count went, reaching 4 restarts the clock.
+    if (result == kMaxLives - 1) {
+      b.write(Keys::LifeTime, static_cast<double>(now));
+      seen[Keys::LifeTime] = static_cast<double>(now);
+    }
+  });
 
+  // Saved at once (outside a Batch), the count is the stored one now.
+  const int lives = numberOfLives_.value_or(kMaxLives);
   // Without a platform (module tests) there is nothing to remind the player.
   engine::device::LocalNotifications* notifications = engine::Service<engine::device::LocalNotifications>::find();
   if (notifications && liveNotification_) notifications->cancel(liveNotification_);
@@ -388,39 +686,49 @@ void DataControl::increaseLives(int n) {
     note.alert = texts ? texts->get(kLivesFullTextKey) : std::string(kLivesFullTextKey);
     liveNotification_ = notifications->schedule(livesFullDelaySeconds(lives), std::move(note));
   }
-  // Whichever way the count went, reaching 4 restarts the clock.
-  if (lives == kMaxLives - 1) setLifeTime(static_cast<double>(nowSeconds()));
+  if (lives == kMaxLives - 1) {
+    lifeTime_ = static_cast<double>(now);
+    lifeTimeRead_ = true;
+  }
 }
 
 std::optional<double> DataControl::getLifeTime() {
-  if (!lifeTime_) {
+  if (!lifeTime_ && !lifeTimeRead_) {
     const Found s = localStorage().lookup(Keys::LifeTime);
     if (auto d = numberIn(s)) {
       lifeTime_ = std::clamp(*d, -kMaxWallSeconds, kMaxWallSeconds);
-    } else if (!s.absent()) {
+    } else if (!s.absent() && readable(s)) {
       warnUnusable(Keys::LifeTime);
     }
+    // Absent or unusable, it stays so until set; one not read is asked again.
+    lifeTimeRead_ = readable(s);
   }
   return lifeTime_;
+}
+
+bool DataControl::isLifeTimeKnown() {
+  getLifeTime();
+  return lifeTime_.has_value() || lifeTimeRead_;
 }
 
 void DataControl::setLifeTime(double wallSeconds) {
   if (!std::isfinite(wallSeconds)) return;
   lifeTime_ = wallSeconds;
-  localStorage().write(Keys::LifeTime, wallSeconds);
+  lifeTimeRead_ = true;
+  change([wallSeconds](LocalStorageBatch& b, Seen& seen) {
+    b.write(Keys::LifeTime, wallSeconds);
+    seen[Keys::LifeTime] = wallSeconds;
+  });
 }
 
 // --- pills and robot ----------------------------------------------------------
 
-void DataControl::incrementPill(const char* key, int& stock, int n) {
-  stock = std::max(engine::saturatingAdd(stock, n), 0);
-  localStorage().write(key, stock);
-}
+void DataControl::incrementPill(Counter& stock, int n) { addTo(stock, n); }
 
-void DataControl::incrementPowerPill(int n) { incrementPill(Keys::powerpill, powerpill_, n); }
-void DataControl::incrementShieldPill(int n) { incrementPill(Keys::shieldpill, shieldpill_, n); }
-void DataControl::incrementScubaPill(int n) { incrementPill(Keys::scubapill, scubapill_, n); }
-void DataControl::incrementKeyPill(int n) { incrementPill(Keys::keypill, keypill_, n); }
+void DataControl::incrementPowerPill(int n) { incrementPill(powerpill_, n); }
+void DataControl::incrementShieldPill(int n) { incrementPill(shieldpill_, n); }
+void DataControl::incrementScubaPill(int n) { incrementPill(scubapill_, n); }
+void DataControl::incrementKeyPill(int n) { incrementPill(keypill_, n); }
 
 void DataControl::setSelectedRobot(int n) {
   if (n < kMinRobot || n > kMaxRobot) {
@@ -428,33 +736,66 @@ void DataControl::setSelectedRobot(int n) {
     return;
   }
   selectedRobot_ = n;
-  localStorage().write(Keys::selectedRobot, n);
+  robotKnown_ = true;
+  change([n](LocalStorageBatch& b, Seen& seen) {
+    b.write(Keys::selectedRobot, n);
+    seen[Keys::selectedRobot] = n;
+  });
 }
 
 void DataControl::addEnemyDefeated() {
-  enemiesDefeated = engine::saturatingAdd(enemiesDefeated, 1);
-  localStorage().write(Keys::enemiesDefeated, enemiesDefeated);
+  addTo(enemies_, 1);
+  enemiesDefeated = static_cast<int>(enemies_.value());
 }
 
 // --- spin, offers, no-ads -------------------------------------------------------
 
 void DataControl::updateSpinTime() {
-  lastSpinTime_ = nowSeconds();
-  localStorage().write(Keys::lastSpinTime, *lastSpinTime_);
+  const std::int64_t now = nowSeconds();
+  lastSpinTime_ = now;
+  change([now](LocalStorageBatch& b, Seen& seen) {
+    b.write(Keys::lastSpinTime, now);
+    seen[Keys::lastSpinTime] = now;
+  });
 }
 
 std::int64_t DataControl::getSpinTime() {
-  if (!lastSpinTime_) lastSpinTime_ = loadSeconds(Keys::lastSpinTime);
-  return lastSpinTime_.value_or(0);
+  if (!lastSpinTime_) {
+    const Found s = localStorage().lookup(Keys::lastSpinTime);
+    if (!readable(s)) return nowSeconds();
+    lastSpinTime_ = secondsIn(s);
+    if (!lastSpinTime_ && !s.absent()) warnUnusable(Keys::lastSpinTime);
+    if (!lastSpinTime_) lastSpinTime_ = 0;
+  }
+  return *lastSpinTime_;
 }
 
-bool DataControl::isOfferShown(std::string_view code) { return loadFlag(offerShownKey(code)); }
+bool DataControl::isOfferShown(std::string_view code) {
+  return flagIn(localStorage().lookup(offerShownKey(code)));
+}
 
-void DataControl::offerShown(std::string_view code) { localStorage().write(offerShownKey(code), true); }
+void DataControl::offerShown(std::string_view code) {
+  const std::string key = offerShownKey(code);
+  change([key](LocalStorageBatch& b, Seen& seen) {
+    b.write(key, true);
+    seen[key] = true;
+  });
+}
 
-void DataControl::noAdsPurchased() { localStorage().write(Keys::noAdsBought, true); }
+void DataControl::noAdsPurchased() {
+  noAds_ = true;
+  change([](LocalStorageBatch& b, Seen& seen) {
+    b.write(Keys::noAdsBought, true);
+    seen[Keys::noAdsBought] = true;
+  });
+}
 
-bool DataControl::isNoAdsPurchased() { return loadFlag(Keys::noAdsBought); }
+bool DataControl::isNoAdsPurchased() {
+  if (noAds_) return *noAds_;
+  const Found s = localStorage().lookup(Keys::noAdsBought);
+  if (readable(s)) noAds_ = flagIn(s);
+  return noAds_.value_or(false);
+}
 
 // --- tutorial -----------------------------------------------------------------
 
@@ -484,7 +825,13 @@ bool DataControl::isTutInputPaused() const {
   }
 }
 
-void DataControl::saveTutorialStage(int stage) { localStorage().write(Keys::tutorialStage, stage); }
+void DataControl::saveTutorialStage(int stage) {
+  if (tutorialUnread_) return;  // never over a stage that could not be read
+  change([stage](LocalStorageBatch& b, Seen& seen) {
+    b.write(Keys::tutorialStage, stage);
+    seen[Keys::tutorialStage] = stage;
+  });
+}
 
 void DataControl::tutorialStep() {
   // At most one step per frame; "over" is strictly more than.
@@ -556,29 +903,65 @@ void DataControl::powerpillCollected() {
 
 // --- achievement flags ----------------------------------------------------------
 
+namespace {
+// A flag from the cache, else from the file (and then cached, when read).
+bool cachedFlag(std::map<std::string, bool, std::less<>>& cache, const std::string& key) {
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  const Found s = localStorage().lookup(key);
+  if (readable(s)) cache[key] = flagIn(s);
+  return flagIn(s);
+}
+}  // namespace
+
 void DataControl::unlockAchievement(const std::string& id) {
   if (unlocked_.count(id)) return;
-  localStorage().write(achievementUnlockedKey(id), true);
   unlocked_.insert(id);
-  if (!isAchievementClaimed(id)) localStorage().write(kAchievementUnclaimedKey, true);
+  const std::string unlockedKey = achievementUnlockedKey(id);
+  const std::string claimedKey = achievementClaimedKey(id);
+  achievementFlags_[unlockedKey] = true;
+  change([unlockedKey, claimedKey](LocalStorageBatch& b, Seen& seen) {
+    b.write(unlockedKey, true);
+    seen[unlockedKey] = true;
+    // The claim as the file holds it, not as a guess.
+    if (!flagIn(b.lookup(claimedKey))) {
+      b.write(kAchievementUnclaimedKey, true);
+      seen[kAchievementUnclaimedKey] = true;
+    }
+  });
 }
 
 bool DataControl::isAchievementUnlocked(const std::string& id) {
-  return unlocked_.count(id) != 0 || loadFlag(achievementUnlockedKey(id));
+  return unlocked_.count(id) != 0 || cachedFlag(achievementFlags_, achievementUnlockedKey(id));
 }
 
 void DataControl::claimAchievement(const std::string& id) {
-  if (claimed_[id]) return;
-  localStorage().write(achievementClaimedKey(id), true);
-  claimed_[id] = true;
-  localStorage().write(kAchievementUnclaimedKey, false);
+  const std::string claimedKey = achievementClaimedKey(id);
+  if (auto it = achievementFlags_.find(claimedKey); it != achievementFlags_.end() && it->second) return;
+  achievementFlags_[claimedKey] = true;
+  change([claimedKey](LocalStorageBatch& b, Seen& seen) {
+    b.write(claimedKey, true);
+    b.write(kAchievementUnclaimedKey, false);
+    seen[claimedKey] = true;
+    seen[kAchievementUnclaimedKey] = false;
+  });
 }
 
 bool DataControl::isAchievementClaimed(const std::string& id) {
-  if (auto it = claimed_.find(id); it != claimed_.end() && it->second) return true;
-  const bool claimed = loadFlag(achievementClaimedKey(id));
-  claimed_[id] = claimed;
-  return claimed;
+  return cachedFlag(achievementFlags_, achievementClaimedKey(id));
+}
+
+void DataControl::preloadAchievements(const std::vector<std::string>& ids) {
+  std::vector<std::string> keys;
+  for (const std::string& id : ids) {
+    for (std::string key : {achievementUnlockedKey(id), achievementClaimedKey(id)}) {
+      if (!achievementFlags_.count(key)) keys.push_back(std::move(key));
+    }
+  }
+  if (keys.empty()) return;
+  const std::vector<Found> found = localStorage().lookupMany(keys);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (readable(found[i])) achievementFlags_[keys[i]] = flagIn(found[i]);
+  }
 }
 
 // --- the program's store --------------------------------------------------------

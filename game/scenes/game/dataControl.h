@@ -16,9 +16,18 @@
 //
 // Stored values are outside input (another program, an older version, a
 // damaged file): counts are held to their range and additions saturate; a
-// value of the wrong kind is not used and is left as it is. A default is
-// written only for a key that is really absent, never over a value that
-// could not be read.
+// value of the wrong kind is not used and is left as it is until a change
+// replaces it. A default is written only for a key that is really absent.
+//
+// A value that could not be read (another program holding the file) is
+// unknown, never its default: what the screens see of it is the last value
+// known plus the changes since. Every change is saved as a change, applied
+// inside one store transaction to what the file holds at that moment (read,
+// add, write), so nothing is ever written from a default. A change that
+// cannot reach the file is kept and applied, in order, before the next one
+// that can (at the latest at the next reset or scene change). Changes made
+// together inside one `Batch` (a run's end, a purchase, a grant, a claim)
+// land in the file all together or not at all.
 //
 // Best times are kept in whole hundredths of a second (truncateToHundredths,
 // scripts/parse.h), so what is stored, shown, compared and uploaded agree.
@@ -50,9 +59,13 @@
 #include "engine/scene/handle.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
+#include "scripts/localStorage.h"
 #include "scripts/parse.h"  // LeaderboardEntry
 
 namespace game {
+
+// A store transaction's reads and writes (LocalStorage::Batch).
+using LocalStorageBatch = LocalStorage::Batch;
 
 // The first-play tutorial's stages (`tutorialStage`), in the order a new
 // player meets them. 6 is the end: the tutorial never shows again.
@@ -72,6 +85,23 @@ inline constexpr int kDone = 6;
 
 class DataControl {
  public:
+  // Gathers the store's changes made while it lives (and those of any Batch
+  // made inside it) and saves them together when the outermost one goes:
+  // all of them reach the file, or none does and all of them wait. Keys the
+  // store has no operation for (robot ownership) are written through
+  // `write`, inside the same transaction. Main thread; not movable.
+  class Batch {
+   public:
+    explicit Batch(DataControl& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void write(std::string key, engine::Json value);
+
+   private:
+    DataControl& store_;
+  };
+
   // What the per-frame update asks of the run (all optional).
   struct RunLinks {
     // The floor stack's getCurrentFloor(): the floor the robot is above.
@@ -148,6 +178,11 @@ class DataControl {
   void coinCollected();
   // Credits n nuts and saves `gold` at once (prizes, rewards, packs).
   void coinPrizeCollected(int n);
+  // n nuts already credited are kept out of `totalCoins` until
+  // showHiddenCoins(): a prize is the player's from the moment it is known,
+  // and shown in the wallet when its show says so.
+  void hideCoins(int n);
+  void showHiddenCoins();
   void buyCoins(int amount);
   void videoCoinCollected();
   // Takes n nuts and saves; does not test the balance (callers do).
@@ -184,14 +219,17 @@ class DataControl {
   std::optional<double> getLifeTime();
   // A time that is not finite is refused.
   void setLifeTime(double wallSeconds);
+  // False while the clock's start could not be read (the file held): the
+  // map then counts no lives back rather than count from no clock.
+  bool isLifeTimeKnown();
   // The pending lives-full notification, if one was scheduled since start.
   engine::device::NotificationHandle liveNotification() const { return liveNotification_; }
 
   // --- Pill stocks (never below 0); increments are saved at once. ---------
-  int getPowerPill() const { return powerpill_; }
-  int getShieldPill() const { return shieldpill_; }
-  int getScubaPill() const { return scubapill_; }
-  int getKeyPill() const { return keypill_; }
+  int getPowerPill() const { return static_cast<int>(powerpill_.value()); }
+  int getShieldPill() const { return static_cast<int>(shieldpill_.value()); }
+  int getScubaPill() const { return static_cast<int>(scubapill_.value()); }
+  int getKeyPill() const { return static_cast<int>(keypill_.value()); }
   void incrementPowerPill(int n);
   void incrementShieldPill(int n);
   void incrementScubaPill(int n);
@@ -205,7 +243,8 @@ class DataControl {
   // --- Daily spin (wall seconds). ----------------------------------------
   // Saves the current wall second under `lastSpinTime`.
   void updateSpinTime();
-  // The last spin's second: remembered, else stored, else 0.
+  // The last spin's second: remembered, else stored, else 0. While it
+  // cannot be read it counts as now, so no spin is offered on a guess.
   std::int64_t getSpinTime();
 
   // --- Offers ("1" to "6") and no-ads. -------------------------------------
@@ -243,24 +282,82 @@ class DataControl {
   // = false) unless already recorded; credits nothing.
   void claimAchievement(const std::string& id);
   bool isAchievementClaimed(const std::string& id);
+  // Reads the flags of these achievements in one go, for a screen about to
+  // ask for all of them.
+  void preloadAchievements(const std::vector<std::string>& ids);
+
+  // Saves the changes still waiting for the file, if it can be reached now
+  // (a scene change, the program's end).
+  void savePending();
+  // A scene change begins: a held file may be waited for once more, and
+  // what waits is saved if it can be.
+  void sceneChanging();
+  // Changes made that have not reached the file yet.
+  std::size_t pendingChanges() const { return pending_.size(); }
+
+  // One stored count: what the file was last seen to hold, and the changes
+  // made since that are not known to be in it.
+  struct Counter {
+    const char* key;
+    double absent;    // what an absent key counts as
+    double readLo, readHi;  // a stored value is held to this
+    double lo, hi;    // a sum is held to this
+    bool whole;       // whole numbers (else seconds)
+    std::optional<double> stored;
+    double pending = 0;
+    double value() const;
+  };
 
  private:
-  void incrementPill(const char* key, int& stock, int n);
+  // What one transaction left under each key a change touched.
+  using Seen = std::map<std::string, engine::Json, std::less<>>;
+  // A change of the stored progress, applied to what the file holds inside
+  // a store transaction; it notes in Seen what it left there.
+  using Change = std::function<void(LocalStorageBatch&, Seen&)>;
+  // One level's stored result, as far as it is known.
+  struct LevelResult {
+    bool known = false;
+    bool completed = false;
+    std::optional<double> best;
+  };
+
+  void change(Change c);
+  bool commit(std::vector<Change> changes);
+  void learn(const Seen& seen);
+  void addTo(Counter& counter, double delta);
+  void refreshWallet();
+  void incrementPill(Counter& stock, int n);
   void saveWalletAndPickups();
   void tutorialStep();
   void saveTutorialStage(int stage);
+  LevelResult& levelResult(int id);
+  std::vector<Counter*> counters();
 
   RunLinks links_;
-  int powerpill_ = 0, shieldpill_ = 0, scubapill_ = 0, keypill_ = 0;
+  Counter gold_, collectedGold_, powerpill_, shieldpill_, scubapill_, keypill_;
+  Counter enemies_, totalScore_, totalTime_;
+  int runCoins_ = 0;    // nuts picked up in this run: in memory until its end
+  int runPickups_ = 0;  // the same for the lifetime pickup count
+  int hiddenCoins_ = 0;
   int selectedRobot_ = 1;
+  bool robotKnown_ = false;
+  bool tutorialRead_ = false;    // a reset has read the stage
+  bool tutorialUnread_ = false;  // ... and none could: it is not known
   std::optional<int> numberOfLives_;
+  bool livesTried_ = false;
   std::optional<double> lifeTime_;
+  bool lifeTimeRead_ = false;   // read, and found absent or unusable
   std::optional<std::int64_t> lastSpinTime_;
+  std::optional<bool> noAds_;
   engine::device::NotificationHandle liveNotification_;
+  std::vector<LevelResult> levels_;
   // Ids unlocked by unlockAchievement since the program started.
   std::set<std::string> unlocked_;
-  // Claims known to be recorded (true only; a false is read again).
-  std::map<std::string, bool> claimed_;
+  // Achievement flags known from the file or written since.
+  std::map<std::string, bool, std::less<>> achievementFlags_;
+  std::vector<Change> pending_;    // could not reach the file yet
+  std::vector<Change> gathering_;  // made inside a Batch
+  int batchDepth_ = 0;
 };
 
 // The program's store, created on first use.

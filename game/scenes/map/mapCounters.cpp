@@ -357,8 +357,11 @@ void MapCounters::updateLives() {
   DataControl& store = dataControl();
   int lives = store.getNumberOfLives();
   const std::int64_t now = store.nowSeconds();
-  const LifeRegeneration r =
-      lifeRegeneration(lives, store.getLifeTime(), now, configuration().timeForALife);
+  // A clock that could not be read gives no lives back: counted from no
+  // clock it would refill them all and start the clock over the real one.
+  const LifeRegeneration r = store.isLifeTimeKnown()
+                                 ? lifeRegeneration(lives, store.getLifeTime(), now, configuration().timeForALife)
+                                 : LifeRegeneration{};
   if (r.livesToAdd > 0) store.increaseLives(r.livesToAdd);
   if (r.restartPeriod) store.setLifeTime(static_cast<double>(now));
   lives = store.getNumberOfLives();

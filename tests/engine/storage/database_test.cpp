@@ -118,4 +118,31 @@ TEST(Database, OpenWithoutCreateOnAMissingFile) {
   EXPECT_FALSE(db.lastError().empty());
 }
 
+// An immutable open reads the file whatever its name holds (URI syntax
+// included) and takes no write; the file stays byte for byte as it was.
+TEST(Database, ImmutableOpenReadsTheNamedFileAndWritesNothing) {
+  shelltest::TempDir dir;
+  for (const char* name : {"plain.db", "a b.db", "what?mode=rwc.db", "x#y%41.db", "caf\xc3\xa9.db"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    {
+      st::Database db;
+      ASSERT_EQ(db.open(path), st::kOk);
+      ASSERT_EQ(db.exec("CREATE TABLE t (v)"), st::kOk);
+      ASSERT_EQ(db.exec("INSERT INTO t (v) VALUES (7)"), st::kOk);
+      EXPECT_FALSE(db.readOnly());
+    }
+    const std::string before = dir.readFile(name);
+    st::Database db;
+    ASSERT_EQ(db.open(path, {.create = false, .immutable = true}), st::kOk) << db.lastError();
+    EXPECT_TRUE(db.readOnly());
+    st::Statement select = db.prepare("SELECT v FROM t");
+    ASSERT_EQ(select.step(), st::kRow) << db.lastError();
+    EXPECT_EQ(select.columnInt(0), std::optional<std::int64_t>(7));
+    EXPECT_EQ(st::primaryCode(db.exec("INSERT INTO t (v) VALUES (8)")), st::kReadOnly);
+    db.close();
+    EXPECT_EQ(dir.readFile(name), before);
+  }
+}
+
 }  // namespace

@@ -250,19 +250,23 @@ TEST_P(SlotPayout, TheLinePaysWhenItsLastDropHasFadedAndTheMachineLeaves) {
   const double stoppedAt = rt().timeMs();
   EXPECT_EQ(machine().finalResults, line(symbol));
   EXPECT_EQ(dataControl().getSpinTime(), clock_.wallSeconds()) << "the spin counts as used at the stop";
+  EXPECT_EQ(game::localStorage().read("lastSpinTime"), engine::Json(clock_.wallSeconds()));
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(100 + prize->nuts))
+      << "the prize is stored with the spin, before its show";
   EXPECT_DOUBLE_EQ(machine().collectionTimer, 3.5);
   EXPECT_EQ(plays("28_Fanfare"), 1);
   EXPECT_EQ(plays("14_SlotMachine_Spin_StopBell"), 3);
   EXPECT_EQ(plays("13_SlotMachine_Spin"), 3);
 
-  // The drops fly to the map's nut counter; the credit comes as they fade.
+  // The drops fly to the map's nut counter; the wallet shows the prize as
+  // they fade.
   stepFor(4000 - 2 * kFrameMs);
   EXPECT_EQ(dataControl().totalCoins, 100);
   EXPECT_EQ(dataControl().multiplier, 3);
   stepFor(2 * kFrameMs);
   EXPECT_EQ(dataControl().totalCoins, 100 + prize->nuts);
   EXPECT_EQ(dataControl().multiplier, prize->multiplier) << "a nut prize sets the multiplier back to 1";
-  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(100 + prize->nuts)) << "stored at once";
+  EXPECT_EQ(game::localStorage().read("gold"), engine::Json(100 + prize->nuts)) << "stored once";
   // The line's drops: one bolt per ten nuts, or the multiplier's token.
   std::vector<engine::Ref<engine::DisplayObject>> drops;
   if (prize->nuts) {

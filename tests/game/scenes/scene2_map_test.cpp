@@ -184,7 +184,7 @@ TEST_F(MapHub, OpenSettingsOpensThePanelOverTheMapOnce) {
 TEST_F(MapHub, OpenNutShopOpensTheShopOverTheMapOnce) {
   enterMap();
   stepFor(1500);
-  dataControl().totalCoins = 5;
+  dataControl().coinPrizeCollected(5);
   map()->openNutShop();
   const game::ShopPanel& shop = game::widget_buyCoins().panel();
   ASSERT_EQ(shop.state(), game::ShopPanel::State::Opening);

@@ -62,10 +62,10 @@ TEST_F(Rules, EachCategoryUnlocksOnItsSideOfTheGoal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game::resetDataControlModule();
     for (const auto& row : achievements().getAllAchievements()) {
       localStorage().deleteKey(game::achievementUnlockedKey(row.id));
     }
+    game::resetDataControlModule();  // a store that has not seen them
     // The map's check and the end overlay's check, each with only its own
     // totals (the others play no part).
     achievements().checkAfterMapLoads(c.levels, c.stars);
