@@ -46,6 +46,13 @@ void grantPills(std::size_t index, int n) {
   }
 }
 
+void payForPills(std::size_t index, int pills, int price) {
+  DataControl& store = dataControl();
+  DataControl::Batch purchase(store);
+  grantPills(index, pills);
+  store.spendCoins(price);
+}
+
 std::string buyPowerUpEvent(std::string_view kind, int pills) {
   return "buyPowerUp:" + std::string(kind) + std::to_string(pills);
 }
@@ -108,12 +115,7 @@ void WidgetBuyBoosts::choose(int pack, bool retry) {
     nutShop.showBoltBuyDialog(frame_.whenShown([this, pack] { choose(pack, true); }));
     return;
   }
-  {
-    // The pills and their price are stored together, or neither is.
-    DataControl::Batch purchase(store);
-    grantPills(kind_, pills);
-    store.spendCoins(price);
-  }
+  payForPills(kind_, pills, price);
   engine::Service<engine::device::Analytics>::get().designEvent(
       buyPowerUpEvent(kPillKinds[kind_].kind, pills), 1);
   if (std::function<void()> bought = onBought_) bought();

@@ -58,6 +58,8 @@ std::optional<std::size_t> pillKindIndex(std::string_view kind);
 // Adds n pills of kind kPillKinds[index] through the progress store's add
 // operation (incrementPowerPill, ...), which stores the stock at once.
 void grantPills(std::size_t index, int n);
+// A pack bought: its pills granted and its price spent, stored together.
+void payForPills(std::size_t index, int pills, int price);
 // The design event of a bought pack: "buyPowerUp:" + kind + pill count.
 std::string buyPowerUpEvent(std::string_view kind, int pills);
 

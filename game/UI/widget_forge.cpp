@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kForge = "Forge";
 constexpr const char* kOpaque = "RGB888";
 constexpr const char* kAlpha = "RGBA8888";
-constexpr const char* kOwnedKeyPrefix = "robotOwned_";
 constexpr const char* kLockPrefix = " unlocked at level: ";
 
 // The hall (units from the forge's origin, its centre).
@@ -130,7 +129,7 @@ float WidgetForge::boxOffset(int robot, int centre) {
 
 bool WidgetForge::isOwned(int robot) {
   if (robot == 1) return true;
-  const std::optional<engine::Json> v = localStorage().read(kOwnedKeyPrefix + std::to_string(robot));
+  const std::optional<engine::Json> v = localStorage().read(robotOwnedKey(robot));
   return v && v->is_boolean() && v->get<bool>();
 }
 
@@ -495,12 +494,7 @@ void WidgetForge::grantCentre() {
   engine::Runtime* runtime = engine::runtimeOf(*group);
   if (!runtime) return;
   setBlocking(true);
-  {
-    // Owned and chosen together, or neither.
-    DataControl::Batch grant(dataControl());
-    grant.write(kOwnedKeyPrefix + std::to_string(n), true);
-    dataControl().setSelectedRobot(n);
-  }
+  dataControl().grantRobot(n);
 
   AudioController& audio = audioController();
   audio.play(audio.sounds.a22_Forge_TokenIntoTheSlot);

@@ -497,15 +497,7 @@ void WidgetSlotMachine::lineComplete() {
   // it is stored with the spin, in one go, and the show only displays it
   // (the wallet the map shows grows when the drops reach the counter).
   prize_ = slotPrize(finalResults);
-  {
-    DataControl& store = dataControl();
-    DataControl::Batch together(store);
-    store.updateSpinTime();
-    if (prize_ && prize_->nuts > 0) {
-      store.coinPrizeCollected(prize_->nuts);
-      store.hideCoins(prize_->nuts);
-    }
-  }
+  dataControl().recordSpin(prize_ ? prize_->nuts : 0);
   if (prize_) {
     showPrize(*prize_);
   } else {

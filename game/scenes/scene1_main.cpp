@@ -143,16 +143,11 @@ void Scene1Main::create(const engine::SceneParams& params) {
 
   // The level's reward robot, granted and selected on its first entry only.
   if (level.unlockRobot) {
-    const std::string key = "robotOwned_" + std::to_string(*level.unlockRobot);
-    const LocalStorage::Found owned = localStorage().lookup(key);
+    const LocalStorage::Found owned = localStorage().lookup(robotOwnedKey(*level.unlockRobot));
     // Ownership that could not be read is not taken for none: the grant
     // (and the change of robot) waits for an entry that can read it.
     const bool isOwned = owned.value && owned.value->is_boolean() && owned.value->get<bool>();
-    if (!isOwned && owned.state != LocalStorage::Found::State::Failed) {
-      DataControl::Batch grant(store);
-      grant.write(key, true);
-      store.setSelectedRobot(*level.unlockRobot);
-    }
+    if (!isOwned && owned.state != LocalStorage::Found::State::Failed) store.grantRobot(*level.unlockRobot);
   }
 
   // Gravity (0, 50) is the world's default.

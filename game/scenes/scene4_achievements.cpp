@@ -209,10 +209,8 @@ void Scene4Achievements::claim(std::size_t index) {
     if (auto* p = part.get()) p->removeSelf();
   }
   if (auto* label = row.label.get()) label->isVisible = true;
-  // 2. Credit, then 3. record: stored together, or neither.
-  DataControl::Batch together(dataControl());
-  achievements().claimAchievement(row.id);
-  dataControl().claimAchievement(row.id);
+  // 2. Credit, then 3. record.
+  achievements().claimReward(row.id);
 }
 
 void Scene4Achievements::close() {

@@ -211,6 +211,8 @@ class LocalStorage {
   // A scene change is under way: the next call may wait for a held file
   // once more (see the top of this file).
   void sceneChanging() { held_ = false; }
+  // False while a held file is given up on at once.
+  bool waitsForLock() const { return !held_; }
   // True once the save was found to take no writes; it is read only.
   bool readOnly() const { return readOnly_; }
   // True once per store, after the first trouble that keeps progress from

@@ -113,12 +113,14 @@ std::span<const Achievement> Achievements::table(AchievementCategory category) {
 }
 
 void Achievements::checkAfterMapLoads(int levels, int stars) {
+  DataControl::Batch together(dataControl());  // one save for every unlock
   unlockReached(Category::Levels, levels, false);
   unlockReached(Category::Stars, stars, false);
 }
 
 void Achievements::checkAfterLevelComplete(double /*score*/, double /*spare*/, int collected,
                                            int enemies, double /*time*/) {
+  DataControl::Batch together(dataControl());
   unlockReached(Category::Enemies, enemies, true);
   unlockReached(Category::Nuts, collected, true);
 }
@@ -219,6 +221,13 @@ void Achievements::claimAchievement(std::string_view id) {
       u.credit(dataControl(), countBefore(code, at));
     }
   }
+}
+
+void Achievements::claimReward(const std::string& id) {
+  DataControl& store = dataControl();
+  DataControl::Batch together(store);
+  claimAchievement(id);
+  store.claimAchievement(id);
 }
 
 Achievements& achievements() {

@@ -114,6 +114,9 @@ class Achievements {
   // credit saved at once). It does not mark the claim: the screen calls the
   // store's claimAchievement next. An unknown id credits nothing.
   void claimAchievement(std::string_view id);
+  // The screen's claim: the reward credited and the claim recorded, stored
+  // together or not at all.
+  void claimReward(const std::string& id);
 
  private:
   std::optional<std::string> goalText(AchievementCategory category, std::string_view id);

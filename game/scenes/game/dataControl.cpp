@@ -36,6 +36,9 @@ constexpr double kLivesFullSlackSeconds = 30;
 
 constexpr const char* kLevelHighscorePrefix = "levelhighscore";
 constexpr const char* kOfferShownPrefix = "isOfferShown_";
+constexpr const char* kRobotOwnedPrefix = "robotOwned_";
+// The special offers' codes ("1" to "6").
+constexpr int kFirstOffer = 1, kLastOffer = 6;
 constexpr const char* kAchievementPrefix = "Achievement_";
 constexpr const char* kLivesFullTextKey = "notification.livesfull";
 
@@ -127,6 +130,7 @@ std::optional<std::string> storedText(std::string_view key) {
 
 std::string levelCompletedKey(int id) { return Keys::levelcompleted + std::to_string(id); }
 std::string levelHighscoreKey(int id) { return kLevelHighscorePrefix + std::to_string(id); }
+std::string robotOwnedKey(int robot) { return kRobotOwnedPrefix + std::to_string(robot); }
 std::string offerShownKey(std::string_view code) {
   return std::string(kOfferShownPrefix) + std::string(code);
 }
@@ -354,14 +358,25 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   // One transaction: what waits is saved first, then everything the store
   // holds is read, and absent counts get their 0.
   static const std::vector<std::string> kLevelKeys = levelKeys();
+  static const std::vector<std::string> kOfferKeys = [] {
+    std::vector<std::string> keys;
+    for (int code = kFirstOffer; code <= kLastOffer; ++code) keys.push_back(offerShownKey(std::to_string(code)));
+    return keys;
+  }();
   std::vector<Counter*> counts = counters();
   const std::vector<Change> waiting = pending_;
   const bool flushing = !waiting.empty();
   Seen seen;
   std::vector<Found> found;
   Found stage, high, robot, lives, noAds;
+  // Read here too while not known yet, so that the screens after a reset
+  // find them in memory.
   const bool wantRobot = !robotKnown_;
-  const bool wantLives = !numberOfLives_.has_value() && livesTried_;
+  const bool wantLives = !numberOfLives_.has_value();
+  const bool wantLifeTime = !lifeTime_ && !lifeTimeRead_;
+  const bool wantSpin = !lastSpinTime_.has_value();
+  Found lifeTime, spin;
+  std::vector<Found> offers;
   const int code = localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorageBatch& b) {
     seen.clear();
     found.clear();
@@ -372,12 +387,17 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
     noAds = b.lookup(Keys::noAdsBought);
     if (wantRobot) robot = b.lookup(Keys::selectedRobot);
     if (wantLives) lives = b.lookup(Keys::NumberOfLives);
+    if (wantLifeTime) lifeTime = b.lookup(Keys::LifeTime);
+    if (wantSpin) spin = b.lookup(Keys::lastSpinTime);
+    offers.clear();
+    for (const std::string& key : kOfferKeys) offers.push_back(b.lookup(key));
     for (const std::string& key : kLevelKeys) found.push_back(b.lookup(key));
     for (std::size_t i = 0; i < counts.size(); ++i) {
       // The enemy tally's default is not written.
       if (found[i].absent() && counts[i] != &enemies_) b.write(counts[i]->key, 0);
     }
     if (high.absent()) b.write(Keys::highScore, 0);
+    if (wantLives && lives.absent()) b.write(Keys::NumberOfLives, kMaxLives);
   });
   // With the file held nothing was read: everything known stays as it was.
   // In a save that takes no writes the reads still hold, and what waits
@@ -408,7 +428,19 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
       }
     }
     if (wantLives && readable(lives)) {
+      livesTried_ = true;
       numberOfLives_ = countIn(lives, 0, kMaxLives).value_or(kMaxLives);
+      if (lives.state == Found::State::Unreadable || (lives.value && !countIn(lives, 0, kMaxLives))) {
+        warnUnusable(Keys::NumberOfLives);
+      }
+    }
+    if (wantLifeTime && readable(lifeTime)) {
+      if (auto d = numberIn(lifeTime)) lifeTime_ = std::clamp(*d, -kMaxWallSeconds, kMaxWallSeconds);
+      lifeTimeRead_ = true;
+    }
+    if (wantSpin && readable(spin)) lastSpinTime_ = secondsIn(spin).value_or(0);
+    for (std::size_t i = 0; i < kOfferKeys.size(); ++i) {
+      if (readable(offers[i])) offersShown_[kOfferKeys[i]] = flagIn(offers[i]);
     }
     for (int id = 0; id < kLevelCount; ++id) {
       const Found& done = found[counts.size() + 2 * static_cast<std::size_t>(id)];
@@ -457,6 +489,7 @@ void DataControl::saveWalletAndPickups() {
   const int pickups = runPickups_;
   runCoins_ = 0;
   runPickups_ = 0;
+  Batch together(*this);
   addTo(gold_, nuts);
   addTo(collectedGold_, pickups);
   refreshWallet();
@@ -743,6 +776,16 @@ void DataControl::setSelectedRobot(int n) {
   });
 }
 
+void DataControl::grantRobot(int n) {
+  if (n < kMinRobot || n > kMaxRobot) {
+    engine::log::printParts("<WARNING> dataControl: no robot ", n);
+    return;
+  }
+  Batch together(*this);
+  if (n != kMinRobot) together.write(robotOwnedKey(n), true);  // robot 1 is always owned
+  setSelectedRobot(n);
+}
+
 void DataControl::addEnemyDefeated() {
   addTo(enemies_, 1);
   enemiesDefeated = static_cast<int>(enemies_.value());
@@ -759,6 +802,15 @@ void DataControl::updateSpinTime() {
   });
 }
 
+void DataControl::recordSpin(int prizeNuts) {
+  Batch together(*this);
+  updateSpinTime();
+  if (prizeNuts > 0) {
+    coinPrizeCollected(prizeNuts);
+    hideCoins(prizeNuts);
+  }
+}
+
 std::int64_t DataControl::getSpinTime() {
   if (!lastSpinTime_) {
     const Found s = localStorage().lookup(Keys::lastSpinTime);
@@ -771,11 +823,14 @@ std::int64_t DataControl::getSpinTime() {
 }
 
 bool DataControl::isOfferShown(std::string_view code) {
-  return flagIn(localStorage().lookup(offerShownKey(code)));
+  const std::string key = offerShownKey(code);
+  if (auto it = offersShown_.find(key); it != offersShown_.end()) return it->second;
+  return flagIn(localStorage().lookup(key));
 }
 
 void DataControl::offerShown(std::string_view code) {
   const std::string key = offerShownKey(code);
+  offersShown_[key] = true;
   change([key](LocalStorageBatch& b, Seen& seen) {
     b.write(key, true);
     seen[key] = true;

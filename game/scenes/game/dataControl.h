@@ -235,14 +235,20 @@ class DataControl {
   void incrementScubaPill(int n);
   void incrementKeyPill(int n);
 
-  // --- Robot: 1 to 5. Ownership lives in `robotOwned_<N>` (no operation). --
+  // --- Robot: 1 to 5. Ownership lives in `robotOwned_<N>`. ----------------
   int getSelectedRobot() const { return selectedRobot_; }
   // A number outside 1..5 is refused.
   void setSelectedRobot(int n);
+  // Robot n owned (`robotOwned_<n>` = true) and selected, stored together:
+  // a level's reward robot and the forge's grant.
+  void grantRobot(int n);
 
   // --- Daily spin (wall seconds). ----------------------------------------
   // Saves the current wall second under `lastSpinTime`.
   void updateSpinTime();
+  // A completed spin: its time and its nuts (0 for none) stored together.
+  // The nuts stay out of `totalCoins` until showHiddenCoins() (the show).
+  void recordSpin(int prizeNuts);
   // The last spin's second: remembered, else stored, else 0. While it
   // cannot be read it counts as now, so no spin is offered on a guess.
   std::int64_t getSpinTime();
@@ -349,6 +355,7 @@ class DataControl {
   bool lifeTimeRead_ = false;   // read, and found absent or unusable
   std::optional<std::int64_t> lastSpinTime_;
   std::optional<bool> noAds_;
+  std::map<std::string, bool, std::less<>> offersShown_;  // by key, as known
   engine::device::NotificationHandle liveNotification_;
   std::vector<LevelResult> levels_;
   // Ids unlocked by unlockAchievement since the program started.
@@ -371,6 +378,7 @@ void resetDataControlModule();
 std::string levelCompletedKey(int id);
 std::string levelHighscoreKey(int id);
 std::string offerShownKey(std::string_view code);
+std::string robotOwnedKey(int robot);
 std::string achievementUnlockedKey(std::string_view id);
 std::string achievementClaimedKey(std::string_view id);
 inline constexpr const char* kAchievementUnclaimedKey = "Achievement_unclaimed";

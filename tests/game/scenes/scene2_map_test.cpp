@@ -93,6 +93,25 @@ TEST_F(MapHub, OpenDoorsAndStarsFromTheStoredResults) {
   EXPECT_FLOAT_EQ(door(0)->xScale, 1);
 }
 
+// The build reads the doors, stars and counters in a handful of opens of
+// the save file, not one per key, however far the player has come.
+class MapBuildOpens : public MapHub, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MapBuildOpens, AHandfulWhateverTheProgress) {
+  const int completed = GetParam();
+  complete(completed);
+  for (int i = 0; i < completed; ++i) dataControl().setLevelHighscore(i, 1);
+  // A program that has read nothing yet: its first map.
+  game::resetDataControlModule();
+  const std::size_t before = game::localStorage().opens();
+  enterMap();
+  EXPECT_LE(game::localStorage().opens() - before, 10u);
+  EXPECT_EQ(map()->highestOpenDoor(), completed + 1);
+  EXPECT_EQ(map()->totalStars(), 3 * completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsCompleted, MapBuildOpens, ::testing::Values(0, 30, 90));
+
 struct FrontierCase {
   const char* what;
   int completed;

@@ -22,6 +22,7 @@
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "support/file_permissions.h"
+#include "support/held_file.h"
 #include "support/sync_counter.h"
 #include "support/temp_dir.h"
 
@@ -152,44 +153,7 @@ TEST_F(LocalStorageTest, ValuesOutliveTheStoreObject) {
   EXPECT_EQ(later.read(LocalStorage::Keys::NumberOfLives), std::optional<Json>(4));
 }
 
-// Another program holding the save file: its own connection on a thread of
-// its own, in exclusive locking mode so that even reads must wait. The
-// constructor returns once the lock is held; the lock goes after `hold`
-// (the scenario's length: a moment, or past the store's patience) or when
-// the object goes, whichever is first.
-class OtherProgram {
- public:
-  OtherProgram(const std::string& path, std::chrono::milliseconds hold) {
-    std::promise<bool> locked;
-    auto taken = locked.get_future();
-    thread_ = std::thread([this, path, hold, locked = std::move(locked)]() mutable {
-      st::Database db;
-      bool ok = db.open(path) == st::kOk && db.exec("PRAGMA locking_mode=EXCLUSIVE") == st::kOk &&
-                db.exec("BEGIN EXCLUSIVE") == st::kOk;
-      locked.set_value(ok);
-      std::unique_lock lock(mutex_);
-      released_.wait_for(lock, hold, [this] { return done_; });
-      if (ok) db.exec("ROLLBACK");
-    });
-    held_ = taken.get();
-  }
-  ~OtherProgram() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    released_.notify_all();
-    thread_.join();
-  }
-  bool held() const { return held_; }
-
- private:
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool done_ = false;
-  bool held_ = false;
-};
+using testsupport::OtherProgram;
 
 void setRaw(const std::string& dbPath, const std::string& key, const std::string& data) {
   st::Database db;
