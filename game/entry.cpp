@@ -13,8 +13,8 @@
 //       one-line JSON status: frame count, window size and canvas mapping,
 //       the shown band, the current scene and overlay, whether a scene
 //       change is under way, the native window id, the resource folder
-//       in use, and the canvas bounds of the display objects named in
-//       VANTOREL_TEST_OBJECTS (comma separated; the first object of each
+//       in use, and the canvas bounds (and a text's words) of the display
+//       objects named in VANTOREL_TEST_OBJECTS (comma separated; the first object of each
 //       name, depth first; visible when it and every group above it is
 //       shown), and the sound channels with their volume and whether
 //       something plays there.
@@ -142,6 +142,7 @@ void writeTestReport(engine::Runtime& runtime, const engine::audio::AudioService
     if (auto o = engine::findByName(runtime.stage(), name)) {
       const engine::RectF b = o->contentBounds();
       objects[name] = {{"bounds", {b.x, b.y, b.w, b.h}}, {"visible", shownOnScreen(*o)}};
+      if (const auto text = o.as<engine::Text>()) objects[name]["text"] = text->text();
     }
   }
   engine::Json channels = engine::Json::array();

@@ -141,7 +141,7 @@ void WidgetNoticeBanner::showProgressNotice(engine::Group& group) {
   const auto width = static_cast<float>(g.G_screenWidth);
   auto notice = group.emplace<engine::Group>();
   notice->name = "progressNotice";
-  const float y = static_cast<float>(g.G_displayTop) + kNoticeBannerHeight / 2;
+  const float y = static_cast<float>(g.G_displayTop) + kProgressNoticeDrop;
   if (std::unique_ptr<engine::Image> strip = spriteSheetController().getImageFromSpriteSheet(
           kStripFamily, kStripFormat, kStripFrame, width, kNoticeBannerHeight)) {
     strip->x = width / 2;

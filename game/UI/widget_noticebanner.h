@@ -55,8 +55,9 @@ inline constexpr float kNoticeBannerFontSize = 30;
 inline constexpr const char* kNoticeBannerShareMessage = "Test Message";
 
 // The notice that progress cannot be kept: the banners' strip and text,
-// the whole width, at the top of the shown band, for this long (ms) or
-// until tapped.
+// the whole width, centred this far below the shown band's top (under the
+// screens' top row of counters), for this long (ms) or until tapped.
+inline constexpr float kProgressNoticeDrop = 170;
 inline constexpr double kProgressNoticeMs = 5000;
 inline constexpr const char* kProgressNoticeTextKey = "notice.nosave";
 

@@ -309,7 +309,7 @@ void LocalStorage::Batch::write(std::string_view key, const engine::Json& value)
     return;
   }
   if (!writable_) {
-    fail(st::kMisuse);
+    fail(st::kReadOnly);
     return;
   }
   if (store_.writeFault_) {
@@ -329,7 +329,7 @@ void LocalStorage::Batch::write(std::string_view key, const engine::Json& value)
 void LocalStorage::Batch::deleteKey(std::string_view key) {
   if (failure_ != st::kOk) return;
   if (mode_ != Mode::Open || !writable_) {
-    fail(mode_ == Mode::Open ? st::kMisuse : st::kCantOpen);
+    fail(mode_ == Mode::Open ? st::kReadOnly : st::kCantOpen);
     return;
   }
   if (!remove_.valid()) remove_ = store_.db_.prepare("DELETE FROM json WHERE name = ?1");
@@ -344,12 +344,6 @@ void LocalStorage::Batch::deleteKey(std::string_view key) {
 int LocalStorage::transaction(Access access, const std::function<void(Batch&)>& body) {
   const bool writing = access == Access::Write;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (writing && readOnly_) {
-      // Nothing is tried: the save was found to take no writes.
-      Batch refused(*this, Batch::Mode::Unreachable, false, st::kReadOnly);
-      body(refused);
-      return st::kReadOnly;
-    }
     if (!open()) {
       Batch unreachable(*this, noFile_ ? Batch::Mode::NothingStored : Batch::Mode::Unreachable, false,
                         st::kOk);
@@ -359,12 +353,14 @@ int LocalStorage::transaction(Access access, const std::function<void(Batch&)>& 
       if (noFile_) return unreachable.failure();
       return openFailure_ == st::kOk ? st::kCantOpen : openFailure_;
     }
+    // A save that takes no writes is still read; its writes are refused.
+    const bool canWrite = writing && !readOnly_;
     // A writer takes the write lock at once, so what it reads cannot change
     // under it before it writes.
-    int code = writing ? db_.exec("BEGIN IMMEDIATE") : db_.exec("BEGIN");
+    int code = canWrite ? db_.exec("BEGIN IMMEDIATE") : db_.exec("BEGIN");
     const bool begun = code == st::kOk;
     {
-      Batch batch(*this, begun ? Batch::Mode::Open : Batch::Mode::Unreachable, writing, st::kOk);
+      Batch batch(*this, begun ? Batch::Mode::Open : Batch::Mode::Unreachable, canWrite, st::kOk);
       body(batch);
       if (begun) code = batch.failure();
     }
@@ -384,6 +380,7 @@ int LocalStorage::transaction(Access access, const std::function<void(Batch&)>& 
     }
     const std::string why = db_.lastError();
     close();
+    if (readOnly_ && st::primaryCode(code) == st::kReadOnly) return code;  // said when it was found
     if (attempt == 0 && st::isDamaged(code) && !readOnly_ && moveAside(databasePath(), why)) continue;
     if (writing && !readOnly_ && st::primaryCode(code) == st::kReadOnly) {
       becomeReadOnly(why);

@@ -167,6 +167,9 @@ class LocalStorage {
     void deleteKey(std::string_view key);
     // kOk while every statement so far has run.
     int failure() const { return failure_; }
+    // False where writes are refused (a save that takes no writes, a file
+    // out of reach): a body that only may write can skip them.
+    bool writable() const { return mode_ == Mode::Open && writable_; }
 
    private:
     friend class LocalStorage;

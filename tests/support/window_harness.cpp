@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>  // Required for: CAP_DAC_OVERRIDE
 #include <sys/inotify.h>
+#include <sys/prctl.h>  // Required for: PR_CAPBSET_DROP
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +60,8 @@ int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid
 // Forks and runs `argv` with `env` (whole), stdout and stderr to `logPath`
 // (or /dev/null), `keepFd` left open in the child.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& logPath, const std::string& workDir, int keepFd = -1) {
+            const std::string& logPath, const std::string& workDir, int keepFd = -1,
+            bool fileModesBind = false) {
   std::vector<char*> args, envp;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -79,6 +82,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ::_exit(126);
   // Its own process group, so that nothing it starts outlives the test.
   ::setpgid(0, 0);
+  if (fileModesBind) {
+    // Out of the bounding set, root's program does not get them back at
+    // exec; for anyone else the calls fail and nothing changes.
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+  }
   ::execve(args[0], args.data(), envp.data());
   ::_exit(127);
 }
@@ -185,7 +194,7 @@ struct Game::Impl {
         const auto b = o.find("bounds");
         if (b == o.end() || !b->is_array() || b->size() != 4) continue;
         s.objects[name] = {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(),
-                           (*b)[3].get<float>(), o.value("visible", false)};
+                           (*b)[3].get<float>(), o.value("visible", false), o.value("text", std::string())};
       }
     }
     if (auto channels = j.find("channels"); channels != j.end() && channels->is_array()) {
@@ -324,7 +333,7 @@ struct Game::Impl {
       whyNot = "cannot watch the report folder";
       return false;
     }
-    program = spawn({exe}, envList, logPath.string(), work.string());
+    program = spawn({exe}, envList, logPath.string(), work.string(), -1, o.fileModesBind);
     programFd = pidfdOpen(program);
     if (program <= 0 || programFd < 0) {
       whyNot = "cannot start the program";

@@ -83,6 +83,10 @@ struct Options {
   // Called with the documents folder before the program starts, to lay
   // down what a returning player's program would find there (a save file).
   std::function<void(const std::string& documentsDir)> prepareDocuments;
+  // The program runs without root's override of file modes, as a player's
+  // program does, so that a read-only folder binds it even when the tests
+  // run as root. Changes nothing for a plain user.
+  bool fileModesBind = false;
 };
 
 // Where a watched object is (canvas units); visible when it and every
@@ -90,6 +94,7 @@ struct Options {
 struct ObjectPlace {
   float x = 0, y = 0, w = 0, h = 0;
   bool visible = false;
+  std::string text;  // what a text object says ("" for any other object)
 };
 
 // One sound channel of the program (channels count from 1).

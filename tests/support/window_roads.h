@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "scenes/game/dataControl.h"
+#include "scripts/localStorage.h"
 #include "support/level_files.h"
 #include "support/window_harness.h"
 
@@ -41,6 +44,37 @@ inline game::LevelSettings drowningLevel() {
       runtest::makeLevel({runtest::solidRow(), runtest::solidRow(), runtest::solidRow()});
   level.hasWater = true;
   return level;
+}
+
+inline constexpr const char* kSpinButton = "dailySpinButton";
+
+// A returning player who has won levels 0 to n - 1 (doors 1 to n).
+inline std::function<void(const std::string&)> wonDoors(int n) {
+  return [n](const std::string& documents) {
+    game::LocalStorage save(documents);
+    for (int i = 0; i < n; ++i) save.write(game::levelCompletedKey(i), true);
+  };
+}
+
+// The map has appeared and its gates have opened (1400 ms after it shows).
+inline bool waitForTheMap(Game& game) {
+  if (!game->waitForScene(kMapScene)) return false;
+  return game->waitFrames(60);
+}
+
+// Taps the daily-spin button once it has slid down into the band (it must
+// be watched).
+inline bool tapTheSpinButton(Game& game) {
+  if (!game->waitFor(
+          [](const Status& s) {
+            auto it = s.objects.find(kSpinButton);
+            // Its centre comes to rest 166 below the band's top.
+            return it != s.objects.end() && it->second.y + it->second.h / 2 > s.bandY + 165;
+          },
+          "the daily-spin button in")) {
+    return false;
+  }
+  return game->tapObject(kSpinButton);
 }
 
 // Whether the watched object `name` exists and is visible in the report.

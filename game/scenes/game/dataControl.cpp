@@ -365,7 +365,7 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   }();
   std::vector<Counter*> counts = counters();
   const std::vector<Change> waiting = pending_;
-  const bool flushing = !waiting.empty();
+  bool flushed = false;
   Seen seen;
   std::vector<Found> found;
   Found stage, high, robot, lives, noAds;
@@ -380,7 +380,12 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   const int code = localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorageBatch& b) {
     seen.clear();
     found.clear();
-    for (const Change& c : waiting) c(b, seen);
+    // Where nothing can be written (a save read only), what waits goes on
+    // waiting and the reads alone are made.
+    flushed = b.writable();
+    if (flushed) {
+      for (const Change& c : waiting) c(b, seen);
+    }
     for (Counter* c : counts) found.push_back(b.lookup(c->key));
     stage = b.lookup(Keys::tutorialStage);
     high = b.lookup(Keys::highScore);
@@ -392,6 +397,7 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
     offers.clear();
     for (const std::string& key : kOfferKeys) offers.push_back(b.lookup(key));
     for (const std::string& key : kLevelKeys) found.push_back(b.lookup(key));
+    if (!b.writable()) return;
     for (std::size_t i = 0; i < counts.size(); ++i) {
       // The enemy tally's default is not written.
       if (found[i].absent() && counts[i] != &enemies_) b.write(counts[i]->key, 0);
@@ -403,8 +409,8 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   // In a save that takes no writes the reads still hold, and what waits
   // goes on waiting (and showing).
   const bool committed = code == engine::storage::kOk;
-  const bool readsHold = committed || (localStorage().readOnly() && !flushing);
-  if (committed) pending_.clear();
+  const bool readsHold = committed;
+  if (committed && flushed) pending_.clear();
   if (readsHold) {
     for (std::size_t i = 0; i < counts.size(); ++i) {
       Counter& c = *counts[i];
@@ -412,7 +418,7 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
       c.stored = countValue(c, found[i]).value_or(c.absent);
       if (!found[i].absent() && !found[i].value) warnUnusable(c.key);
       else if (found[i].value && !countValue(c, found[i])) warnUnusable(c.key);
-      if (committed) c.pending = 0;
+      if (flushed) c.pending = 0;
     }
     if (readable(stage)) {
       tutorialUnread_ = false;

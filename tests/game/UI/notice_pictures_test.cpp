@@ -44,4 +44,13 @@ TEST_F(NoticePictures, TheFiveNoticeBannersOverTheMap) {
   save("widget_noticebanner.png");
 }
 
+// The notice that progress cannot be kept, where start-up shows it: on the
+// stage, over whatever screen shows.
+TEST_F(NoticePictures, TheProgressNoticeOverTheMap) {
+  auto layer = rt().stage().emplace<engine::Group>();
+  game::widget_noticebanner().showProgressNotice(*layer);
+  step();
+  save("widget_noticebanner_progress.png");
+}
+
 }  // namespace

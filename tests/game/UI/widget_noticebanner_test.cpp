@@ -225,4 +225,31 @@ TEST_F(NoticeBanner, GiftBannersTakeTheTapAndDoNothing) {
   EXPECT_EQ(platform_.adService.calls, std::vector<std::string>{}) << "not even loaded";
 }
 
+// The notice that progress cannot be kept: its text from the table under
+// the band's top row, the tap on it swallowed and ending it, and gone by
+// itself after five seconds.
+TEST_F(NoticeBanner, TheProgressNoticeSaysItsTextAndGoesByItselfOrWhenTapped) {
+  widget_noticebanner().showProgressNotice(*group);
+  ASSERT_EQ(group->numChildren(), 1);
+  auto notice = group->child(0).as<engine::Group>();
+  ASSERT_TRUE(notice);
+  auto text = find(*notice, "progressNoticeText").as<engine::Text>();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "Your progress cannot be saved");
+  const float y = static_cast<float>(game::globals().G_displayTop) + game::kProgressNoticeDrop;
+  EXPECT_FLOAT_EQ(text->y, y);
+  stepFor(game::kProgressNoticeMs - 100);
+  EXPECT_EQ(group->numChildren(), 1);
+  stepFor(200);
+  EXPECT_EQ(group->numChildren(), 0) << "gone by itself";
+
+  widget_noticebanner().showProgressNotice(*group);
+  tap(384, y);
+  EXPECT_EQ(tapsBelow, 0);
+  EXPECT_EQ(group->numChildren(), 0) << "gone at the tap";
+  stepFor(game::kProgressNoticeMs);
+  tap(384, y);
+  EXPECT_EQ(tapsBelow, 1) << "nothing of it is left to take a tap";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "config.h"
 #include "UI/overlay1_death.h"
 #include "engine/base/log.h"
+#include "support/canvas.h"
 #include "support/scene_fixture.h"
 #include "scenes/scene3_restart.h"
 
@@ -134,7 +135,17 @@ TEST_F(GameScene, RunPictureIsWrittenOffTheFrameAfterTheRunEnds) {
   enterAndPlay();
   step(10);
   playerControl().die(false);
-  step(8);  // past 200 ms: the picture is drawn and handed to the worker
+  // Frame by frame up to the one that hands the picture to the worker: a
+  // frame delivers finished work before its timers run, so the answer can
+  // come at the next frame at the earliest, however fast the worker is.
+  int frames = 0;
+  while (rt().background().pending() == 0 && frames < 30) {
+    step();
+    ++frames;
+  }
+  ASSERT_EQ(rt().background().pending(), 1u) << "handed over";
+  EXPECT_GE(frames * testsupport::kFrameMs, 200) << "not before 200 ms";
+  EXPECT_FALSE(scene()->runPictureSaved());
   rt().background().waitIdle();
   EXPECT_FALSE(scene()->runPictureSaved()) << "the answer comes at a frame, not from the worker";
   step();

@@ -324,6 +324,39 @@ TEST(StoreFailuresReadOnlyFolder, NothingIsStoredAndTheLossIsSaidOnceWithThePath
   EXPECT_FALSE(std::filesystem::exists(dir.file(LocalStorage::kFileName)));
 }
 
+// A save in WAL mode whose log was copied in and removed, in a folder that
+// cannot be written: SQLite cannot make the log's index there, and the
+// store still reads it (and writes nothing).
+TEST_F(LocalStorageTest, ReadOnlyFolderWithACleanlyClosedSaveStillReads) {
+  ASSERT_EQ(store.write("gold", 500), 0);
+  ASSERT_EQ(store.write("levelcompleted3", true), 0);
+  {
+    st::Database db;
+    ASSERT_EQ(db.open(store.databasePath()), st::kOk);
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  ASSERT_FALSE(std::filesystem::exists(store.databasePath() + "-wal"));
+  const std::string before = dir.readFile(LocalStorage::kFileName);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+  {
+    testsupport::FilePermissionsBind bind;
+    ASSERT_FALSE(testsupport::FilePermissionsBind::canCreateIn(dir.path()));
+    LocalStorage later(dir.path());
+    EXPECT_EQ(later.read("gold"), std::optional<Json>(500));
+    EXPECT_TRUE(later.readOnly());
+    const std::vector<std::string> keys = {"levelcompleted3", "levelcompleted4"};
+    const auto found = later.lookupMany(keys);
+    EXPECT_EQ(found[0].value, std::optional<Json>(true));
+    EXPECT_TRUE(found[1].absent());
+    EXPECT_EQ(st::primaryCode(later.write("gold", 501)), st::kReadOnly);
+    EXPECT_TRUE(later.takeTroubleNotice());
+    EXPECT_FALSE(later.takeTroubleNotice()) << "once";
+    EXPECT_EQ(later.read("gold"), std::optional<Json>(500));
+  }
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(dir.readFile(LocalStorage::kFileName), before);
+}
+
 TEST_F(LocalStorageTest, ReadOnlyFileOnDiskStillReads) {
   ASSERT_EQ(store.write("gold", 7), 0);
   ASSERT_EQ(::chmod(store.databasePath().c_str(), 0400), 0);

@@ -18,44 +18,20 @@
 #include "scripts/localStorage.h"
 #include "support/prerequisite.h"
 #include "support/window_harness.h"
+#include "support/window_roads.h"
 
 namespace {
 
 using testwindow::Game;
 using testwindow::Status;
+using testwindow::tapTheSpinButton;
+using testwindow::waitForTheMap;
+using testwindow::wonDoors;
 
-constexpr const char* kMap = "scenes.scene2_map";
+constexpr const char* kMap = testwindow::kMapScene;
+constexpr const char* kSpinButton = testwindow::kSpinButton;
 constexpr const char* kAchievements = "scenes.scene4_achievements";
-constexpr const char* kSpinButton = "dailySpinButton";
 constexpr const char* kMonitor = "achievementsMonitor";
-
-// A returning player who has won levels 0 to n - 1.
-std::function<void(const std::string&)> wonDoors(int n) {
-  return [n](const std::string& documents) {
-    game::LocalStorage save(documents);
-    for (int i = 0; i < n; ++i) save.write(game::levelCompletedKey(i), true);
-  };
-}
-
-// Taps the daily-spin button once it has slid down into the band.
-bool tapTheSpinButton(Game& game) {
-  if (!game->waitFor(
-          [](const Status& s) {
-            auto it = s.objects.find(kSpinButton);
-            // Its centre comes to rest 166 below the band's top.
-            return it != s.objects.end() && it->second.y + it->second.h / 2 > s.bandY + 165;
-          },
-          "the daily-spin button in")) {
-    return false;
-  }
-  return game->tapObject(kSpinButton);
-}
-
-// The map has appeared and its gates have opened (1400 ms after it shows).
-bool waitForTheMap(Game& game) {
-  if (!game->waitForScene(kMap)) return false;
-  return game->waitFrames(60);
-}
 
 TEST(MetaWindow, ASpinFromTheMapPaysTheFirstThirtyNutsAndTheMachineLeaves) {
   // Door 10 open, never spun: the button comes down on this visit.
