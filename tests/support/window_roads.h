@@ -77,6 +77,19 @@ inline bool tapTheSpinButton(Game& game) {
   return game->tapObject(kSpinButton);
 }
 
+// From the map's first frames to the daily slot machine in the middle of
+// the screen (its surface covering the canvas from the left edge), through
+// the spin button; "slotTouchSurface" and the button must be watched.
+inline bool openTheSlotMachine(Game& game) {
+  if (!waitForTheMap(game) || !tapTheSpinButton(game)) return false;
+  return game->waitFor(
+      [](const Status& s) {
+        auto it = s.objects.find("slotTouchSurface");
+        return it != s.objects.end() && std::abs(it->second.x) < 1;
+      },
+      "the machine in the middle");
+}
+
 // Whether the watched object `name` exists and is visible in the report.
 inline bool shows(const Status& s, const std::string& name) {
   auto it = s.objects.find(name);

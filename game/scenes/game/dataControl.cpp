@@ -408,16 +408,17 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   // With the file held nothing was read: everything known stays as it was.
   // In a save that takes no writes the reads still hold, and what waits
   // goes on waiting (and showing).
-  const bool committed = code == engine::storage::kOk;
-  const bool readsHold = committed;
-  if (committed && flushed) pending_.clear();
+  const bool readsHold = code == engine::storage::kOk;
+  if (readsHold && flushed) {
+    pending_.clear();
+    learn(seen);
+  }
   if (readsHold) {
     for (std::size_t i = 0; i < counts.size(); ++i) {
       Counter& c = *counts[i];
       if (!readable(found[i])) continue;
       c.stored = countValue(c, found[i]).value_or(c.absent);
-      if (!found[i].absent() && !found[i].value) warnUnusable(c.key);
-      else if (found[i].value && !countValue(c, found[i])) warnUnusable(c.key);
+      if (!found[i].absent() && !countValue(c, found[i])) warnUnusable(c.key);
       if (flushed) c.pending = 0;
     }
     if (readable(stage)) {

@@ -23,16 +23,18 @@ namespace {
 constexpr int kDefaultRobot = 1;
 constexpr int kRobotCount = 5;
 
-// The stored robot choice; absent: robot 1, written back. A stored value
-// that cannot be read or is not a robot number is read as robot 1 and left
-// as it is.
+// The stored robot choice; absent: robot 1, written back. A file that
+// cannot be read now (held by another program) leaves the choice the
+// progress store knows; a stored value that is not a robot number is read
+// as robot 1 and left as it is.
 int selectedRobotFromStore() {
   const LocalStorage::Found found = localStorage().lookup(LocalStorage::Keys::selectedRobot);
   if (found.absent()) {
     localStorage().write(LocalStorage::Keys::selectedRobot, kDefaultRobot);
     return kDefaultRobot;
   }
-  // Not readable, or not a robot: robot 1 is played, the file is kept.
+  if (found.state == LocalStorage::Found::State::Failed) return dataControl().getSelectedRobot();
+  // Not a robot: robot 1 is played, the file is kept.
   if (!found.value || !found.value->is_number()) return kDefaultRobot;
   const double n = found.value->get<double>();
   if (!(n >= 1 && n <= kRobotCount)) return kDefaultRobot;

@@ -24,7 +24,6 @@ namespace {
 
 using testwindow::Game;
 using testwindow::Status;
-using testwindow::tapTheSpinButton;
 using testwindow::waitForTheMap;
 using testwindow::wonDoors;
 
@@ -38,17 +37,7 @@ TEST(MetaWindow, ASpinFromTheMapPaysTheFirstThirtyNutsAndTheMachineLeaves) {
   Game game = Game::start({.watch = {kSpinButton, "slotMachine", "slotTouchSurface", "slotPrize"},
                            .prepareDocuments = wonDoors(10)});
   if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
-  ASSERT_TRUE(waitForTheMap(game)) << game->log();
-
-  ASSERT_TRUE(tapTheSpinButton(game)) << game->log();
-  // In once its surface covers the canvas from the left edge.
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) {
-        auto it = s.objects.find("slotTouchSurface");
-        return it != s.objects.end() && std::abs(it->second.x) < 1;
-      },
-      "the machine in the middle"))
-      << game->log();
+  ASSERT_TRUE(testwindow::openTheSlotMachine(game)) << game->log();
   ASSERT_TRUE(game->waitFrames(15));  // its eye opens
   EXPECT_FALSE(game->screenshot("window_slot_machine").empty());
 

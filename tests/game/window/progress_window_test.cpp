@@ -46,18 +46,9 @@ std::string bytesOf(const fs::path& file) {
   return out.str();
 }
 
-// Waits for the machine to slide in after the spin button's tap, then pulls
-// its lever.
+// The machine in from the map, and its lever pulled.
 void pullTheLever(Game& game) {
-  ASSERT_TRUE(testwindow::waitForTheMap(game)) << game->log();
-  ASSERT_TRUE(testwindow::tapTheSpinButton(game)) << game->log();
-  ASSERT_TRUE(game->waitFor(
-      [](const Status& s) {
-        auto it = s.objects.find("slotTouchSurface");
-        return it != s.objects.end() && std::abs(it->second.x) < 1;
-      },
-      "the machine in the middle"))
-      << game->log();
+  ASSERT_TRUE(testwindow::openTheSlotMachine(game)) << game->log();
   game->tap(384, 691);
 }
 
