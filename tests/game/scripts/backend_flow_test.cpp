@@ -6,8 +6,8 @@
 // refuses, hangs or answers garbage (the fault server) a won run is still
 // kept on the device.
 //
-// The server is shared with other test processes: levels here are 900 to
-// 999 (the backend's own tests keep below), user names are drawn fresh.
+// The server is shared with other test processes: levels here are 60 to 63
+// (no other test uses them), user names are drawn fresh.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -93,20 +93,17 @@ class RealBackend : public testbackend::BackendTest {
     return game::localStorage().read(LocalStorage::Keys::parseToken).value_or(Json("")).get<std::string>();
   }
 
-  // Tests that only upload share one level; a test that reads a list takes
-  // a level whose list is still empty.
-  static constexpr int kSharedLevel = 900;
-  int freshLevel(game::Parse& client, RecordingTransport& transport) {
-    const int start = static_cast<int>(::getpid()) % 99;
-    for (int i = 0; i < 99; ++i) {
-      const int level = 901 + (start + i) % 99;
-      const auto r = call(client, transport, "downloadHighscore", {{"level", level}});
-      if (r.status != 200 || !r.response) continue;
-      const auto list = game::readLeaderboard(Json::parse(*r.response, nullptr, false).value("result", Json()));
-      if (list && list->empty()) return level;
-    }
-    ADD_FAILURE() << "no unplayed level left";
-    return 901;
+  // Tests that only upload share one level; a test that reads a list has a
+  // level of its own, whose list must still be empty.
+  static constexpr int kSharedLevel = 60;
+  static constexpr int kUploadThenDownloadLevel = 61;
+  static constexpr int kWonRunLevel = 62;
+  int freshLevel(game::Parse& client, RecordingTransport& transport, int level) {
+    const auto r = call(client, transport, "downloadHighscore", {{"level", level}});
+    EXPECT_EQ(r.status, 200) << r.response.value_or("");
+    const auto list = game::readLeaderboard(Json::parse(r.response.value_or(""), nullptr, false).value("result", Json()));
+    EXPECT_TRUE(list && list->empty()) << "level " << level << " was played before";
+    return level;
   }
   // A signed-in player (a first launch) with a client of its own, on a
   // level whose list holds two other players: one faster (10.5 s), one
@@ -117,14 +114,14 @@ class RealBackend : public testbackend::BackendTest {
     std::shared_ptr<game::Parse> client;
     int level = 0;
   };
-  void signInOnALevelWithOthers() {
+  void signInOnALevelWithOthers(int level) {
     played_.emplace();
     played_->token = firstLaunch();
     ASSERT_FALSE(played_->token.empty());
     played_->name = storedName();
     played_->client = clientOver(played_->transport);
     game::loadStoredSessionToken(*played_->client, game::localStorage());
-    played_->level = freshLevel(*played_->client, played_->transport);
+    played_->level = freshLevel(*played_->client, played_->transport, level);
     ASSERT_NO_FATAL_FAILURE(otherPlayersOn(played_->level));
   }
   std::optional<Played> played_;
@@ -227,7 +224,7 @@ TEST_F(RealBackend, SecondLaunchWithAStoredTokenAsksForNoAccount) {
 }
 
 TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
-  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers());
+  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers(kUploadThenDownloadLevel));
   game::Parse& client = *played_->client;
   RecordingTransport& transport = played_->transport;
   const int level = played_->level;
@@ -259,7 +256,7 @@ TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
 // The same road as the player takes it: the progress store's won run sends
 // the best time, and its best-time request brings the list back.
 TEST_F(RealBackend, AWonRunsBestGoesUpAndComesBackInTheLevelsList) {
-  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers());
+  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers(kWonRunLevel));
   std::shared_ptr<game::Parse> client = played_->client;
   RecordingTransport& transport = played_->transport;
   const int level = played_->level;
