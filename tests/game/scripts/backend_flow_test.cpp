@@ -26,6 +26,7 @@
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "engine/base/service.h"
+#include "engine/base/log.h"
 #include "scripts/parse.h"
 #include "scripts/user.h"
 #include "support/fault_server.h"
@@ -251,6 +252,48 @@ TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
   EXPECT_EQ((*list)[1].username, name);
 
   // (freshLevel has already read an empty object as an empty list.)
+}
+
+// A session the server no longer knows (here: signed out behind the game's
+// back): the first call made with it is refused with code 209, which the
+// client says once; the launch then plays offline and sends nothing more.
+TEST_F(RealBackend, ASessionTheServerNoLongerKnowsTurnsTheLaunchOfflineOnce) {
+  const std::string token = firstLaunch();
+  ASSERT_FALSE(token.empty());
+  {
+    engine::http::Client http;
+    engine::http::Request rq;
+    rq.method = engine::http::Method::Post;
+    rq.url = conn_.rootUrl + "1/logout";
+    rq.headers = {{"X-Parse-Application-Id", conn_.applicationId},
+                  {"X-Parse-REST-API-Key", conn_.restApiKey},
+                  {"X-Parse-Session-Token", token}};
+    int status = -1;
+    http.send(std::move(rq), [&status](const engine::http::Result& r) { status = r.status; });
+    while (status < 0 && http.waitForResults(std::chrono::seconds(30))) http.pump();
+    ASSERT_EQ(status, 200) << "the session is ended on the server";
+  }
+
+  engine::log::Capture log;
+  RecordingTransport transport(onlinetest::shortTimeouts());
+  auto client = clientOver(transport);
+  Launch launch(768, 1382, client);
+  ASSERT_TRUE(runUntil(launch, transport, [&launch] { return launch.onMap(); }));
+  EXPECT_TRUE(transport.calls("CreateUser").empty()) << "a stored token is kept, never replaced";
+
+  const auto refused = call(*client, transport, "uploadHighscore", {{"level", kSharedLevel}, {"levelTime", 20.5}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(Json::parse(refused.response.value_or("{}"), nullptr, false).value("code", 0), 209);
+  EXPECT_TRUE(client->sessionRefused());
+  for (const char* fn : {"downloadHighscore", "uploadHighscore"}) {
+    const auto r = call(*client, transport, fn, {{"level", kSharedLevel}, {"levelTime", 20.5}});
+    EXPECT_TRUE(r.isError) << fn;
+  }
+  EXPECT_EQ(transport.records->size(), 1u) << "nothing more leaves this launch";
+  int said = 0;
+  for (const auto& line : log.lines()) said += line.find("code 209") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(game::localStorage().read(LocalStorage::Keys::parseToken).value_or(Json("")), token);
 }
 
 // The same road as the player takes it: the progress store's won run sends
