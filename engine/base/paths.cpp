@@ -102,6 +102,14 @@ std::string documentsDir() {
   return dir.string();
 }
 
+std::string configDir() {
+  if (auto xdg = fromEnv("XDG_CONFIG_HOME"); !xdg.empty()) return (std::filesystem::path(xdg) / "vantorel").string();
+  if (auto home = fromEnv("HOME"); !home.empty()) {
+    return (std::filesystem::path(home) / ".config" / "vantorel").string();
+  }
+  return {};
+}
+
 std::string join(const std::string& dir, const std::string& relative) {
   const std::filesystem::path rel(relative);
   if (relative.empty() || rel.is_absolute()) return {};

@@ -27,6 +27,11 @@ std::string resourceDirBeside(const std::string& executable, const std::string& 
 // (0700), since the save file in it holds the account's session token.
 std::string documentsDir();
 
+// Folder of the installation's settings, where Linux keeps a program's
+// configuration: $XDG_CONFIG_HOME/vantorel, else ~/.config/vantorel; empty
+// without either variable. Read only: nothing is created here.
+std::string configDir();
+
 // Joins a relative resource name ("data/texts.csv") onto a folder. Returns
 // an empty string for a name that is absolute or climbs out with "..", so
 // that no outside text can point a read or a write elsewhere.
