@@ -8,14 +8,9 @@
 // should the test die first.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>   // Required for: inet_pton (the free port's probe)
-#include <fcntl.h>       // Required for: O_* flags of the children's files
-#include <netinet/in.h>  // Required for: sockaddr_in
-#include <signal.h>      // Required for: kill
-#include <spawn.h>       // Required for: posix_spawn (no shell between)
-#include <sys/socket.h>  // Required for: the free port's probe
-#include <sys/wait.h>    // Required for: waitpid
-#include <unistd.h>      // Required for: close, getpid
+#include <signal.h>    // Required for: kill
+#include <sys/wait.h>  // Required for: waitpid
+#include <unistd.h>    // Required for: getpid
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "processes.h"
 #include "rest.h"
 #include "support/backend_env.h"
 #include "support/temp_dir.h"
@@ -43,43 +39,6 @@ constexpr const char* kWindowS = "600";
 const fs::path kServerDir = fs::path(VANTOREL_TEST_SOURCE_DIR) / ".." / "server";
 const fs::path kWaitScript = fs::path(VANTOREL_TEST_SOURCE_DIR) / "backend" / "wait.js";
 
-int freePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
-
-// Starts argv with exactly `env`, in `dir`, its output into `log`; -1 when it
-// could not be started.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& dir,
-            const fs::path& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return failed ? -1 : pid;
-}
-
 std::string readAll(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream s;
@@ -94,7 +53,7 @@ class Peer {
       : log_(work / (name + ".log")) {
     const std::string node = c.settings.getOr("backend.node", "node");
     const fs::path logs = work / (name + "-logs");
-    const int port = freePort();
+    const int port = testbackend::freePort();
     rootUrl_ = "http://127.0.0.1:" + std::to_string(port) + "/";
     std::vector<std::string> env = {
         "PATH=" + fs::path(node).parent_path().string() + ":/usr/bin:/bin",
@@ -110,7 +69,7 @@ class Peer {
         "BACKEND_RATE_DEVICES=" + std::to_string(kLimit),
         "BACKEND_RATE_REDIS_URL=" + c.settings.getOr("backend.redisUrl", ""),
     };
-    pid_ = spawn({node, "server.js"}, env, kServerDir, log_);
+    pid_ = testbackend::spawn({node, "server.js"}, env, kServerDir, log_);
     if (pid_ > 0) {
       // The fixture's stop script ends what its state file names.
       std::ofstream(fs::path(testbackend::settingsPath()).parent_path() / "backend.pids", std::ios::app)
@@ -129,7 +88,7 @@ class Peer {
   // Waits (bounded, ending as soon as it answers or dies) until it serves.
   bool waitUntilUp(const std::string& node) const {
     if (pid_ <= 0) return false;
-    const pid_t waiter = spawn({node, kWaitScript.string(), rootUrl_ + "1/health", "60000", std::to_string(pid_)},
+    const pid_t waiter = testbackend::spawn({node, kWaitScript.string(), rootUrl_ + "1/health", "60000", std::to_string(pid_)},
                                {"PATH=/usr/bin:/bin"}, kServerDir, log_);
     int raw = 0;
     return waiter > 0 && ::waitpid(waiter, &raw, 0) == waiter && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
