@@ -14,6 +14,8 @@ namespace engine::paths {
 
 // Resource folder, the first of: the override below; VANTOREL_RESOURCE_DIR;
 // the installed folder beside the running executable (resourceDirBeside);
+// for a program started from outside its build tree, that same folder even
+// when it is gone (an installed program never falls back to the build's);
 // the folder the build wrote (a program started from its build tree).
 std::string resourceDir();
 // Where an installed program keeps its resources: `relative` (the install

@@ -252,4 +252,19 @@ TEST_F(Installed, TheInstalledProgramReadsItsSettingsFromTheConfigFolder) {
   EXPECT_EQ(game->stop(), 0) << game->log();
 }
 
+// An install whose share folder was removed: the program names that folder
+// (not the build's, which an installed program never falls back to) and
+// stops at once, before it looks for a display.
+TEST_F(Installed, AnInstallWithoutItsResourcesNamesTheFolderAndStops) {
+  shelltest::TempDir other;
+  fs::create_directories(fs::path(other.path()) / "bin");
+  const fs::path program = fs::path(other.path()) / "bin" / "vantorel";
+  fs::copy_file(prefix() / "bin" / "vantorel", program);
+  const Outcome out = run({"env", "-i", "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0", program.string()});
+  EXPECT_EQ(out.status, 1) << out.output;
+  const std::string says =
+      "vantorel: the resource folder " + (fs::path(other.path()) / "share" / "vantorel").string() + " does not exist.";
+  EXPECT_EQ(out.output.rfind(says, 0), 0u) << out.output;
+}
+
 }  // namespace
