@@ -169,7 +169,11 @@ async function registerDevice(request, platform) {
   const user = signedIn(request);
   const p = request.params;
   const deviceToken = plainText(p.deviceToken, 'deviceToken', 4096);
-  const language = p.Language === undefined || p.Language === '' ? 'en' : plainText(p.Language, 'Language', 16);
+  // Kept to its first 16 characters, as a language tag needs no more.
+  const language =
+    p.Language === undefined || p.Language === ''
+      ? 'en'
+      : [...plainText(p.Language, 'Language', 256)].slice(0, 16).join('');
   const query = new Parse.Query('Device');
   query.equalTo('deviceToken', deviceToken);
   query.equalTo('platform', platform);
