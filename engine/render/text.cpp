@@ -31,11 +31,33 @@ bool ensureTtf() {
   return state > 0;
 }
 
+struct FontCache {
+  std::map<std::string, std::string> files;  // name -> path ("" = none)
+  std::map<std::pair<std::string, int>, TTF_Font*> open;
+  std::set<std::string> warned;
+  ~FontCache() {
+    for (auto& [key, font] : open) {
+      if (font) TTF_CloseFont(font);
+    }
+    if (TTF_WasInit()) TTF_Quit();
+    // Fontconfig's configuration and caches, taken by the first lookup,
+    // are given back with the program (no pattern of ours is left).
+    if (fontconfigUsed) FcFini();
+  }
+  bool fontconfigUsed = false;
+};
+
+FontCache& cache() {
+  static FontCache c;  // fonts stay open for the program's lifetime
+  return c;
+}
+
 // The system's face of that PostScript name, as fontconfig chooses it (the
 // user's and the distribution's font settings included); empty when the
 // best match is another face: a stand-in is the caller's choice to make.
 std::string systemFontFile(const std::string& name) {
   if (!FcInit()) return {};
+  cache().fontconfigUsed = true;
   std::string path;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return {};
@@ -69,23 +91,6 @@ std::string searchFile(const std::string& name) {
     }
   }
   return systemFontFile(name);
-}
-
-struct FontCache {
-  std::map<std::string, std::string> files;  // name -> path ("" = none)
-  std::map<std::pair<std::string, int>, TTF_Font*> open;
-  std::set<std::string> warned;
-  ~FontCache() {
-    for (auto& [key, font] : open) {
-      if (font) TTF_CloseFont(font);
-    }
-    if (TTF_WasInit()) TTF_Quit();
-  }
-};
-
-FontCache& cache() {
-  static FontCache c;  // fonts stay open for the program's lifetime
-  return c;
 }
 
 TTF_Font* openFont(const std::string& name, int pixelSize) {
