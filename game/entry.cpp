@@ -3,9 +3,12 @@
 // desktop's ad, share, link and social-network clients), runs start-up and the
 // frame loop, and takes everything down in order when the window closes.
 //
-// Installation settings come from "settings.conf" in the documents folder
-// (and the environment, engine/base/settings.h). Without a display the
-// program says so and exits with a non-zero status instead of waiting.
+// Before anything is opened it answers --help, --version and unknown
+// options, and checks the resource folder (commandLine.h); none of that
+// needs a display. Installation settings come from "settings.conf" in the
+// config folder and the documents folder (and the environment,
+// engine/base/settings.h). Without a display the program says so and exits
+// with a non-zero status instead of waiting.
 //
 // Two switches exist for the window tests (tests/support/window_harness.h)
 // and change nothing else:
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +54,7 @@
 #include "engine/device/url_opener.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
+#include "commandLine.h"
 #include "config.h"
 #include "main.h"
 
@@ -59,7 +64,6 @@
 namespace {
 
 constexpr const char* kWindowTitle = "Vantorel";
-constexpr const char* kSettingsFile = "settings.conf";
 constexpr int kExitNoDisplay = 2;
 
 // SDL falls back to drivers that open no window anyone can see when there
@@ -174,10 +178,18 @@ unsigned long nativeWindowId(engine::Runtime& runtime) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  const game::CommandLine commandLine =
+      game::parseCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
+  if (const std::optional<int> done = game::answerCommandLine(commandLine, stdout, stderr)) return *done;
+  if (const auto problem = game::resourceFolderProblem(engine::paths::resourceDir())) {
+    std::fprintf(stderr, "vantorel: %s\n", problem->c_str());
+    return game::kExitResourcesMissing;
+  }
+
   engine::SystemClock clock;
   engine::Settings settings;
-  settings.loadFile(engine::paths::join(engine::paths::documentsDir(), kSettingsFile));
+  game::loadInstallationSettings(settings);
   // The engine is set up from the game's config before start-up runs.
   const game::config::ContentSettings config = game::config::load(settings);
 
@@ -246,6 +258,7 @@ int main(int, char**) {
     game::registerGameScenes(*runtime);
     // A desktop launch carries no notification.
     game::LaunchArgs launch;
+    launch.verbose = commandLine.verbose;
     if (const std::string seed = envOr("VANTOREL_RANDOM_SEED"); !seed.empty()) {
       launch.randomSeed = static_cast<std::uint32_t>(std::strtoul(seed.c_str(), nullptr, 10));
     }

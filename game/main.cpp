@@ -180,7 +180,7 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   Globals values = globals();
   values.G_screenWidth = config::content().width;
   values.G_screenHeight = config::content().height;
-  values.G_isDebug = 0;
+  values.G_isDebug = launchArgs.verbose ? 1 : 0;
   values.fonts = Fonts{};
   setGlobals(values);
   engine::log::setEnabled(values.G_isDebug != 0);

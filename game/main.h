@@ -66,6 +66,9 @@ struct LaunchArgs {
   // Seeds the random generator instead of the clock (a repeatable run for
   // the window tests); unset on a player's launch.
   std::optional<std::uint32_t> randomSeed;
+  // Sets the debug switch G_isDebug to 1, so that the game's log is written
+  // (the program's --verbose); off, start-up silences it.
+  bool verbose = false;
 };
 
 // The scene start-up enters first.

@@ -62,12 +62,33 @@ const std::string& installedResourceDir() {
   return dir;
 }
 
+// For a program started from outside its build tree (an installed one):
+// the folder beside it where its resources belong, whether or not it is
+// there; empty for the build's own programs.
+std::string expectedInstalledResourceDir() {
+  const std::filesystem::path build = std::filesystem::path(VANTOREL_DEFAULT_RESOURCE_DIR).parent_path();
+  const std::filesystem::path rel(VANTOREL_INSTALLED_RESOURCE_DIR);
+  if (build.empty() || !build.is_absolute() || rel.is_absolute()) return {};
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  const std::filesystem::path inside = exe.lexically_normal().lexically_relative(build.lexically_normal());
+  if (!inside.empty() && *inside.begin() != "..") return {};
+  std::string out = (exe.parent_path() / rel).lexically_normal().string();
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
 }  // namespace
 
 std::string resourceDir() {
   if (!gResourceOverride.empty()) return gResourceOverride;
   if (auto env = fromEnv("VANTOREL_RESOURCE_DIR"); !env.empty()) return env;
   if (const std::string& installed = installedResourceDir(); !installed.empty()) return installed;
+  // An installed program whose folder is gone must not take the build's
+  // (which may not be there either): its own is named, so a check says so.
+  static const std::string expected = expectedInstalledResourceDir();
+  if (!expected.empty()) return expected;
   return VANTOREL_DEFAULT_RESOURCE_DIR;
 }
 
@@ -100,6 +121,14 @@ std::string documentsDir() {
   createPrivateFolders(dir);
   if (ours) makePrivate(dir);
   return dir.string();
+}
+
+std::string configDir() {
+  if (auto xdg = fromEnv("XDG_CONFIG_HOME"); !xdg.empty()) return (std::filesystem::path(xdg) / "vantorel").string();
+  if (auto home = fromEnv("HOME"); !home.empty()) {
+    return (std::filesystem::path(home) / ".config" / "vantorel").string();
+  }
+  return {};
 }
 
 std::string join(const std::string& dir, const std::string& relative) {

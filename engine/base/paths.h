@@ -14,6 +14,8 @@ namespace engine::paths {
 
 // Resource folder, the first of: the override below; VANTOREL_RESOURCE_DIR;
 // the installed folder beside the running executable (resourceDirBeside);
+// for a program started from outside its build tree, that same folder even
+// when it is gone (an installed program never falls back to the build's);
 // the folder the build wrote (a program started from its build tree).
 std::string resourceDir();
 // Where an installed program keeps its resources: `relative` (the install
@@ -26,6 +28,11 @@ std::string resourceDirBeside(const std::string& executable, const std::string& 
 // else ~/.local/share/vantorel. Missing folders are created, owner-only
 // (0700), since the save file in it holds the account's session token.
 std::string documentsDir();
+
+// Folder of the installation's settings, where Linux keeps a program's
+// configuration: $XDG_CONFIG_HOME/vantorel, else ~/.config/vantorel; empty
+// without either variable. Read only: nothing is created here.
+std::string configDir();
 
 // Joins a relative resource name ("data/texts.csv") onto a folder. Returns
 // an empty string for a name that is absolute or climbs out with "..", so

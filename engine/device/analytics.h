@@ -5,10 +5,16 @@
 // as one JSON object per line to a file a person can read. The service's key
 // pair is kept in memory only: it is never logged, journaled or written.
 //
+// The file is its owner's alone (0600: it tells what the player did and
+// when) and does not grow without bound: a line that would take it past
+// `maxLogBytes` first moves it aside as "<file>.1", replacing the one moved
+// aside before, so at most two files are kept. Lines are never split.
+//
 // Depends on engine/base (clock, log, json, paths). Main thread only. The
 // Clock passed in must outlive the client.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +48,12 @@ struct AnalyticsEvent {
 
 class Analytics {
  public:
+  // A log file's largest size before it is rolled over, in bytes.
+  static constexpr std::uintmax_t kDefaultMaxLogBytes = 1024 * 1024;
+
   // `logPath` empty: journal only.
-  explicit Analytics(const Clock& clock, std::string logPath = {});
+  explicit Analytics(const Clock& clock, std::string logPath = {},
+                     std::uintmax_t maxLogBytes = kDefaultMaxLogBytes);
 
   void configure(const AnalyticsOptions& options);
   const AnalyticsOptions& options() const { return options_; }
@@ -65,9 +75,13 @@ class Analytics {
 
  private:
   void record(AnalyticsEvent event);
+  // Appends one line, rolling the file over first when it would grow past
+  // the limit; false when it cannot be written.
+  bool appendLine(const std::string& line);
 
   const Clock& clock_;
   std::string logPath_;
+  std::uintmax_t maxLogBytes_;
   AnalyticsOptions options_;
   bool started_ = false;
   std::string build_;

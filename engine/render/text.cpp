@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>  // Required for: finding the system's faces by name
 
 #include <cmath>
 #include <filesystem>
@@ -19,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the fonts are looked for after the game's own "fonts/" folder.
-const char* const kFontDirs[] = {
-    "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF",
-    "/usr/share/fonts/truetype/roboto/unhinted",
-    "/usr/share/fonts/truetype/roboto/hinted",
-    "/usr/share/fonts/truetype/roboto",
-};
-const char* const kFontTrees[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
 const char* const kFallbackFonts[] = {"Roboto-Regular", "Roboto-Black", "DejaVuSans"};
 
 bool ensureTtf() {
@@ -38,33 +31,6 @@ bool ensureTtf() {
   return state > 0;
 }
 
-std::string searchFile(const std::string& name) {
-  const std::string files[] = {name + ".ttf", name + ".otf", name + ".TTF"};
-  std::error_code ec;
-  std::vector<std::string> dirs;
-  const std::string res = paths::join(paths::resourceDir(), "fonts");
-  if (!res.empty()) dirs.push_back(res);
-  for (const char* d : kFontDirs) dirs.emplace_back(d);
-  for (const auto& dir : dirs) {
-    for (const auto& file : files) {
-      fs::path p = fs::path(dir) / file;
-      if (fs::is_regular_file(p, ec)) return p.string();
-    }
-  }
-  for (const char* tree : kFontTrees) {
-    if (!fs::is_directory(tree, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(tree, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const std::string fn = it->path().filename().string();
-      for (const auto& file : files) {
-        if (fn == file) return it->path().string();
-      }
-    }
-  }
-  return {};
-}
-
 struct FontCache {
   std::map<std::string, std::string> files;  // name -> path ("" = none)
   std::map<std::pair<std::string, int>, TTF_Font*> open;
@@ -74,12 +40,57 @@ struct FontCache {
       if (font) TTF_CloseFont(font);
     }
     if (TTF_WasInit()) TTF_Quit();
+    // Fontconfig's configuration and caches, taken by the first lookup,
+    // are given back with the program (no pattern of ours is left).
+    if (fontconfigUsed) FcFini();
   }
+  bool fontconfigUsed = false;
 };
 
 FontCache& cache() {
   static FontCache c;  // fonts stay open for the program's lifetime
   return c;
+}
+
+// The system's face of that PostScript name, as fontconfig chooses it (the
+// user's and the distribution's font settings included); empty when the
+// best match is another face: a stand-in is the caller's choice to make.
+std::string systemFontFile(const std::string& name) {
+  if (!FcInit()) return {};
+  cache().fontconfigUsed = true;
+  std::string path;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return {};
+  FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* found = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &found) == FcResultMatch &&
+        name == reinterpret_cast<const char*>(found) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      path = reinterpret_cast<const char*>(file);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+// The game's own "fonts/" folder first, then the system's fonts.
+std::string searchFile(const std::string& name) {
+  const std::string files[] = {name + ".ttf", name + ".otf", name + ".TTF"};
+  std::error_code ec;
+  const std::string res = paths::join(paths::resourceDir(), "fonts");
+  if (!res.empty()) {
+    for (const auto& file : files) {
+      fs::path p = fs::path(res) / file;
+      if (fs::is_regular_file(p, ec)) return p.string();
+    }
+  }
+  return systemFontFile(name);
 }
 
 TTF_Font* openFont(const std::string& name, int pixelSize) {

@@ -2,9 +2,9 @@
 //
 // Fonts are named as the game names them ("Roboto-Black",
 // "Roboto-BoldItalic"); a name is looked up as <name>.ttf / .otf in the
-// resource folder's "fonts/", then in the system font folders (the Roboto
-// package folder first). An unknown name falls back to the first font found
-// and is logged once. Sizes are in canvas units (one unit = one pixel at
+// resource folder's "fonts/", then among the system's fonts by its
+// PostScript name through fontconfig. An unknown name falls back to the
+// first of a few common faces found, and is logged once. Sizes are in canvas units (one unit = one pixel at
 // content scale 1).
 //
 // Layout is done here, not by SDL_ttf's wrapping, so that measuring (which

@@ -22,6 +22,8 @@ constexpr const char* kJsonType = "application/json";
 constexpr const char* kApplicationIdHeader = "X-Parse-Application-Id";
 constexpr const char* kRestKeyHeader = "X-Parse-REST-API-Key";
 constexpr const char* kSessionHeader = "X-Parse-Session-Token";
+// The backend's error code for a session token it does not know (any more).
+constexpr int kInvalidSessionToken = 209;
 
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -62,6 +64,15 @@ std::optional<double> numberOf(const engine::Json& value) {
   }
   if (used != text.size() || !std::isfinite(d)) return std::nullopt;
   return d;
+}
+
+// A 4xx reply whose body is an error object with code 209.
+bool refusesTheSession(const engine::http::Result& r) {
+  if (r.isError || r.status < 400 || r.status >= 500) return false;
+  const engine::Json body = engine::Json::parse(r.body, nullptr, false);
+  if (!body.is_object()) return false;
+  const auto code = body.find("code");
+  return code != body.end() && code->is_number_integer() && code->get<long long>() == kInvalidSessionToken;
 }
 
 double storedNumber(LocalStorage& store, const char* key) {
@@ -209,17 +220,25 @@ std::string Parse::url(const std::string& path) const {
   return config_.rootUrl + std::to_string(apiVersion) + "/" + path;
 }
 
-void Parse::failFast(const std::string& what, Listener listener, engine::LifetimeToken owner) {
-  engine::log::printParts("backend: ", what, " not sent (", configured() ? "bad request" : "no backend configured", ")");
+void Parse::failFast(const std::string& what, const char* why, Listener listener, engine::LifetimeToken owner) {
+  engine::log::printParts("backend: ", what, " not sent (", why, ")");
   failed_.push_back({std::move(listener), std::move(owner)});
 }
 
 void Parse::send(engine::http::Request request, const std::string& what, Listener listener,
                  engine::LifetimeToken owner, bool withBackendHeaders) {
   if (!configured() || (!client_ && !transport_)) {
-    failFast(what, std::move(listener), std::move(owner));
+    failFast(what, configured() ? "bad request" : "no backend configured", std::move(listener), std::move(owner));
     return;
   }
+  if (*sessionRefused_ && withBackendHeaders) {
+    failFast(what, "the session was refused, offline until the next start", std::move(listener), std::move(owner));
+    return;
+  }
+  // Only a call that carried the token can tell that the token is dead: a
+  // call made before the account existed is refused with the same code.
+  std::weak_ptr<bool> refused;
+  if (withBackendHeaders && !sessionToken_.empty()) refused = sessionRefused_;
   if (withBackendHeaders) {
     engine::http::Headers h = headers();
     // A caller's own content type (file uploads) replaces the JSON one.
@@ -236,8 +255,14 @@ void Parse::send(engine::http::Request request, const std::string& what, Listene
   }
   // The HTTP client drops replies to a caller that is gone; a test
   // transport is held to the same rule here.
-  auto done = [what, listener = std::move(listener), counter, caller = owner](const engine::http::Result& r) {
+  auto done = [what, listener = std::move(listener), counter, refused, caller = owner](const engine::http::Result& r) {
     if (auto c = counter.lock()) --*c;
+    if (auto flag = refused.lock(); flag && !*flag && refusesTheSession(r)) {
+      *flag = true;
+      engine::log::notice(
+          "vantorel: the backend no longer accepts this install's session (code 209); playing offline "
+          "until the next start");
+    }
     if (caller.expired()) return;
     CloudCallResult result;
     result.isError = r.isError;

@@ -21,6 +21,13 @@
 // Replies to a caller that has gone away are dropped when the call was made
 // with that caller's owner token.
 //
+// A reply with code 209 (the backend no longer knows the session token) to a
+// call made with the token is said once on stderr, and from then on every
+// call fails fast, as when no backend is configured: the game plays offline
+// for the rest of the launch instead of asking again and again with a token
+// that will not come back. The token stays stored; the next start tries it
+// again.
+//
 // Never logged: headers, request or reply bodies, the session token. A
 // failure is logged with the function's name and the status only.
 //
@@ -171,6 +178,8 @@ class Parse {
   void setSessionToken(const std::string& token);
   bool hasSessionToken() const { return !sessionToken_.empty(); }
   bool configured() const { return config_.configured(); }
+  // True once the backend refused the session token (code 209) this launch.
+  bool sessionRefused() const { return *sessionRefused_; }
   const Config& config() const { return config_; }
   // The header set sent now, in a fixed order. Holds secrets: never log it.
   engine::http::Headers headers() const;
@@ -190,7 +199,7 @@ class Parse {
  private:
   void send(engine::http::Request request, const std::string& what, Listener listener,
             engine::LifetimeToken owner, bool withBackendHeaders = true);
-  void failFast(const std::string& what, Listener listener, engine::LifetimeToken owner);
+  void failFast(const std::string& what, const char* why, Listener listener, engine::LifetimeToken owner);
   std::string url(const std::string& path) const;
 
   Config config_;
@@ -203,6 +212,8 @@ class Parse {
   };
   std::vector<FastFailure> failed_;  // fast failures waiting for pump()
   std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
+  // Shared with the replies under way, which may outlive the client.
+  std::shared_ptr<bool> sessionRefused_ = std::make_shared<bool>(false);
   engine::Lifetime lifetime_;
 };
 

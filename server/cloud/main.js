@@ -5,7 +5,12 @@
 // Accounts: "CreateUser" makes a user and hands back its session token. The
 // best-time and device functions act for the signed-in user (the
 // "X-Parse-Session-Token" header); the name shown in best-time lists is the
-// account's own, whatever name a client sends.
+// account's own, whatever name a client sends. Every write of a user name,
+// by a cloud function or by the REST routes (PUT /1/users/<id>), passes the
+// same check in the user class's beforeSave trigger.
+//
+// Nothing here is kept in the process between requests: several server
+// processes may serve one database.
 'use strict';
 
 /* global Parse */
@@ -14,28 +19,41 @@ const crypto = require('crypto');
 
 // How many entries a best-time list holds at most.
 const kListSize = 10;
-// Largest level id a client may name.
-const kMaxLevel = 1000;
+// The game's levels are 0 to 90.
+const kMaxLevel = 90;
 // Level times above a day are not plausible runs.
 const kMaxLevelTime = 86400;
+// Longest player name, in characters (code points), as everyone's lists show it.
+const kMaxNameLength = 64;
+// Characters that reorder how the text around them is shown (embeddings,
+// overrides, isolates, marks): a name with one can turn every other entry
+// of a list around.
+const kBidiControls = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/u;
+// C0 and C1 controls, NUL and escape among them (the database refuses NUL).
+const kControls = /\p{Cc}/u;
 
 function fail(message) {
   throw new Parse.Error(Parse.Error.VALIDATION_ERROR, message);
 }
 
+// Whole numbers only: "3" or 2.5 is not a level.
 function levelOf(params) {
-  const level = typeof params.level === 'string' && params.level.trim() !== '' ? Number(params.level) : params.level;
-  if (!Number.isInteger(level) || level < 0 || level > kMaxLevel) fail('level must be a level id');
+  const level = params.level;
+  if (!Number.isInteger(level) || level < 0 || level > kMaxLevel) {
+    fail(`level must be a whole number from 0 to ${kMaxLevel}`);
+  }
   return level;
 }
 
-// Seconds, truncated to hundredths as the game keeps them; number or numeric text.
+// Seconds as a JSON number, cut to hundredths as the game keeps them, and
+// only then checked: 0.004 s would otherwise pass and be stored as 0.
 function levelTimeOf(value) {
-  const t = typeof value === 'string' && value.trim() !== '' ? Number(value) : value;
-  if (typeof t !== 'number' || !Number.isFinite(t) || t <= 0 || t > kMaxLevelTime) {
-    fail('levelTime must be a positive number of seconds');
+  if (typeof value !== 'number' || !Number.isFinite(value)) fail('levelTime must be a number of seconds');
+  const t = Math.floor(value * 100 + 1e-9) / 100;
+  if (!(t > 0 && t <= kMaxLevelTime)) {
+    fail(`levelTime must be above 0 and at most ${kMaxLevelTime} seconds, in hundredths`);
   }
-  return Math.floor(t * 100 + 1e-9) / 100;
+  return t;
 }
 
 function signedIn(request) {
@@ -43,6 +61,24 @@ function signedIn(request) {
     throw new Parse.Error(Parse.Error.INVALID_SESSION_TOKEN, 'a signed-in user is needed');
   }
   return request.user;
+}
+
+// Text that can be stored and shown as it is: well-formed (no lone
+// surrogate), no U+FFFD (what the request decoder leaves of invalid UTF-8),
+// no control character, at most maxLength characters.
+function plainText(value, name, maxLength) {
+  if (typeof value !== 'string' || value.length === 0) fail(`${name} must be a non-empty text`);
+  if (!value.isWellFormed() || value.includes('\uFFFD')) fail(`${name} must be valid UTF-8 text`);
+  if ([...value].length > maxLength) fail(`${name} must be at most ${maxLength} characters`);
+  if (kControls.test(value)) fail(`${name} must not hold control characters`);
+  return value;
+}
+
+// A player name, on every path that writes one (the trigger below).
+function playerName(value) {
+  const name = plainText(value, 'username', kMaxNameLength);
+  if (kBidiControls.test(name)) fail('username must not hold text-direction control characters');
+  return name;
 }
 
 function text(value, name, maxLength) {
@@ -57,8 +93,10 @@ function numberOr(value, fallback) {
   return typeof n === 'number' && Number.isFinite(n) ? n : fallback;
 }
 
+// Names are checked here too, before anything is written, though the
+// trigger below would refuse them the same way.
 Parse.Cloud.define('CreateUser', async (request) => {
-  const username = text(request.params.username, 'username', 64);
+  const username = playerName(request.params.username);
   const password = text(request.params.password, 'password', 128);
   const user = new Parse.User();
   user.set('username', username);
@@ -67,6 +105,13 @@ Parse.Cloud.define('CreateUser', async (request) => {
   // installation of their own; the game sends none, so each account gets one.
   await user.signUp(null, { useMasterKey: true, installationId: crypto.randomUUID() });
   return { sessionToken: user.getSessionToken(), objectId: user.id, username };
+});
+
+// Every path that writes a user's name: the sign-up above, the REST sign-up
+// (POST /1/users) and a user's change of their own record.
+Parse.Cloud.beforeSave(Parse.User, (request) => {
+  const user = request.object;
+  if (!request.original || user.dirty('username')) playerName(user.get('username'));
 });
 
 Parse.Cloud.define('uploadHighscore', async (request) => {
@@ -117,22 +162,39 @@ Parse.Cloud.define('downloadHighscoreFB', async (request) => {
   return bestTimes(request);
 });
 
+// A device record belongs to the account that first registered it; only
+// that account may register the same device again. Knowing a device's token
+// is not enough to take its record over.
 async function registerDevice(request, platform) {
+  const user = signedIn(request);
   const p = request.params;
-  const deviceToken = text(p.deviceToken, 'deviceToken', 4096);
+  const deviceToken = plainText(p.deviceToken, 'deviceToken', 4096);
+  // Kept to its first 16 characters, as a language tag needs no more.
+  const language =
+    p.Language === undefined || p.Language === ''
+      ? 'en'
+      : [...plainText(p.Language, 'Language', 256)].slice(0, 16).join('');
   const query = new Parse.Query('Device');
   query.equalTo('deviceToken', deviceToken);
   query.equalTo('platform', platform);
-  const device = (await query.first({ useMasterKey: true })) || new Parse.Object('Device');
-  device.set('platform', platform);
-  device.set('deviceToken', deviceToken);
+  let device = await query.first({ useMasterKey: true });
+  if (device) {
+    const owner = device.get('owner');
+    if (!owner || owner.id !== user.id) {
+      throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, 'this device is registered to another account');
+    }
+  } else {
+    device = new Parse.Object('Device');
+    device.set('owner', user);
+    device.set('platform', platform);
+    device.set('deviceToken', deviceToken);
+  }
   device.set('timezone', numberOr(p.timezone, 0));
   device.set('HighScore', numberOr(p.HighScore, 0));
   device.set('NumSessions', numberOr(p.NumSessions, 0));
   device.set('TotalScore', numberOr(p.TotalScore, 0));
   device.set('NumberPurchases', numberOr(p.NumberPurchases, 0));
-  device.set('Language', typeof p.Language === 'string' && p.Language ? p.Language.slice(0, 16) : 'en');
-  if (request.user) device.set('owner', request.user);
+  device.set('Language', language);
   await device.save(null, { useMasterKey: true });
   return { registered: true, platform };
 }

@@ -6,8 +6,6 @@
 // its own accounts and uses a level of its own.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -39,8 +37,10 @@ class Backend : public testbackend::BackendTest {
     return *status;
   }
 
-  // A level id no other test process is likely to use at the same time.
-  int ownLevel(int offset) const { return 100 + (static_cast<int>(::getpid()) * 7 + offset) % 800; }
+  // The levels of this file's tests, 10 to 12: no other test uses them
+  // (the game's levels are 0 to 90, and tests in other files keep to
+  // levels of their own).
+  static int ownLevel(int offset) { return 10 + offset; }
 
   engine::http::Client client_;
 };
@@ -81,11 +81,11 @@ TEST_F(Backend, BestTimesComeBackFastestFirst) {
   const int level = ownLevel(0);
   struct Upload {
     std::string name;
-    Json levelTime;  // number or numeric text, as the game may send
+    Json levelTime;  // seconds, cut to hundredths by the server
   };
   const std::vector<Upload> uploads = {{"Robot Aa" + testbackend::uniqueSuffix(), 30.5},
                                        {"Robot Bb" + testbackend::uniqueSuffix(), 12.25},
-                                       {"Robot Cc" + testbackend::uniqueSuffix(), "20.999"}};
+                                       {"Robot Cc" + testbackend::uniqueSuffix(), 20.999}};
   std::vector<std::string> tokens;
   for (const auto& u : uploads) {
     tokens.push_back(createUser(u.name));
@@ -146,6 +146,7 @@ TEST_F(Backend, UploadNeedsAnAccountAndAPlausibleTime) {
       {{{"level", level}, {"levelTime", 10}}, "r:forged", false},  // unknown session
       {{{"level", level}, {"levelTime", -3}}, token, false},
       {{{"level", level}, {"levelTime", "fast"}}, token, false},
+      {{{"level", level}, {"levelTime", "10"}}, token, false},  // a time is a number
       {{{"level", -1}, {"levelTime", 10}}, token, false},
       {{{"level", 2.5}, {"levelTime", 10}}, token, false},
       {{{"levelTime", 10}}, token, false},

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Starts the test backend: a throw-away PostgreSQL cluster and the game's own
+# Starts the test backend: a throw-away PostgreSQL cluster, the game's own
 # server (server/ at the top of the repository: the REST server with the
-# game's cloud functions), both on 127.0.0.1 with free ports, and
-# writes how to reach them into STATE_DIR/backend.settings (engine Settings
-# format). Every key and password is drawn fresh for this run; none is real.
+# game's cloud functions) and a Redis server (for tests that start more
+# server processes sharing rate limits), all on 127.0.0.1 with free ports,
+# and writes how to reach them into STATE_DIR/backend.settings (engine
+# Settings format). Every key and password is drawn fresh for this run;
+# none is real.
 #
 # Usage: start.sh STATE_DIR      (stop.sh STATE_DIR undoes it)
 # Works as root (PostgreSQL then runs as the "postgres" user) and as a plain
 # user. Needs PostgreSQL's server binaries, node and server/node_modules
-# (scripts/setup.d/backend.sh installs them).
+# (scripts/setup.d/backend.sh installs them), and redis-server (without it
+# the tests that need Redis are skipped, and fail under CI=true).
 set -euo pipefail
 
 state="${1:?usage: start.sh STATE_DIR}"
@@ -142,6 +145,36 @@ if [ -z "$api_port" ]; then
   exit 1
 fi
 
+# Redis, for the rate limits that several server processes share. Without
+# it only the tests that need it are skipped.
+redis_port=""
+redis_bin="$(command -v redis-server || true)"
+if [ -n "$redis_bin" ]; then
+  for attempt in 1 2 3 4 5; do
+    port="$(free_port)"
+    (
+      cd "$work"
+      exec setsid "$redis_bin" --bind 127.0.0.1 --port "$port" --save '' --appendonly no \
+        --dir "$work" </dev/null >"$work/redis.log" 2>&1
+    ) &
+    pid=$!
+    echo "redis_pid=$pid" >>"$state/backend.pids"
+    for _ in $(seq 1 100); do # up to ~5 s, ending as soon as it answers
+      if redis-cli -h 127.0.0.1 -p "$port" ping 2>/dev/null | grep -q PONG; then redis_port="$port"; break; fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -n "$redis_port" ] && break
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ -z "$redis_port" ]; then
+    echo "start.sh: Redis did not start" >&2
+    cat "$work/redis.log" >&2 || true
+    exit 1
+  fi
+fi
+
 umask 077
 cat >"$state/backend.settings" <<EOF
 # The test backend of this build, written by tests/backend/start.sh.
@@ -151,7 +184,12 @@ backend.host = 127.0.0.1:$api_port
 backend.applicationId = $app_id
 backend.restApiKey = $rest_key
 backend.masterKey = $master_key
+backend.databaseUri = postgres://$db_user:$db_password@127.0.0.1:$pg_port/vantorel
+backend.node = $(command -v node)
 EOF
+if [ -n "$redis_port" ]; then
+  echo "backend.redisUrl = redis://127.0.0.1:$redis_port" >>"$state/backend.settings"
+fi
 
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 echo "test backend up in ${elapsed_ms} ms: REST root http://127.0.0.1:$api_port/ (PostgreSQL on 127.0.0.1:$pg_port)"

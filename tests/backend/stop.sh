@@ -22,6 +22,16 @@ for pid in $(sed -n 's/^server_pid=//p' "$pids"); do
   kill -KILL "$pid" 2>/dev/null || true
 done
 
+for pid in $(sed -n 's/^redis_pid=//p' "$pids"); do
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'redis-server' || continue
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+done
+
 case "$work" in
   /tmp/vantorel-backend.*)
     if [ -f "$work/pg/postmaster.pid" ] && [ -n "$pgbin" ]; then

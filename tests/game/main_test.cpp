@@ -160,6 +160,16 @@ TEST_F(StartUpTest, TuningTableIsFirstBuiltFromThisDevicesBand) {
 TEST_F(StartUpTest, DebugOffSilencesLogging) {
   start(768, 1382);
   EXPECT_FALSE(engine::log::enabled());
+  EXPECT_EQ(game::globals().G_isDebug, 0);
+}
+
+// The program's --verbose: the debug switch on, the log written.
+TEST_F(StartUpTest, AVerboseLaunchTurnsTheDebugSwitchOn) {
+  game::LaunchArgs launch;
+  launch.verbose = true;
+  start(768, 1382, launch);
+  EXPECT_TRUE(engine::log::enabled());
+  EXPECT_EQ(game::globals().G_isDebug, 1);
 }
 
 TEST_F(StartUpTest, RandomIsSeededFromTheClockInWholeSeconds) {

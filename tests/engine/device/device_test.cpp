@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>  // Required for: the log file's mode
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/device/analytics.h"
@@ -152,6 +158,75 @@ TEST(Analytics, UnwritableLogKeepsTheJournal) {
   analytics.designEvent("b", 1);
   EXPECT_EQ(analytics.journal().size(), 2u);
   EXPECT_TRUE(log.contains("cannot append"));
+}
+
+// What the player did and when is their own: the log is 0600, and a file
+// an older version left readable to all is made so at the next event.
+TEST(Analytics, TheLogIsReadableByItsOwnerAlone) {
+  shelltest::TempDir dir;
+  engine::ManualClock clock;
+  for (const bool existedBefore : {false, true}) {
+    SCOPED_TRACE(existedBefore ? "an older version's file" : "a new file");
+    const std::string path = dir.file(existedBefore ? "old.jsonl" : "new.jsonl");
+    if (existedBefore) {
+      dir.writeFile("old.jsonl", "{\"kind\":\"design\"}\n");
+      ::chmod(path.c_str(), 0644);
+    }
+    engine::device::Analytics analytics(clock, path);
+    analytics.designEvent("StartedApp", 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
+// A line that would take the file past the limit moves it aside first: one
+// previous file is kept, no line is split, none is lost but the oldest.
+TEST(Analytics, TheLogRollsOverAtItsLimitKeepingOnePreviousFile) {
+  shelltest::TempDir dir;
+  engine::ManualClock clock;
+  // Every line is as long as the first (same clock, ids of one length).
+  std::uintmax_t line = 0;
+  {
+    engine::device::Analytics probe(clock, dir.file("probe.jsonl"));
+    probe.designEvent("e0", 1);
+    line = std::filesystem::file_size(dir.file("probe.jsonl"));
+  }
+  ASSERT_GT(line, 0u);
+  const std::string path = dir.file("analytics.jsonl");
+  engine::device::Analytics analytics(clock, path, 2 * line);
+  auto ids = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+      out.push_back(engine::Json::parse(text.substr(start, end - start))["id"]);
+      start = end + 1;
+    }
+    return out;
+  };
+  using Ids = std::vector<std::string>;
+  struct Step {
+    const char* id;
+    Ids current, previous;
+  };
+  const Step steps[] = {
+      {"e1", {"e1"}, {}},
+      {"e2", {"e1", "e2"}, {}},  // exactly at the limit: kept
+      {"e3", {"e3"}, {"e1", "e2"}},
+      {"e4", {"e3", "e4"}, {"e1", "e2"}},
+      {"e5", {"e5"}, {"e3", "e4"}},  // the older previous file is gone
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.id);
+    analytics.designEvent(s.id, 1);
+    EXPECT_EQ(ids(dir.readFile("analytics.jsonl")), s.current);
+    EXPECT_EQ(ids(std::filesystem::exists(path + ".1") ? dir.readFile("analytics.jsonl.1") : ""), s.previous);
+    EXPECT_LE(std::filesystem::file_size(path), 2 * line);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+  struct stat st {};
+  ASSERT_EQ(::stat((path + ".1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(DeviceInfo, RealPlatformAndOverrides) {

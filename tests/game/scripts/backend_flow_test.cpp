@@ -6,8 +6,8 @@
 // refuses, hangs or answers garbage (the fault server) a won run is still
 // kept on the device.
 //
-// The server is shared with other test processes: levels here are 900 to
-// 999 (the backend's own tests keep below), user names are drawn fresh.
+// The server is shared with other test processes: levels here are 60 to 63
+// (no other test uses them), user names are drawn fresh.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "engine/base/service.h"
+#include "engine/base/log.h"
 #include "scripts/parse.h"
 #include "scripts/user.h"
 #include "support/fault_server.h"
@@ -93,20 +94,17 @@ class RealBackend : public testbackend::BackendTest {
     return game::localStorage().read(LocalStorage::Keys::parseToken).value_or(Json("")).get<std::string>();
   }
 
-  // Tests that only upload share one level; a test that reads a list takes
-  // a level whose list is still empty.
-  static constexpr int kSharedLevel = 900;
-  int freshLevel(game::Parse& client, RecordingTransport& transport) {
-    const int start = static_cast<int>(::getpid()) % 99;
-    for (int i = 0; i < 99; ++i) {
-      const int level = 901 + (start + i) % 99;
-      const auto r = call(client, transport, "downloadHighscore", {{"level", level}});
-      if (r.status != 200 || !r.response) continue;
-      const auto list = game::readLeaderboard(Json::parse(*r.response, nullptr, false).value("result", Json()));
-      if (list && list->empty()) return level;
-    }
-    ADD_FAILURE() << "no unplayed level left";
-    return 901;
+  // Tests that only upload share one level; a test that reads a list has a
+  // level of its own, whose list must still be empty.
+  static constexpr int kSharedLevel = 60;
+  static constexpr int kUploadThenDownloadLevel = 61;
+  static constexpr int kWonRunLevel = 62;
+  int freshLevel(game::Parse& client, RecordingTransport& transport, int level) {
+    const auto r = call(client, transport, "downloadHighscore", {{"level", level}});
+    EXPECT_EQ(r.status, 200) << r.response.value_or("");
+    const auto list = game::readLeaderboard(Json::parse(r.response.value_or(""), nullptr, false).value("result", Json()));
+    EXPECT_TRUE(list && list->empty()) << "level " << level << " was played before";
+    return level;
   }
   // A signed-in player (a first launch) with a client of its own, on a
   // level whose list holds two other players: one faster (10.5 s), one
@@ -117,14 +115,14 @@ class RealBackend : public testbackend::BackendTest {
     std::shared_ptr<game::Parse> client;
     int level = 0;
   };
-  void signInOnALevelWithOthers() {
+  void signInOnALevelWithOthers(int level) {
     played_.emplace();
     played_->token = firstLaunch();
     ASSERT_FALSE(played_->token.empty());
     played_->name = storedName();
     played_->client = clientOver(played_->transport);
     game::loadStoredSessionToken(*played_->client, game::localStorage());
-    played_->level = freshLevel(*played_->client, played_->transport);
+    played_->level = freshLevel(*played_->client, played_->transport, level);
     ASSERT_NO_FATAL_FAILURE(otherPlayersOn(played_->level));
   }
   std::optional<Played> played_;
@@ -227,7 +225,7 @@ TEST_F(RealBackend, SecondLaunchWithAStoredTokenAsksForNoAccount) {
 }
 
 TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
-  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers());
+  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers(kUploadThenDownloadLevel));
   game::Parse& client = *played_->client;
   RecordingTransport& transport = played_->transport;
   const int level = played_->level;
@@ -256,10 +254,52 @@ TEST_F(RealBackend, UploadThenDownloadGivesTheListFastestFirst) {
   // (freshLevel has already read an empty object as an empty list.)
 }
 
+// A session the server no longer knows (here: signed out behind the game's
+// back): the first call made with it is refused with code 209, which the
+// client says once; the launch then plays offline and sends nothing more.
+TEST_F(RealBackend, ASessionTheServerNoLongerKnowsTurnsTheLaunchOfflineOnce) {
+  const std::string token = firstLaunch();
+  ASSERT_FALSE(token.empty());
+  {
+    engine::http::Client http;
+    engine::http::Request rq;
+    rq.method = engine::http::Method::Post;
+    rq.url = conn_.rootUrl + "1/logout";
+    rq.headers = {{"X-Parse-Application-Id", conn_.applicationId},
+                  {"X-Parse-REST-API-Key", conn_.restApiKey},
+                  {"X-Parse-Session-Token", token}};
+    int status = -1;
+    http.send(std::move(rq), [&status](const engine::http::Result& r) { status = r.status; });
+    while (status < 0 && http.waitForResults(std::chrono::seconds(30))) http.pump();
+    ASSERT_EQ(status, 200) << "the session is ended on the server";
+  }
+
+  engine::log::Capture log;
+  RecordingTransport transport(onlinetest::shortTimeouts());
+  auto client = clientOver(transport);
+  Launch launch(768, 1382, client);
+  ASSERT_TRUE(runUntil(launch, transport, [&launch] { return launch.onMap(); }));
+  EXPECT_TRUE(transport.calls("CreateUser").empty()) << "a stored token is kept, never replaced";
+
+  const auto refused = call(*client, transport, "uploadHighscore", {{"level", kSharedLevel}, {"levelTime", 20.5}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(Json::parse(refused.response.value_or("{}"), nullptr, false).value("code", 0), 209);
+  EXPECT_TRUE(client->sessionRefused());
+  for (const char* fn : {"downloadHighscore", "uploadHighscore"}) {
+    const auto r = call(*client, transport, fn, {{"level", kSharedLevel}, {"levelTime", 20.5}});
+    EXPECT_TRUE(r.isError) << fn;
+  }
+  EXPECT_EQ(transport.records->size(), 1u) << "nothing more leaves this launch";
+  int said = 0;
+  for (const auto& line : log.lines()) said += line.find("code 209") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(game::localStorage().read(LocalStorage::Keys::parseToken).value_or(Json("")), token);
+}
+
 // The same road as the player takes it: the progress store's won run sends
 // the best time, and its best-time request brings the list back.
 TEST_F(RealBackend, AWonRunsBestGoesUpAndComesBackInTheLevelsList) {
-  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers());
+  ASSERT_NO_FATAL_FAILURE(signInOnALevelWithOthers(kWonRunLevel));
   std::shared_ptr<game::Parse> client = played_->client;
   RecordingTransport& transport = played_->transport;
   const int level = played_->level;

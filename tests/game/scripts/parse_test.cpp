@@ -421,4 +421,78 @@ TEST(ParseFiles, KeysGoOnlyToTheBackendAndNamesStayInTheirFolder) {
   EXPECT_EQ(failures, 2) << "the two names that leave the folder fail at once";
 }
 
+// --- A session the backend no longer knows --------------------------------
+
+int refusalNotices(const engine::log::Capture& log) {
+  int n = 0;
+  for (const auto& line : log.lines()) n += line.find("no longer accepts this install's session") != std::string::npos;
+  return n;
+}
+
+TEST(ParseSession, OnlyACode209ToACallWithTheTokenTurnsTheLaunchOffline) {
+  using onlinetest::FakeTransport;
+  struct Case {
+    const char* what;
+    bool withToken;
+    engine::http::Result reply;
+    bool offline;
+  };
+  const Case cases[] = {
+      {"code 209", true, FakeTransport::answer(400, R"({"code":209,"error":"Invalid session token"})"), true},
+      {"code 209 before the account exists", false, FakeTransport::answer(400, R"({"code":209,"error":"x"})"), false},
+      {"another error", true, FakeTransport::answer(400, R"({"code":141,"error":"x"})"), false},
+      {"code as text", true, FakeTransport::answer(400, R"({"code":"209"})"), false},
+      {"a server fault", true, FakeTransport::answer(500, R"({"code":209})"), false},
+      {"a success", true, FakeTransport::answer(200, R"({"code":209,"result":{}})"), false},
+      {"not JSON", true, FakeTransport::answer(400, "209"), false},
+      {"no answer", true, FakeTransport::transportError(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::log::Capture log;
+    FakeTransport fake;
+    Parse client(Parse::Config{"https://backend.example.test/", "app", "key"}, fake.fn());
+    if (c.withToken) client.setSessionToken("r:gone");
+    std::optional<CloudCallResult> first;
+    client.callCloudCode("uploadHighscore", {{"level", 1}, {"levelTime", 9.5}},
+                         [&first](const CloudCallResult& r) { first = r; });
+    ASSERT_EQ(fake.sent->size(), 1u);
+    fake.reply(0, c.reply);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, c.reply.isError ? 0 : c.reply.status) << "the caller sees the reply as it came";
+    EXPECT_EQ(client.sessionRefused(), c.offline);
+    EXPECT_EQ(refusalNotices(log), c.offline ? 1 : 0);
+
+    // The next calls: not sent at all while offline, each failing once from
+    // the next pump.
+    int failed = 0;
+    for (const char* fn : {"downloadHighscore", "registerAndroidDevice"}) {
+      client.callCloudCode(fn, {{"level", 1}}, [&failed](const CloudCallResult& r) { failed += r.isError; });
+    }
+    EXPECT_EQ(fake.sent->size(), c.offline ? 1u : 3u);
+    client.pump();
+    client.pump();
+    EXPECT_EQ(failed, c.offline ? 2 : 0);
+    EXPECT_EQ(refusalNotices(log), c.offline ? 1 : 0) << "said once";
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("r:gone"), std::string::npos) << line;
+  }
+}
+
+TEST(ParseSession, CallsAlreadyUnderWayWhenTheSessionIsRefusedSayItOnce) {
+  using onlinetest::FakeTransport;
+  engine::log::Capture log;
+  FakeTransport fake;
+  Parse client(Parse::Config{"https://backend.example.test/", "app", "key"}, fake.fn());
+  client.setSessionToken("r:gone");
+  int answered = 0;
+  for (int i = 0; i < 3; ++i) {
+    client.callCloudCode("uploadHighscore", {{"level", i}}, [&answered](const CloudCallResult&) { ++answered; });
+  }
+  for (std::size_t i = 0; i < 3; ++i) fake.reply(i, FakeTransport::answer(400, R"({"code":209,"error":"x"})"));
+  EXPECT_EQ(answered, 3);
+  EXPECT_TRUE(client.sessionRefused());
+  EXPECT_EQ(refusalNotices(log), 1);
+  EXPECT_EQ(client.pending(), 0u);
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
-// The game as a Linux player installs it: `cmake --install` of this build
-// into a fresh prefix lays down the program, its resources, a desktop entry
-// the desktop's own checker accepts and the icon it names; the installed
-// program, started from there with no resource folder named, reads the
-// installed resources (not the build's) and reaches the level map in a real
-// window. The build tree is left as it is.
+// The game as a Linux player installs it: `cmake --install --strip` of this
+// build into a fresh prefix lays down the program, its resources, a desktop
+// entry the desktop's own checker accepts and the icon it names; the
+// installed program, started from there with no resource folder named,
+// reads the installed resources (not the build's) and reaches the level map
+// in a real window, and takes its settings from the player's config folder.
+// The build tree is left as it is.
 //
 // Screenshot: <build>/screenshots/installed_map.png.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fault_server.h"
 #include "support/prerequisite.h"
 #include "support/temp_dir.h"
 #include "support/window_harness.h"
@@ -130,7 +132,7 @@ class Installed : public ::testing::Test {
   static void SetUpTestSuite() {
     prefix_ = new shelltest::TempDir();
     install_ = new Outcome(run({VANTOREL_CMAKE_COMMAND, "--install", VANTOREL_BINARY_DIR, "--prefix",
-                                prefix_->path()}));
+                                prefix_->path(), "--strip"}));
   }
   static void TearDownTestSuite() {
     delete install_;
@@ -216,6 +218,53 @@ TEST_F(Installed, TheInstalledProgramReadsTheInstalledResources) {
   EXPECT_FALSE(game->screenshot("installed_map").empty());
   for (const std::string& f : game->failures()) ADD_FAILURE() << f;
   EXPECT_EQ(game->stop(), 0) << game->log();
+}
+
+// Settings where Linux keeps them: $XDG_CONFIG_HOME/vantorel/settings.conf,
+// read after the documents folder's and winning over it. The backend the
+// config folder names is the one the installed game's splash asks for an
+// account, with the config folder's keys.
+TEST_F(Installed, TheInstalledProgramReadsItsSettingsFromTheConfigFolder) {
+  testhttp::FaultServer backend;
+  shelltest::TempDir config;
+  fs::create_directories(fs::path(config.path()) / "vantorel");
+  std::ofstream(fs::path(config.path()) / "vantorel" / "settings.conf")
+      << "# the player's own\n"
+      << "backend.rootUrl = " << backend.url("/status/404?to=") << "\n"
+      << "backend.applicationId = from-the-config-folder\n"
+      << "backend.restApiKey = key-from-the-config-folder\n";
+  Game game = Game::start({.settings = {"backend.applicationId = from-the-documents-folder"},
+                           .env = {{"VANTOREL_RESOURCE_DIR", ""}, {"XDG_CONFIG_HOME", config.path()}},
+                           .program = (prefix() / "bin" / "vantorel").string()});
+  if (!game.ok()) VANTOREL_MISSING_PREREQUISITE(game.whyNot());
+  ASSERT_TRUE(game->waitFor([&backend](const Status&) { return !backend.received().empty(); },
+                            "the account request at the backend"))
+      << game->log();
+  const testhttp::Received asked = backend.received().front();
+  EXPECT_NE(asked.path.find("1/functions/CreateUser"), std::string::npos) << asked.path;
+  EXPECT_EQ(asked.headers.count("x-parse-application-id") ? asked.headers.at("x-parse-application-id") : "",
+            "from-the-config-folder");
+  EXPECT_EQ(asked.headers.count("x-parse-rest-api-key") ? asked.headers.at("x-parse-rest-api-key") : "",
+            "key-from-the-config-folder");
+  // A refused account is no reason to stop: the map comes all the same.
+  ASSERT_TRUE(game->waitForScene(kMap)) << game->log();
+  for (const std::string& f : game->failures()) ADD_FAILURE() << f;
+  EXPECT_EQ(game->stop(), 0) << game->log();
+}
+
+// An install whose share folder was removed: the program names that folder
+// (not the build's, which an installed program never falls back to) and
+// stops at once, before it looks for a display.
+TEST_F(Installed, AnInstallWithoutItsResourcesNamesTheFolderAndStops) {
+  shelltest::TempDir other;
+  fs::create_directories(fs::path(other.path()) / "bin");
+  const fs::path program = fs::path(other.path()) / "bin" / "vantorel";
+  fs::copy_file(prefix() / "bin" / "vantorel", program);
+  const Outcome out = run({"env", "-i", "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0", program.string()});
+  EXPECT_EQ(out.status, 1) << out.output;
+  const std::string says =
+      "vantorel: the resource folder " + (fs::path(other.path()) / "share" / "vantorel").string() + " does not exist.";
+  EXPECT_EQ(out.output.rfind(says, 0), 0u) << out.output;
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
 #include "support/prerequisite.h"
+#include "support/temp_dir.h"
 #include "support/window_harness.h"
 
 namespace {
@@ -145,6 +148,20 @@ Outcome runCommand(const std::string& command) {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// The program's two streams apart (stderr through a file), its status and
+// how long it took.
+struct Streams {
+  int status = -1;
+  std::string out, err;
+  double seconds = 0;
+};
+Streams runStreams(const std::string& command) {
+  shelltest::TempDir dir;
+  // The inner redirection wins over the one runCommand adds to the group.
+  const Outcome o = runCommand("{ " + command + " 2>" + dir.file("stderr") + "; }");
+  return {o.status, o.output, dir.readFile("stderr"), o.seconds};
+}
+
 TEST(NoDisplay, TheProgramAndRunShSayWhatIsWrongFirst) {
   const std::string program = std::string(VANTOREL_BINARY_DIR) + "/game/vantorel";
   const std::string runSh = std::string(VANTOREL_TEST_SOURCE_DIR) + "/../run.sh";
@@ -174,6 +191,66 @@ TEST(NoDisplay, TheProgramAndRunShSayWhatIsWrongFirst) {
     EXPECT_NE(firstLine(out.output).find(c.firstLineHas), std::string::npos) << out.output;
     EXPECT_LT(out.seconds, 10.0);
     EXPECT_EQ(out.output.find("Build"), std::string::npos) << "nothing is built first";
+  }
+}
+
+// What the program answers before it opens anything: its options and a
+// resource folder that is missing or incomplete, each at once and without a
+// display.
+TEST(NoDisplay, TheProgramAnswersItsOptionsAndChecksItsResourcesFirst) {
+  const std::string program = std::string(VANTOREL_BINARY_DIR) + "/game/vantorel";
+  shelltest::TempDir dir;
+  // An install whose share folder lost a file: its list names more than it holds.
+  std::filesystem::create_directories(dir.path() + "/share/data");
+  dir.writeFile("share/resources.manifest", "data/texts.csv\nscenes/levels/level0.json\n");
+  dir.writeFile("share/data/texts.csv", "key,en\n");
+  const std::string env = "env -i PATH=/usr/bin:/bin ASAN_OPTIONS=detect_leaks=0 ";
+  struct Case {
+    std::string args;
+    int status;
+    std::string stdoutHas, stderrHas;  // empty: nothing on that stream
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: vantorel [--verbose]", ""},
+      {"--version", 0, "vantorel 1.4\n", ""},
+      {"--bogus", 2, "", "vantorel: unknown option '--bogus'\nUsage: vantorel"},
+      {"--verbose --help", 0, "Usage: vantorel", ""},
+      // Known, so the game would start: it is the display that is missing.
+      {"--verbose", 2, "", "vantorel: DISPLAY is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Streams out = runStreams(env + program + " " + c.args);
+    EXPECT_EQ(out.status, c.status) << out.out << out.err;
+    if (c.stdoutHas.empty()) {
+      EXPECT_EQ(out.out, "");
+    } else {
+      EXPECT_EQ(out.out.rfind(c.stdoutHas, 0), 0u) << out.out;
+    }
+    if (c.stderrHas.empty()) {
+      EXPECT_EQ(out.err, "");
+    } else {
+      EXPECT_EQ(out.err.rfind(c.stderrHas, 0), 0u) << out.err;
+    }
+    EXPECT_LT(out.seconds, 1.0);
+  }
+  struct Missing {
+    std::string folder;
+    std::string says;
+  };
+  const Missing missing[] = {
+      {dir.path() + "/nowhere", "vantorel: the resource folder " + dir.path() + "/nowhere does not exist."},
+      {dir.path() + "/share",
+       "vantorel: the resource folder " + dir.path() + "/share is not complete: scenes/levels/level0.json is missing."},
+  };
+  for (const Missing& m : missing) {
+    SCOPED_TRACE(m.folder);
+    const Streams out = runStreams(env + "VANTOREL_RESOURCE_DIR=" + m.folder + " " + program);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(out.err.rfind(m.says, 0), 0u) << out.err;
+    EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << "one line: " << out.err;
+    EXPECT_LT(out.seconds, 1.0);
   }
 }
 
