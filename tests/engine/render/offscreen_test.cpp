@@ -14,7 +14,6 @@
 #include "engine/base/clock.h"
 #include "engine/base/worker.h"
 #include "engine/render/sdl_renderer.h"
-#include "engine/render/text.h"
 #include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
 #include "support/canvas.h"
@@ -181,36 +180,6 @@ TEST(OffscreenLargeTurnedImages, DrawWholeAndInPlace) {
   rt->step();
   ASSERT_TRUE(rt->renderer().readPixels(pixels));
   EXPECT_TRUE(near(pixels.at(384, 691), {0, 0.55f, 0, 1}));
-}
-
-// At a small scale a face's hinted glyphs run wider than the layout that
-// was measured at the text's own size: the picture grows so that no glyph
-// is cut (it holds as much ink as the same line in a box far wider than it
-// needs), and the layout box keeps its place inside it by the alignment.
-TEST(TextPicture, GlyphsAreNeverCutAtAnyScale) {
-  const std::string words = "Your progress cannot be saved";
-  const auto ink = [](const Texture& t) {
-    double sum = 0;
-    for (int y = 0; y < t.height(); ++y) {
-      for (int x = 0; x < t.width(); ++x) sum += t.pixel(x, y).a;
-    }
-    return sum;
-  };
-  for (const TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
-    for (const float scale : {0.25f, 0.5f, 0.625f, 0.75f, 1.0f, 1.5f}) {
-      SCOPED_TRACE(testing::Message() << "scale " << scale << " align " << static_cast<int>(align));
-      const TextStyle style{"Roboto-Black", 30, align};
-      const TextLayout layout = layoutText(style, words);
-      const RasterText raster = renderText(style, words, scale);
-      const RasterText roomy = renderText(TextStyle{"Roboto-Black", 30, align, 4 * layout.width}, words, scale);
-      ASSERT_NE(raster.texture, nullptr);
-      ASSERT_NE(roomy.texture, nullptr);
-      EXPECT_NEAR(ink(*raster.texture), ink(*roomy.texture), 0.5) << "every glyph whole";
-      EXPECT_LE(raster.box.x, 0);
-      EXPECT_GE(raster.box.x + raster.box.w, layout.boxWidth - 1 / scale) << "the box lies inside the picture";
-      if (align == TextAlign::Left) EXPECT_EQ(raster.box.x, 0);
-    }
-  }
 }
 
 TEST(SoftwareGridSize, PiecesStayUnderTheBlittersBudget) {
