@@ -160,7 +160,7 @@ class Journey : public ::testing::Test {
   // The bot plays the run to its end. The first play's tutorial freezes the
   // world until the player does what it shows; the bot does that first.
   void playToTheEnd() {
-    levelbot::LevelBot bot(*dataControl().levelSettings);
+    levelbot::LevelBot bot(*dataControl().levelSettings, run()->world());
     for (int frame = 0; frame < 30 * 240 && !run()->runEnded(); ++frame) {
       levelbot::Touch touch = bot.decide();
       switch (dataControl().tutorialStage) {

@@ -209,9 +209,9 @@ struct Target {
 };
 
 // Compares what the floor stack built with what the level's rows name.
-void surveyBuild(const game::LevelSettings& level, RunResult& result) {
+void surveyBuild(const game::LevelSettings& level, const std::shared_ptr<game::RunWorld>& world,
+                 RunResult& result) {
   const game::PlatformControl& stack = game::platformControl();
-  auto world = game::RunWorld::current();
   bool floorsBuilt = true, objectsBuilt = true;
   int keys = 0, enemies = 0;
   for (int i = 0; i < level.numFloors; ++i) {
@@ -246,9 +246,11 @@ void surveyBuild(const game::LevelSettings& level, RunResult& result) {
 }  // namespace
 
 struct LevelBot::Impl {
-  explicit Impl(const game::LevelSettings& level) : level(level) {}
+  Impl(const game::LevelSettings& level, std::weak_ptr<game::RunWorld> world)
+      : level(level), runWorld(std::move(world)) {}
 
   const game::LevelSettings& level;
+  std::weak_ptr<game::RunWorld> runWorld;  // the scene's
   std::vector<FloorModel> floors;
   std::map<std::uint64_t, double> lastX;  // by body or hole key
   int observed = 0;
@@ -350,7 +352,7 @@ struct LevelBot::Impl {
 void LevelBot::Impl::observe() {
   game::PlayerControl& p = game::playerControl();
   game::PlatformControl& stack = game::platformControl();
-  auto world = game::RunWorld::current();
+  auto world = runWorld.lock();
   robotX = p.x();
   robotDir = p.direction;
   robotFloor = stack.getCurrentFloor();
@@ -1155,7 +1157,8 @@ Touch LevelBot::Impl::decide() {
 
 // --- the bot -------------------------------------------------------------------
 
-LevelBot::LevelBot(const game::LevelSettings& level) : impl_(std::make_unique<Impl>(level)) {}
+LevelBot::LevelBot(const game::LevelSettings& level, std::weak_ptr<game::RunWorld> world)
+    : impl_(std::make_unique<Impl>(level, std::move(world))) {}
 LevelBot::~LevelBot() = default;
 
 Touch LevelBot::decide() { return impl_->decide(); }
@@ -1239,9 +1242,9 @@ RunResult BotSession::play(int levelId, std::uint32_t seed, int maxFrames, bool 
     runtime->scenes().removeAll();
     return result;
   }
-  surveyBuild(*level, result);
+  surveyBuild(*level, scene()->world(), result);
   if (onlyIfBuilt && !(result.floorsBuilt && result.goalsBuilt)) maxFrames = 0;
-  LevelBot bot(*level);
+  LevelBot bot(*level, scene()->world());
   // VANTOREL_BOT_TRACE=1: one line a frame on stderr, for whoever tunes the bot.
   const char* traceEnv = std::getenv("VANTOREL_BOT_TRACE");
   const bool trace = traceEnv && *traceEnv == '1';

@@ -29,6 +29,7 @@
 #include "scenes/levels/levelSettings.h"
 
 namespace game {
+class RunWorld;
 class SpriteSheetController;
 }
 
@@ -38,7 +39,9 @@ enum class Touch { None, Tap, SwipeLeft, SwipeRight };
 
 class LevelBot {
  public:
-  explicit LevelBot(const game::LevelSettings& level);
+  // `world`: the physics world of the game scene playing `level`, whose
+  // bodies the bot reads.
+  LevelBot(const game::LevelSettings& level, std::weak_ptr<game::RunWorld> world);
   ~LevelBot();
   LevelBot(const LevelBot&) = delete;
   LevelBot& operator=(const LevelBot&) = delete;
