@@ -9,10 +9,14 @@
 #include "engine/base/log.h"
 #include "engine/base/saturate.h"
 #include "engine/base/settings.h"
+#include "engine/device/ads.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/device/push_service.h"
+#include "engine/device/share_sheet.h"
+#include "engine/device/social.h"
+#include "engine/device/url_opener.h"
 #include "engine/scene/runtime.h"
 #include "UI/overlay2_characterselect.h"
 #include "config.h"
@@ -44,7 +48,32 @@ T& platform() {
   return engine::Service<T>::get();
 }
 
+template <class T>
+void installIfGiven(std::optional<engine::ServiceGuard<T>>& guard, T* service) {
+  if (service) guard.emplace(*service);
+}
+
 }  // namespace
+
+InstalledPlatform::InstalledPlatform(const PlatformServices& s) {
+  installIfGiven(clock_, s.clock);
+  installIfGiven(settings_, s.settings);
+  installIfGiven(runtime_, s.runtime);
+  installIfGiven(audio_, s.audio);
+  installIfGiven(analytics_, s.analytics);
+  installIfGiven(notifications_, s.notifications);
+  installIfGiven(push_, s.push);
+  installIfGiven(device_, s.device);
+  installIfGiven(adService_, s.adService);
+  installIfGiven(adNetwork_, s.adNetwork);
+  installIfGiven(shareSheet_, s.shareSheet);
+  installIfGiven(urlOpener_, s.urlOpener);
+  installIfGiven(social_, s.social);
+}
+
+// Out of line, where the services' types are complete; the guards come
+// down in the reverse order of the fields.
+InstalledPlatform::~InstalledPlatform() = default;
 
 std::shared_ptr<Texts> appTexts() {
   // Without a runtime there is no table, by design (module tests).

@@ -6,16 +6,14 @@
 // launch arguments to the push controller and installs the resume listener.
 // Afterwards only the resume listener and `beginapp` remain of it.
 //
-// The platform services (engine::Runtime, engine::audio::AudioService,
-// engine::device::Analytics, LocalNotifications, PushService, DeviceInfo,
-// AdService, AdNetwork, ShareSheet, UrlOpener, SocialClient,
-// engine::Settings, engine::Clock) are made by the caller (entry.cpp or a
-// test) and installed with engine::ServiceGuard before start-up runs; every
-// module reaches them as engine::Service<T>::get(). Start-up installs the
-// services it makes (push controller, backend client, audio controller,
-// atlas loader) and hands them back in a `Started`, which the caller keeps
-// until the program ends. The modules loaded on first use (the advertising
-// and social-network modules) are forgotten when it goes, after the scenes.
+// The platform services (PlatformServices below) are made by the caller
+// (entry.cpp, or a test with fakes) and installed with InstalledPlatform
+// before start-up runs; every module reaches them as
+// engine::Service<T>::get(). Start-up installs the services it makes (push
+// controller, backend client, audio controller, atlas loader) and hands them
+// back in a `Started`, which the caller keeps until the program ends. The
+// modules loaded on first use (the advertising and social-network modules)
+// are forgotten when it goes, after the scenes.
 //
 // Depends on engine (runtime, audio, device, base), game/global,
 // game/config, game/scripts (localStorage, readcsv, audioController,
@@ -32,8 +30,22 @@
 #include "engine/base/service.h"
 
 namespace engine {
+class Clock;
 class Runtime;
+class Settings;
+namespace audio {
+class AudioService;
+}  // namespace audio
 namespace device {
+class AdNetwork;
+class AdService;
+class Analytics;
+class DeviceInfo;
+class LocalNotifications;
+class PushService;
+class ShareSheet;
+class SocialClient;
+class UrlOpener;
 struct NotificationEvent;
 }  // namespace device
 }  // namespace engine
@@ -66,6 +78,55 @@ struct LaunchArgs {
   // Seeds the random generator instead of the clock (a repeatable run for
   // the window tests); unset on a player's launch.
   std::optional<std::uint32_t> randomSeed;
+};
+
+// The platform services every module reaches, real ones (entry.cpp) or a
+// test's fakes. They are owned by the caller and must outlive the
+// InstalledPlatform made of them. A service left null is not installed: the
+// one installed beneath it stays in force (a test's fakes over its
+// fixture's).
+struct PlatformServices {
+  engine::Clock* clock = nullptr;
+  engine::Settings* settings = nullptr;
+  engine::Runtime* runtime = nullptr;
+  engine::audio::AudioService* audio = nullptr;
+  engine::device::Analytics* analytics = nullptr;
+  engine::device::LocalNotifications* notifications = nullptr;
+  engine::device::PushService* push = nullptr;
+  engine::device::DeviceInfo* device = nullptr;
+  engine::device::AdService* adService = nullptr;
+  engine::device::AdNetwork* adNetwork = nullptr;
+  engine::device::ShareSheet* shareSheet = nullptr;
+  engine::device::UrlOpener* urlOpener = nullptr;
+  engine::device::SocialClient* social = nullptr;
+};
+
+// The services of a PlatformServices installed (engine::ServiceGuard) in the
+// order of its fields for as long as this lives; they come out in the
+// reverse order.
+class InstalledPlatform {
+ public:
+  explicit InstalledPlatform(const PlatformServices& services);
+  ~InstalledPlatform();
+  InstalledPlatform(const InstalledPlatform&) = delete;
+  InstalledPlatform& operator=(const InstalledPlatform&) = delete;
+
+ private:
+  template <class T>
+  using Guard = std::optional<engine::ServiceGuard<T>>;
+  Guard<engine::Clock> clock_;
+  Guard<engine::Settings> settings_;
+  Guard<engine::Runtime> runtime_;
+  Guard<engine::audio::AudioService> audio_;
+  Guard<engine::device::Analytics> analytics_;
+  Guard<engine::device::LocalNotifications> notifications_;
+  Guard<engine::device::PushService> push_;
+  Guard<engine::device::DeviceInfo> device_;
+  Guard<engine::device::AdService> adService_;
+  Guard<engine::device::AdNetwork> adNetwork_;
+  Guard<engine::device::ShareSheet> shareSheet_;
+  Guard<engine::device::UrlOpener> urlOpener_;
+  Guard<engine::device::SocialClient> social_;
 };
 
 // The scene start-up enters first.
