@@ -19,8 +19,15 @@
 #include "engine/device/url_opener.h"
 #include "engine/scene/runtime.h"
 #include "UI/overlay2_characterselect.h"
+#include "UI/widget_slotMachine.h"
 #include "config.h"
+#include "configuration.h"
 #include "global.h"
+#include "scenes/game/dataControl.h"
+#include "scenes/game/waterControl.h"
+#include "scenes/map/level_placements.h"
+#include "scenes/map/map_backgrounds.h"
+#include "scenes/map/text_interscenes.h"
 #include "scenes/scene0_splash.h"
 #include "scenes/scene1_main.h"
 #include "scripts/audioController.h"
@@ -29,7 +36,9 @@
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "scripts/pushController.h"
+#include "scripts/rateit.h"
 #include "scripts/readcsv.h"
+#include "scripts/robotsdata.h"
 #include "scripts/spriteSheetController.h"
 
 namespace game {
@@ -74,6 +83,23 @@ InstalledPlatform::InstalledPlatform(const PlatformServices& s) {
 // Out of line, where the services' types are complete; the guards come
 // down in the reverse order of the fields.
 InstalledPlatform::~InstalledPlatform() = default;
+
+void resetProgramModules() {
+  // The modules loaded on first use first: they hold listeners on the
+  // runtime and the device services.
+  resetChartboostInterstitials();
+  resetFacebookController();
+  rateit::forgetLinks();
+  resetSlotMachineModule();
+  resetDataControlModule();
+  resetWaterControlModule();
+  resetLevelPlacements();
+  resetMapBackgrounds();
+  resetTextInterscenes();
+  resetRobotsdata();
+  resetConfiguration();
+  resetGlobals();
+}
 
 std::shared_ptr<Texts> appTexts() {
   // Without a runtime there is no table, by design (module tests).
@@ -129,11 +155,10 @@ void registerGameScenes(engine::Runtime& runtime) {
 Started::Started(engine::Runtime& runtime) : runtime_(runtime) {}
 
 Started::~Started() {
-  // Scenes use the services below: they go first, then the modules loaded
-  // on first use, which listen on the runtime and hold device listeners.
+  // Scenes use the services below: they go first, then every module's
+  // program-long state, while the services are still there.
   runtime_.scenes().removeAll();
-  resetChartboostInterstitials();
-  resetFacebookController();
+  resetProgramModules();
 }
 
 std::unique_ptr<Started> runMain(const LaunchArgs& launch) {

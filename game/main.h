@@ -11,13 +11,14 @@
 // before start-up runs; every module reaches them as
 // engine::Service<T>::get(). Start-up installs the services it makes (push
 // controller, backend client, audio controller, atlas loader) and hands them
-// back in a `Started`, which the caller keeps until the program ends. The
-// modules loaded on first use (the advertising and social-network modules)
-// are forgotten when it goes, after the scenes.
+// back in a `Started`, which the caller keeps until the program ends. When
+// it goes, the scenes go first, then every module's program-long state
+// (resetProgramModules), then start-up's services.
 //
 // Depends on engine (runtime, audio, device, base), game/global,
 // game/config, game/scripts (localStorage, readcsv, audioController,
-// spriteSheetController, pushController). Main thread only.
+// spriteSheetController, pushController) and, for resetProgramModules,
+// every module that keeps program-long state. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -129,6 +130,19 @@ class InstalledPlatform {
   Guard<engine::device::SocialClient> social_;
 };
 
+// What a new process starts from: every module that keeps state for the
+// program's lifetime forgets it - the progress store, the water, the slot
+// machine, the tables loaded on first use (door table, map backgrounds,
+// story pages), the tuning table, the robot catalogue, the display globals,
+// the store links and the advertising and social-network modules (which let
+// go of their runtime and device listeners here). Not the key/value store,
+// whose folder the caller names (resetLocalStorage), nor the random source,
+// which start-up seeds; the run controllers start afresh at every run by
+// their own resets. Call it with no scene left, while the platform services
+// are still installed or before any was. `Started` calls it when it goes;
+// tests and benchmarks call it between their programs.
+void resetProgramModules();
+
 // The scene start-up enters first.
 inline constexpr const char* kSplashSceneName = "scenes.scene0_splash";
 // The scene manager's fade into the splash, in ms.
@@ -136,9 +150,8 @@ inline constexpr double kBeginFadeMs = 500;
 
 // The services start-up installs, kept by the caller until the program
 // ends. Destroying it removes every scene first (scenes use these services),
-// then the modules loaded on first use (advertising, social network), then
-// the services, in the reverse order they were installed, and the resume
-// listener.
+// then resets every module (resetProgramModules), then removes the services,
+// in the reverse order they were installed, and the resume listener.
 class Started {
  public:
   ~Started();

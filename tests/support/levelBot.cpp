@@ -18,6 +18,7 @@
 #include "engine/base/paths.h"
 #include "engine/scene/input.h"
 #include "global.h"
+#include "main.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/platformControl.h"
 #include "scenes/game/playerControl.h"
@@ -1192,8 +1193,7 @@ BotSession::BotSession() : sheets_(std::make_shared<game::SpriteSheetController>
 }
 
 BotSession::~BotSession() {
-  game::resetDataControlModule();
-  game::resetWaterControlModule();
+  game::resetProgramModules();
   game::resetLocalStorage();
   engine::paths::setDocumentsDir("");
   std::error_code ec;
