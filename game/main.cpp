@@ -201,21 +201,19 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   analytics.reportInSimulator = true;
   analyticsClient.configure(analytics);
 
-  // 4.
+  // 4. The title and the sound settings, which the audio controller keeps.
   auto state = std::make_shared<State>();
-  shared.set("state", state);
 
-  // 5. The atlas loader picks its page files by the window's content scale
-  // at the moment it loads them.
+  // 5. Every module reaches the two controllers as services, the way it
+  // reaches the platform. The atlas loader picks its page files by the
+  // window's content scale at the moment it loads them.
   auto audio = std::make_shared<AudioController>(platform<engine::audio::AudioService>(),
                                                  runtime.timers(), state);
   started->audio_.emplace(audio);
-  shared.set("audioController", audio);
   engine::Runtime* runtimePtr = &runtime;
   auto sheets = std::make_shared<SpriteSheetController>(
       std::string(), [runtimePtr] { return runtimePtr->metrics().contentScale; });
   started->sheets_.emplace(sheets);
-  shared.set("spriteSheetController", sheets);
   sheets->loadBothSpriteSheets("Main");
 
   // 6.

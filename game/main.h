@@ -1,6 +1,5 @@
 // main: start-up. Runs once per launch: loads the shared services in a
-// fixed order, hangs the four shared objects ("state", "texts",
-// "audioController", "spriteSheetController") on the scene manager, fixes
+// fixed order, hangs the text table ("texts") on the scene manager, fixes
 // the display globals from the device's pixel size, configures and starts
 // analytics, enters the boot splash scene, hands a notification from the
 // launch arguments to the push controller and installs the resume listener.
@@ -59,7 +58,8 @@ class SpriteSheetController;
 class Parse;
 class PushController;
 
-// The shared record "state": the title and the sound settings.
+// The record "state": the title and the sound settings, kept by the audio
+// controller.
 struct StateMain {
   std::string title = "Vantorel";
   // While false the audio controller plays no effect; nothing sets it false.
