@@ -58,6 +58,15 @@ class HudScene : public runtest::RunFixture {
   int indexOf(const engine::Ref<engine::DisplayObject>& o) {
     return o ? view().indexOf(*o) : -1;
   }
+  // A left swipe of 200 units across the field, over whatever lies there.
+  void swipeLeft() {
+    auto& input = rt().input();
+    input.injectTouch(engine::TouchPhase::Began, 500, 600);
+    step();
+    input.injectTouch(engine::TouchPhase::Moved, 400, 600);
+    input.injectTouch(engine::TouchPhase::Ended, 300, 600);
+    step();
+  }
   // The pill stock as a fresh store loads it from storage.
   static int storedPowerPills() {
     game::DataControl fresh;
@@ -294,12 +303,7 @@ TEST_F(HudScene, APillsTimerStandsStillWhileTheTutorialFreezesTheWorld) {
   EXPECT_DOUBLE_EQ(playerControl().shieldedUpCounter, left);
   EXPECT_NEAR(scene()->levelClock() - clock, 2.0, 1e-6) << "the clock runs on";
   // The swipe frees the world, and the shield's time runs again.
-  auto& input = rt().input();
-  input.injectTouch(engine::TouchPhase::Began, 500, 600);
-  step();
-  input.injectTouch(engine::TouchPhase::Moved, 400, 600);
-  input.injectTouch(engine::TouchPhase::Ended, 300, 600);
-  step();
+  swipeLeft();
   ASSERT_FALSE(dataControl().isTutPaused());
   step(30);
   EXPECT_LT(playerControl().shieldedUpCounter, left - 0.9);
@@ -339,12 +343,7 @@ TEST_F(HudScene, AFirstPlayPromptsTheSwipeOverAStillWorldAndTakesItThroughTheDim
   EXPECT_DOUBLE_EQ(waterControl().totalTime, waterTime);
   // A left swipe over the dim layer reaches the run's input.
   ASSERT_EQ(playerControl().direction, 1);
-  auto& input = rt().input();
-  input.injectTouch(engine::TouchPhase::Began, 500, 600);
-  step();
-  input.injectTouch(engine::TouchPhase::Moved, 400, 600);
-  input.injectTouch(engine::TouchPhase::Ended, 300, 600);
-  step();
+  swipeLeft();
   EXPECT_EQ(playerControl().direction, -1);
   EXPECT_EQ(dataControl().tutorialStage, game::tutorial::kWaitToSwipeRight);
   EXPECT_FLOAT_EQ(hud.alpha->alpha, 0);
