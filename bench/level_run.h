@@ -28,6 +28,7 @@
 #include "engine/base/paths.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
+#include "main.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
 #include "scenes/levels/levelSettings.h"
@@ -81,10 +82,9 @@ class LevelRun {
   }
   ~LevelRun() {
     if (runtime_) runtime_->scenes().removeAll();
+    game::resetProgramModules();
     services_.reset();
     runtime_.reset();
-    game::resetDataControlModule();
-    game::resetWaterControlModule();
     game::resetLocalStorage();
     game::setLevelsDir("");
     engine::paths::setDocumentsDir("");

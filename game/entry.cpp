@@ -239,21 +239,21 @@ int main(int argc, char** argv) {
   }
 
   {
-    // The platform as every module reaches it; the guards come down in the
-    // reverse order, after start-up's own services.
-    engine::ServiceGuard<engine::Clock> clockService(clock);
-    engine::ServiceGuard<engine::Settings> settingsService(settings);
-    engine::ServiceGuard<engine::Runtime> runtimeService(*runtime);
-    engine::ServiceGuard<engine::audio::AudioService> audioService(audio);
-    engine::ServiceGuard<engine::device::Analytics> analyticsService(analytics);
-    engine::ServiceGuard<engine::device::LocalNotifications> notificationService(notifications);
-    engine::ServiceGuard<engine::device::PushService> pushService(push);
-    engine::ServiceGuard<engine::device::DeviceInfo> deviceService(device);
-    engine::ServiceGuard<engine::device::AdService> adServiceGuard(adService);
-    engine::ServiceGuard<engine::device::AdNetwork> adNetworkGuard(adNetwork);
-    engine::ServiceGuard<engine::device::ShareSheet> shareSheetGuard(shareSheet);
-    engine::ServiceGuard<engine::device::UrlOpener> urlOpenerGuard(urlOpener);
-    engine::ServiceGuard<engine::device::SocialClient> socialGuard(social);
+    // The platform as every module reaches it; it comes down after
+    // start-up's own services.
+    const game::InstalledPlatform platform({.clock = &clock,
+                                            .settings = &settings,
+                                            .runtime = runtime.get(),
+                                            .audio = &audio,
+                                            .analytics = &analytics,
+                                            .notifications = &notifications,
+                                            .push = &push,
+                                            .device = &device,
+                                            .adService = &adService,
+                                            .adNetwork = &adNetwork,
+                                            .shareSheet = &shareSheet,
+                                            .urlOpener = &urlOpener,
+                                            .social = &social});
 
     game::registerGameScenes(*runtime);
     // A desktop launch carries no notification.

@@ -9,16 +9,26 @@
 #include "engine/base/log.h"
 #include "engine/base/saturate.h"
 #include "engine/base/settings.h"
+#include "engine/device/ads.h"
 #include "engine/device/analytics.h"
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/device/push_service.h"
+#include "engine/device/share_sheet.h"
+#include "engine/device/social.h"
+#include "engine/device/url_opener.h"
 #include "engine/scene/runtime.h"
 #include "UI/overlay2_characterselect.h"
 #include "UI/widget_noticebanner.h"
+#include "UI/widget_slotMachine.h"
 #include "config.h"
+#include "configuration.h"
 #include "global.h"
 #include "scenes/game/dataControl.h"
+#include "scenes/game/waterControl.h"
+#include "scenes/map/level_placements.h"
+#include "scenes/map/map_backgrounds.h"
+#include "scenes/map/text_interscenes.h"
 #include "scenes/scene0_splash.h"
 #include "scenes/scene1_main.h"
 #include "scripts/audioController.h"
@@ -27,7 +37,9 @@
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"
 #include "scripts/pushController.h"
+#include "scripts/rateit.h"
 #include "scripts/readcsv.h"
+#include "scripts/robotsdata.h"
 #include "scripts/spriteSheetController.h"
 
 namespace game {
@@ -46,7 +58,49 @@ T& platform() {
   return engine::Service<T>::get();
 }
 
+template <class T>
+void installIfGiven(std::optional<engine::ServiceGuard<T>>& guard, T* service) {
+  if (service) guard.emplace(*service);
+}
+
 }  // namespace
+
+InstalledPlatform::InstalledPlatform(const PlatformServices& s) {
+  installIfGiven(clock_, s.clock);
+  installIfGiven(settings_, s.settings);
+  installIfGiven(runtime_, s.runtime);
+  installIfGiven(audio_, s.audio);
+  installIfGiven(analytics_, s.analytics);
+  installIfGiven(notifications_, s.notifications);
+  installIfGiven(push_, s.push);
+  installIfGiven(device_, s.device);
+  installIfGiven(adService_, s.adService);
+  installIfGiven(adNetwork_, s.adNetwork);
+  installIfGiven(shareSheet_, s.shareSheet);
+  installIfGiven(urlOpener_, s.urlOpener);
+  installIfGiven(social_, s.social);
+}
+
+// Out of line, where the services' types are complete; the guards come
+// down in the reverse order of the fields.
+InstalledPlatform::~InstalledPlatform() = default;
+
+void resetProgramModules() {
+  // The modules loaded on first use first: they hold listeners on the
+  // runtime and the device services.
+  resetChartboostInterstitials();
+  resetFacebookController();
+  rateit::forgetLinks();
+  resetSlotMachineModule();
+  resetDataControlModule();
+  resetWaterControlModule();
+  resetLevelPlacements();
+  resetMapBackgrounds();
+  resetTextInterscenes();
+  resetRobotsdata();
+  resetConfiguration();
+  resetGlobals();
+}
 
 std::shared_ptr<Texts> appTexts() {
   // Without a runtime there is no table, by design (module tests).
@@ -102,14 +156,14 @@ void registerGameScenes(engine::Runtime& runtime) {
 Started::Started(engine::Runtime& runtime) : runtime_(runtime) {}
 
 Started::~Started() {
-  // Scenes use the services below: they go first, then the modules loaded
-  // on first use, which listen on the runtime and hold device listeners.
+  // Scenes use the services below: they go first, then every module's
+  // program-long state, while the services are still there.
   runtime_.scenes().removeAll();
   // The last chance for what could not be saved while the program ran (the
-  // file held by another program): one more wait, then it is given up.
+  // file held by another program): one more wait, then it is given up,
+  // before the modules forget it.
   dataControl().sceneChanging();
-  resetChartboostInterstitials();
-  resetFacebookController();
+  resetProgramModules();
 }
 
 std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
@@ -152,21 +206,19 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   analytics.reportInSimulator = true;
   analyticsClient.configure(analytics);
 
-  // 4.
+  // 4. The title and the sound settings, which the audio controller keeps.
   auto state = std::make_shared<State>();
-  shared.set("state", state);
 
-  // 5. The atlas loader picks its page files by the window's content scale
-  // at the moment it loads them.
+  // 5. Every module reaches the two controllers as services, the way it
+  // reaches the platform. The atlas loader picks its page files by the
+  // window's content scale at the moment it loads them.
   auto audio = std::make_shared<AudioController>(platform<engine::audio::AudioService>(),
                                                  runtime.timers(), state);
   started->audio_.emplace(audio);
-  shared.set("audioController", audio);
   engine::Runtime* runtimePtr = &runtime;
   auto sheets = std::make_shared<SpriteSheetController>(
       std::string(), [runtimePtr] { return runtimePtr->metrics().contentScale; });
   started->sheets_.emplace(sheets);
-  shared.set("spriteSheetController", sheets);
   sheets->loadBothSpriteSheets("Main");
 
   // 6.

@@ -54,14 +54,26 @@ inline bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+// A UTF-8 continuation byte (10xxxxxx): never the first byte of a character.
+inline bool isUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
 // The longest start of `text` of at most `maxBytes` bytes that ends on a
 // character boundary: a UTF-8 sequence is never cut after its lead byte
-// (the cut moves back over continuation bytes, 10xxxxxx).
+// (the cut moves back over continuation bytes).
 inline std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
   if (maxBytes >= text.size()) return text;
   std::size_t n = maxBytes;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) --n;
+  while (n > 0 && isUtf8Continuation(text[n])) --n;
   return text.substr(0, n);
+}
+
+// The shortest start of `text` of at least `minBytes` bytes that ends on a
+// character boundary, as a length: the cut moves on over continuation bytes
+// (never past the end).
+inline std::size_t utf8PrefixCovering(std::string_view text, std::size_t minBytes) {
+  std::size_t n = minBytes < text.size() ? minBytes : text.size();
+  while (n < text.size() && isUtf8Continuation(text[n])) ++n;
+  return n;
 }
 
 // True for a host name as a setting may give one: dot-separated labels of

@@ -19,7 +19,6 @@ void NullRenderer::endFrame() {
   finished_.swap(current_);
   current_.clear();
   inFrame_ = false;
-  ++frames_;
 }
 
 void NullRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF& src,

@@ -30,7 +30,6 @@ class NullRenderer final : public Renderer {
   DisplayMetrics metrics() const override { return metrics_; }
   const ContentSettings& content() const override { return content_; }
   bool isHeadless() const override { return true; }
-  void setPixelSize(int w, int h) { metrics_ = DisplayMetrics::fit(content_, w, h); }
 
   void beginFrame(Color clear) override;
   void endFrame() override;
@@ -48,7 +47,6 @@ class NullRenderer final : public Renderer {
   // The calls of the last finished frame (or of the current one while a frame
   // is open).
   const std::vector<DrawCommand>& commands() const { return finished_; }
-  int framesDrawn() const { return frames_; }
 
  private:
   ContentSettings content_;
@@ -56,7 +54,6 @@ class NullRenderer final : public Renderer {
   std::vector<DrawCommand> current_;
   std::vector<DrawCommand> finished_;
   bool inFrame_ = false;
-  int frames_ = 0;
 };
 
 }  // namespace engine

@@ -69,7 +69,6 @@ class Input {
   bool blocked() const { return blocked_; }
   // Delivers everything queued, in order, against the stage.
   void deliver(Stage& stage, double nowMs);
-  bool fingerDown(TouchId id) const { return touches_.count(id) != 0; }
 
  private:
   struct Raw {

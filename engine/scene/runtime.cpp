@@ -27,9 +27,10 @@ std::string keyName(SDL_Keycode key) {
   return name;
 }
 
+// Hooks removed during a pass, or whose owner has gone, leave after it.
 template <class Hooks>
 void dropDead(Hooks& hooks) {
-  std::erase_if(hooks, [](const auto& h) { return !h.owner.alive(); });
+  std::erase_if(hooks, [](const auto& h) { return !h.fn || !h.owner.alive(); });
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ void Runtime::step(double frameMs) {
       auto hook = frameListeners_[i];  // copy: the listener may remove itself
       if (hook.fn && hook.owner.alive()) hook.fn(ev);
     }
-    std::erase_if(frameListeners_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
+    dropDead(frameListeners_);
   }
   // 4. systems (physics)
   {
@@ -150,7 +151,7 @@ void Runtime::step(double frameMs) {
       auto hook = systems_[i];
       if (hook.fn && hook.owner.alive()) hook.fn(frameMs);
     }
-    std::erase_if(systems_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
+    dropDead(systems_);
   }
   // 5. scene requests and effects, then removed objects are freed
   scenes_->update(frameMs);
@@ -162,7 +163,7 @@ void Runtime::step(double frameMs) {
       auto hook = postSteps_[i];
       if (hook.fn && hook.owner.alive()) hook.fn(frameMs);
     }
-    std::erase_if(postSteps_, [](const auto& h) { return !h.fn || !h.owner.alive(); });
+    dropDead(postSteps_);
   }
   // 7. render
   const Steady::time_point updated = Steady::now();

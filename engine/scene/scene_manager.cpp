@@ -108,7 +108,6 @@ SceneManager::Live* SceneManager::make(const std::string& name, bool overlay, Sc
   scene->name_ = name;
   scene->runtime_ = &runtime_;
   scene->parent_ = overlay ? parent : nullptr;
-  scene->isOverlay_ = overlay;
   auto live = std::make_unique<Live>();
   live->name = name;
   live->scene = std::move(scene);

@@ -92,7 +92,6 @@ class Scene {
   const std::string& sceneName() const { return name_; }
   Runtime& runtime() const { return *runtime_; }
   SceneManager& composer() const;
-  bool isOverlay() const { return isOverlay_; }
   // For an overlay, the scene it was shown over (alive as long as the
   // overlay is: an overlay is removed with its parent).
   Scene* parentScene() const { return parent_; }
@@ -103,7 +102,6 @@ class Scene {
   std::string name_;
   Runtime* runtime_ = nullptr;
   Scene* parent_ = nullptr;
-  bool isOverlay_ = false;
 };
 
 using SceneFactory = std::function<std::unique_ptr<Scene>()>;
@@ -115,9 +113,9 @@ struct SceneOptions {
   bool isModal = false;  // overlays: touches never reach the scene below
 };
 
-// Objects shared by every screen, by key ("state", "texts",
-// "audioController", "spriteSheetController"). get<T> gives nullptr when
-// nothing is stored under the key or it holds another type.
+// Objects shared by every screen, by key (a text table under "texts", say).
+// get<T> gives nullptr when nothing is stored under the key or it holds
+// another type.
 class SharedObjects {
  public:
   template <class T>

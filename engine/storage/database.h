@@ -187,7 +187,6 @@ class Transaction {
 
   // False when BEGIN failed; commit() then reports failure too.
   bool active() const { return active_; }
-  int beginCode() const { return beginCode_; }
   // Returns kOk or the failing code; after a failed COMMIT the transaction
   // is rolled back.
   int commit();

@@ -72,7 +72,6 @@ class ScrollView final : public Group {
 
   // Where to put what scrolls.
   Group& content() { return *content_.get(); }
-  const Ref<Group>& contentRef() const { return content_; }
 
   // The content offset now (see above).
   Vec2 getContentPosition() const;

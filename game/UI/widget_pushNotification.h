@@ -83,7 +83,6 @@ class WidgetPushNotification {
 
   Stage stage() const;
   bool isOpen() const { return static_cast<bool>(group); }
-  bool askMode() const { return askPush_; }
   const PendingNotification& record() const { return record_; }
   // The effect the main button has: 2, 3, or 0 for a plain close.
   int effect() const;

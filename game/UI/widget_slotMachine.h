@@ -131,8 +131,6 @@ class WidgetSlotMachine {
   void GetSlotMachine(engine::Group& target);
 
   bool exists() const { return static_cast<bool>(group); }
-  // The line pays and its prize has not been credited yet.
-  bool prizePending() const { return prize_.has_value() && !credited_; }
 
   // --- Module state (all but spinnTimer, audioHandle and the reminder are
   // reset by every opening). ---

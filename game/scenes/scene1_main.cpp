@@ -108,7 +108,6 @@ Scene1Main::Scene1Main() {
 }
 
 Scene1Main::~Scene1Main() {
-  if (RunWorld::current() == world_) RunWorld::setCurrent(nullptr);
   dataControl().clearRunLinks();
   waterControl().robotY = {};
 }
@@ -152,7 +151,6 @@ void Scene1Main::create(const engine::SceneParams& params) {
 
   // Gravity (0, 50) is the world's default.
   world_ = std::make_shared<RunWorld>();
-  RunWorld::setCurrent(world_);
   std::weak_ptr<RunWorld> weakWorld = world_;
   physicsHook_ = runtime().addSystem(
       [weakWorld](double) {
@@ -162,10 +160,10 @@ void Scene1Main::create(const engine::SceneParams& params) {
 
   PlayerControl& player = playerControl();
   PlatformControl& platforms = platformControl();
-  player.resetPlayer(runtime(), *view, level, store);
+  player.resetPlayer(runtime(), *view, world_, level, store);
   backgroundControl().resetBackgrounds(view);
   store.resetDataControl(view);
-  platforms.resetPlatforms(*view, level, player);
+  platforms.resetPlatforms(*view, world_, level, player);
   guiControl().resetGUI(view, guarded([](Scene1Main* s) { s->goToMap(); }),
                         guarded([](Scene1Main* s, bool paused) { s->setPaused(paused); }), level);
   inputControl().resetInputController(*view, runtime().input());

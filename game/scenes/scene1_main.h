@@ -7,8 +7,8 @@
 // to the progress store and the level end overlay. It leaves to the map or,
 // for another attempt, through the restart hop.
 //
-// Lifetimes: the run's physics world lives as long as the scene (made
-// current for the controllers while the scene exists). Every timer, tween
+// Lifetimes: the run's physics world lives as long as the scene, which
+// hands it to the controllers it resets (they hold it weakly). Every timer, tween
 // and listener the scene starts is keyed to its view, so nothing of it runs
 // once the scene has been removed; the callbacks it hands to the HUD and the
 // overlays check the view before they touch the scene.
@@ -119,6 +119,8 @@ class Scene1Main final : public engine::Scene {
   // frame, so this comes a few frames after the 200 ms timer).
   bool runPictureSaved() const { return runPictureSaved_; }
   const Gates& gates() const { return gates_; }
+  // The run's physics world, for tools that watch a run (a bot, a test).
+  const std::shared_ptr<RunWorld>& world() const { return world_; }
 
  private:
   void frame(double stampMs);

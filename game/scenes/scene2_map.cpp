@@ -9,6 +9,7 @@
 #include "UI/widget_settings.h"
 #include "UI/widget_slotMachine.h"
 #include "engine/base/log.h"
+#include "engine/base/strings.h"
 #include "engine/scene/runtime.h"
 #include "global.h"
 #include "scenes/game/achievements.h"
@@ -47,8 +48,6 @@ engine::Ref<engine::DisplayObject> addImage(engine::Group& group, const char* fo
 
 float towerY(double tableY) { return static_cast<float>(kTowerHeight - tableY); }
 
-bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 }  // namespace
 
 double frontierOffset(double doorY, double displayHeight) {
@@ -57,9 +56,7 @@ double frontierOffset(double doorY, double displayHeight) {
 }
 
 std::size_t typewriterStep(const std::string& text, std::size_t shown) {
-  std::size_t next = std::min(text.size(), shown + kTypewriterStepBytes);
-  while (next < text.size() && isContinuationByte(static_cast<unsigned char>(text[next]))) ++next;
-  return next;
+  return engine::utf8PrefixCovering(text, shown + kTypewriterStepBytes);
 }
 
 const InterScene* storyBeforeLevel(const std::vector<InterScene>& table, int levelId) {

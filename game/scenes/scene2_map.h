@@ -147,11 +147,10 @@ class Scene2Map final : public engine::Scene {
   const engine::Ref<engine::ScrollView>& scrollView() const { return scrollView_; }
   const Gates& gates() const { return gates_; }
   const MapCounters& counters() const { return counters_; }
-  // The story overlay's group (empty before a story has opened), the page
-  // shown (from 1) and the typed prefix of its text.
+  // The story overlay's group (empty before a story has opened) and the
+  // page shown (from 1).
   const engine::Ref<engine::Group>& storyGroup() const { return story_.group; }
   int storyPage() const { return story_.page; }
-  std::string typedText() const { return story_.full.substr(0, story_.shown); }
   bool frameTaskRunning() const { return frameTask_ != 0; }
 
  private:

@@ -52,7 +52,7 @@ class Journey : public ::testing::Test {
  protected:
   ~Journey() override {
     quit();
-    resetModules();
+    game::resetProgramModules();
     game::resetLocalStorage();
     engine::paths::setDocumentsDir("");
   }
@@ -60,7 +60,7 @@ class Journey : public ::testing::Test {
   // One program instance over the documents folder, on a 16:9 phone.
   void launch() {
     quit();
-    resetModules();
+    game::resetProgramModules();
     engine::paths::setDocumentsDir(docs_.path());
     game::resetLocalStorage(docs_.path());
     runtime_ = engine::Runtime::headless(clock_, game::config::content(), 1080, 1920);
@@ -73,15 +73,6 @@ class Journey : public ::testing::Test {
     started_.reset();
     platform_.reset();
     runtime_.reset();
-  }
-  // What a new process starts from: no module remembers the last one.
-  static void resetModules() {
-    game::resetGlobals();
-    game::resetConfiguration();
-    game::resetDataControlModule();
-    game::resetWaterControlModule();
-    game::resetLevelPlacements();
-    game::resetSlotMachineModule();
   }
 
   engine::Runtime& rt() { return *runtime_; }
@@ -160,7 +151,7 @@ class Journey : public ::testing::Test {
   // The bot plays the run to its end. The first play's tutorial freezes the
   // world until the player does what it shows; the bot does that first.
   void playToTheEnd() {
-    levelbot::LevelBot bot(*dataControl().levelSettings);
+    levelbot::LevelBot bot(*dataControl().levelSettings, run()->world());
     for (int frame = 0; frame < 30 * 240 && !run()->runEnded(); ++frame) {
       levelbot::Touch touch = bot.decide();
       switch (dataControl().tutorialStage) {

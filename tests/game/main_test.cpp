@@ -83,31 +83,25 @@ class StartUpTest : public ::testing::Test {
   std::function<void()> beforeStart_;
 };
 
-TEST_F(StartUpTest, HangsTheFourSharedObjects) {
+TEST_F(StartUpTest, HangsTheTextTableAndInstallsItsServices) {
   start(1080, 1920);
-  engine::SharedObjects& shared = runtime_->scenes().shared();
-  auto state = shared.get<game::State>("state");
-  ASSERT_NE(state, nullptr);
-  EXPECT_EQ(state->main.title, "Vantorel");
-  EXPECT_TRUE(state->main.soundOn);
-  EXPECT_DOUBLE_EQ(state->main.musicVolume, 0.6);
-  EXPECT_DOUBLE_EQ(state->main.soundVolume, 0.6);
-
-  auto texts = shared.get<game::Texts>("texts");
+  auto texts = runtime_->scenes().shared().get<game::Texts>("texts");
   ASSERT_NE(texts, nullptr);
   EXPECT_FALSE(texts->empty());
   EXPECT_TRUE(texts->contains("robot1.name"));
+  EXPECT_EQ(game::appTexts(), texts);
 
-  auto audio = shared.get<game::AudioController>("audioController");
-  auto sheets = shared.get<game::SpriteSheetController>("spriteSheetController");
-  ASSERT_NE(audio, nullptr);
-  ASSERT_NE(sheets, nullptr);
-  // The same single objects every module reaches.
-  EXPECT_EQ(audio.get(), &game::audioController());
-  EXPECT_EQ(sheets.get(), &game::spriteSheetController());
-  EXPECT_TRUE(sheets->isLoaded("Main", "RGB888"));
-  EXPECT_TRUE(sheets->isPageLoaded("Main", "RGBA8888", 5));
-  EXPECT_EQ(sheets->loadedPageCount(), 8u);
+  // The controllers as every module reaches them: the audio controller with
+  // start-up's state (sound on, music and effects at 0.6), the atlas loader
+  // with "Main" loaded.
+  game::AudioController& audio = game::audioController();
+  audio.loadAllAudio();
+  EXPECT_FLOAT_EQ(platform_->audioService().volume(game::AudioController::kMusicChannel), 0.6f);
+  EXPECT_FLOAT_EQ(platform_->audioService().volume(game::AudioController::lowestChannel), 0.6f);
+  game::SpriteSheetController& sheets = game::spriteSheetController();
+  EXPECT_TRUE(sheets.isLoaded("Main", "RGB888"));
+  EXPECT_TRUE(sheets.isPageLoaded("Main", "RGBA8888", 5));
+  EXPECT_EQ(sheets.loadedPageCount(), 8u);
   EXPECT_TRUE(engine::Service<game::PushController>::installed());
   EXPECT_TRUE(engine::Service<game::Parse>::installed());
 

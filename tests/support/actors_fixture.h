@@ -107,11 +107,12 @@ class RunFixture : public runtest::RunFixture {
   // The world and the view of the scene being played; asking for them
   // without a scene fails the test (the scene owns both, so the references
   // hold while it stays).
-  game::RunWorld& world() {
-    auto w = game::RunWorld::current();
-    if (!w) throw std::runtime_error("no run is on: enter a level first");
-    return *w;
+  const std::shared_ptr<game::RunWorld>& sharedWorld() {
+    auto* s = scene();
+    if (!s || !s->world()) throw std::runtime_error("no run is on: enter a level first");
+    return s->world();
   }
+  game::RunWorld& world() { return *sharedWorld(); }
   engine::Group& view() {
     auto* s = scene();
     if (!s || !s->viewRef()) throw std::runtime_error("no game scene: enter a level first");

@@ -3,9 +3,10 @@
 // device info on a chosen platform ("Linux", "Android", "iPhone OS"),
 // settings the test fills, local notifications and the analytics client's
 // journal on a manual clock of their own. install() puts them in as program
-// services (engine::ServiceGuard) over the fixture's; uninstall() (or the
-// destructor) takes them out again, and must run before the fixture's own
-// services go.
+// services (the program's game::InstalledPlatform; the clock, the sound and
+// the push service stay the fixture's) over the fixture's; uninstall() (or
+// the destructor) takes them out again, and must run before the fixture's
+// own services go.
 #pragma once
 
 #include <optional>
@@ -19,6 +20,7 @@
 #include "engine/device/device_info.h"
 #include "engine/device/notifications.h"
 #include "engine/scene/runtime.h"
+#include "main.h"
 #include "support/fake_device.h"
 
 namespace fakes {
@@ -33,9 +35,18 @@ struct Platform {
   // Installs everything here, and `runtime` too when it is not null.
   void install(engine::Runtime* runtime) {
     uninstall();
-    guards_.emplace(*this, runtime);
+    installed_.emplace(game::PlatformServices{.settings = &settings,
+                                              .runtime = runtime,
+                                              .analytics = &analytics,
+                                              .notifications = &notifications,
+                                              .device = &device,
+                                              .adService = &adService,
+                                              .adNetwork = &adNetwork,
+                                              .shareSheet = &shareSheet,
+                                              .urlOpener = &urlOpener,
+                                              .social = &social});
   }
-  void uninstall() { guards_.reset(); }
+  void uninstall() { installed_.reset(); }
   // Installs for as long as the answer lives: for a platform made before
   // something that installs its own services (declare the answer after it).
   struct Installed {
@@ -69,31 +80,7 @@ struct Platform {
   FakeSocialClient social;
 
  private:
-  struct Guards {
-    Guards(Platform& p, engine::Runtime* runtime)
-        : settings(p.settings),
-          analytics(p.analytics),
-          notifications(p.notifications),
-          device(p.device),
-          adService(p.adService),
-          adNetwork(p.adNetwork),
-          shareSheet(p.shareSheet),
-          urlOpener(p.urlOpener),
-          social(p.social) {
-      if (runtime) this->runtime.emplace(*runtime);
-    }
-    engine::ServiceGuard<engine::Settings> settings;
-    engine::ServiceGuard<engine::device::Analytics> analytics;
-    engine::ServiceGuard<engine::device::LocalNotifications> notifications;
-    engine::ServiceGuard<engine::device::DeviceInfo> device;
-    engine::ServiceGuard<engine::device::AdService> adService;
-    engine::ServiceGuard<engine::device::AdNetwork> adNetwork;
-    engine::ServiceGuard<engine::device::ShareSheet> shareSheet;
-    engine::ServiceGuard<engine::device::UrlOpener> urlOpener;
-    engine::ServiceGuard<engine::device::SocialClient> social;
-    std::optional<engine::ServiceGuard<engine::Runtime>> runtime;
-  };
-  std::optional<Guards> guards_;  // last: it goes before what it installs
+  std::optional<game::InstalledPlatform> installed_;  // last: it goes before what it installs
 };
 
 }  // namespace fakes

@@ -1,21 +1,19 @@
 // The game's module state of a player past the first-play tutorial, over the
-// documents folder `docs`: every module the run and the meta screens keep
-// state in is reset and the game's random source seeded, so each test, bot
-// session or benchmark run starts from the same player. The tutorial's
-// prompts would stop the world; the tutorial's own tests remove the key.
+// documents folder `docs`: a new key/value store there, every module reset
+// as for a new process (game::resetProgramModules) and the game's random
+// source seeded, so each test, bot session or benchmark run starts from the
+// same player. The tutorial's prompts would stop the world; the tutorial's
+// own tests remove the key.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "configuration.h"
 #include "engine/base/paths.h"
 #include "global.h"
+#include "main.h"
 #include "scenes/game/dataControl.h"
-#include "scenes/game/waterControl.h"
-#include "scenes/map/level_placements.h"
 #include "scripts/localStorage.h"
-#include "scripts/robotsdata.h"
 
 namespace testsupport {
 
@@ -23,12 +21,7 @@ inline void freshPlayerPastTutorial(const std::string& docs, std::uint32_t seed)
   engine::paths::setDocumentsDir(docs);
   game::resetLocalStorage(docs);
   game::localStorage().write(game::LocalStorage::Keys::tutorialStage, game::tutorial::kDone);
-  game::resetGlobals();
-  game::resetConfiguration();
-  game::resetDataControlModule();
-  game::resetWaterControlModule();
-  game::resetLevelPlacements();
-  game::resetRobotsdata();
+  game::resetProgramModules();
   game::gameRandom().seed(seed);
 }
 

@@ -5,12 +5,11 @@
 // Between two frames it reads the built run - the robot, the floors with
 // their holes and landing strips, the bodies of the floor objects (by their
 // collType and position) and the water - and picks the next touch: nothing,
-// a tap (jump) or a horizontal swipe (turn). It plans with a small model of
-// the run: the robot's running, jumping and falling, the holes (travelling
-// ones at the speed it has seen them move), the walls that turn it, the
-// barriers and enemies that would destroy it and the pickups it touches. It
-// aims at the level's goals in turn: the keys the door needs, a power pill
-// and then each enemy while the door needs enemies destroyed, then the door.
+// a tap (jump) or a horizontal swipe (turn). Three parts: its model of the
+// run (levelBot_model.h: what it reads and how it foresees the run frame by
+// frame), its planner (levelBot_planner.h: which goal, which plan, which
+// touch) and the driver here (the touches into the input queue, the
+// sessions of single runs).
 //
 // Deterministic: the same level, seed and runtime give the same touches.
 //
@@ -29,6 +28,7 @@
 #include "scenes/levels/levelSettings.h"
 
 namespace game {
+class RunWorld;
 class SpriteSheetController;
 }
 
@@ -36,9 +36,13 @@ namespace levelbot {
 
 enum class Touch { None, Tap, SwipeLeft, SwipeRight };
 
+class Planner;
+
 class LevelBot {
  public:
-  explicit LevelBot(const game::LevelSettings& level);
+  // `world`: the physics world of the game scene playing `level`, whose
+  // bodies the bot reads.
+  LevelBot(const game::LevelSettings& level, std::weak_ptr<game::RunWorld> world);
   ~LevelBot();
   LevelBot(const LevelBot&) = delete;
   LevelBot& operator=(const LevelBot&) = delete;
@@ -52,8 +56,7 @@ class LevelBot {
   static void perform(engine::Input& input, Touch touch);
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Planner> planner_;
 };
 
 // One played run.

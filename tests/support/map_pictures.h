@@ -28,8 +28,8 @@ class MapPictures : public PictureFixture {
     stepFor(1600);
     ASSERT_NE(map(), nullptr);
   }
-  // The map's view as <build>/<file>.
-  void save(const std::string& file) { savePicture(map()->viewRef(), file); }
+  // The map's view as <build>/<file>, and for the test's probes.
+  testsupport::Picture save(const std::string& file) { return savePicture(map()->viewRef(), file); }
 };
 
 }  // namespace uitest

@@ -56,12 +56,7 @@ class StoreFixture : public ::testing::Test {
     testsupport::freshPlayerPastTutorial(docs_.path(), kSeed);
   }
   void TearDown() override {
-    game::resetChartboostInterstitials();
-    game::resetFacebookController();
-    game::rateit::forgetLinks();
-    game::resetDataControlModule();
-    game::resetWaterControlModule();
-    game::resetRobotsdata();
+    game::resetProgramModules();
     game::resetLocalStorage();
     engine::paths::setDocumentsDir("");
   }
@@ -97,12 +92,12 @@ class PlatformFixture : public StoreFixture {
     clientGuard_.emplace(std::make_shared<game::Parse>(
         game::Parse::Config{"https://backend.example.test/", "app", "key"}, fake_.fn()));
   }
-  // Scenes first (they use the services), then the modules loaded on
-  // first use, then the services, then the runtime they sit on.
+  // Scenes first (they use the services), then the modules (those loaded on
+  // first use listen on the services), then the services, then the runtime
+  // they sit on.
   void dropRuntime() {
     if (runtime_) runtime_->scenes().removeAll();
-    game::resetChartboostInterstitials();
-    game::resetFacebookController();
+    game::resetProgramModules();
     clientGuard_.reset();
     notificationsGuard_.reset();
     services_.reset();

@@ -1,5 +1,6 @@
-// The program's services for one test, installed with engine::ServiceGuard
-// for as long as the object lives and removed in the reverse order.
+// The program's services for one test, installed (the platform through the
+// program's own game::InstalledPlatform) for as long as the object lives and
+// removed in the reverse order.
 //
 // PlatformServices: what entry.cpp makes before start-up - the clock, empty
 // installation settings, the runtime, a silent audio service (a recording
@@ -33,6 +34,7 @@
 #include "engine/device/social.h"
 #include "engine/device/url_opener.h"
 #include "engine/scene/runtime.h"
+#include "main.h"
 #include "scripts/audioController.h"
 #include "scripts/parse.h"
 #include "scripts/spriteSheetController.h"
@@ -42,22 +44,22 @@ namespace testsupport {
 class PlatformServices {
  public:
   PlatformServices(engine::Runtime& runtime, engine::Clock& clock)
-      : clockGuard_(clock),
-        settingsGuard_(settings_),
-        runtimeGuard_(runtime),
-        audioService_(makeBackend(&backend_)),
-        audioServiceGuard_(opened(audioService_)),
+      : audioService_(makeBackend(&backend_)),
         analytics_(clock),
-        analyticsGuard_(analytics_),
         notifications_(clock),
-        notificationsGuard_(notifications_),
-        pushGuard_(push_),
-        deviceGuard_(device_),
-        adServiceGuard_(adService_),
-        adNetworkGuard_(adNetwork_),
-        shareSheetGuard_(shareSheet_),
-        urlOpenerGuard_(urlOpener_),
-        socialGuard_(social_) {}
+        installed_({.clock = &clock,
+                    .settings = &settings_,
+                    .runtime = &runtime,
+                    .audio = &opened(audioService_),
+                    .analytics = &analytics_,
+                    .notifications = &notifications_,
+                    .push = &push_,
+                    .device = &device_,
+                    .adService = &adService_,
+                    .adNetwork = &adNetwork_,
+                    .shareSheet = &shareSheet_,
+                    .urlOpener = &urlOpener_,
+                    .social = &social_}) {}
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
 
@@ -81,31 +83,20 @@ class PlatformServices {
     return backend;
   }
 
-  engine::ServiceGuard<engine::Clock> clockGuard_;
   engine::Settings settings_;
-  engine::ServiceGuard<engine::Settings> settingsGuard_;
-  engine::ServiceGuard<engine::Runtime> runtimeGuard_;
   engine::audio::NullAudioBackend* backend_ = nullptr;
   engine::audio::AudioService audioService_;
-  engine::ServiceGuard<engine::audio::AudioService> audioServiceGuard_;
   engine::device::Analytics analytics_;
-  engine::ServiceGuard<engine::device::Analytics> analyticsGuard_;
   engine::device::LocalNotifications notifications_;
-  engine::ServiceGuard<engine::device::LocalNotifications> notificationsGuard_;
   engine::device::PushService push_;
-  engine::ServiceGuard<engine::device::PushService> pushGuard_;
   engine::device::DeviceInfo device_;
-  engine::ServiceGuard<engine::device::DeviceInfo> deviceGuard_;
   engine::device::DesktopAdService adService_;
-  engine::ServiceGuard<engine::device::AdService> adServiceGuard_;
   engine::device::DesktopAdNetwork adNetwork_;
-  engine::ServiceGuard<engine::device::AdNetwork> adNetworkGuard_;
   engine::device::DesktopShareSheet shareSheet_;
-  engine::ServiceGuard<engine::device::ShareSheet> shareSheetGuard_;
   engine::device::DesktopUrlOpener urlOpener_;
-  engine::ServiceGuard<engine::device::UrlOpener> urlOpenerGuard_;
   engine::device::DesktopSocialClient social_;
-  engine::ServiceGuard<engine::device::SocialClient> socialGuard_;
+  // Last: it goes before the services it installs.
+  game::InstalledPlatform installed_;
 };
 
 class ProgramServices : public PlatformServices {

@@ -24,6 +24,7 @@
 #include "scripts/audioController.h"
 #include "scripts/readcsv.h"
 #include "scripts/spriteSheetController.h"
+#include "support/pictures.h"
 #include "support/scene_fixture.h"
 #include "support/services.h"
 
@@ -181,7 +182,8 @@ class PanelFixture : public UiFixture {
 
 // Screen pictures for review: an offscreen runtime of a 720 x 1280 (16:9)
 // device with that device's display globals, drawn with the real atlases
-// and fonts; savePicture writes a PNG of an object into the build folder.
+// and fonts; savePicture writes a PNG of an object into the build folder
+// and hands the picture back for the test's probes (support/pictures.h).
 class PictureFixture : public UiFixture {
  protected:
   static constexpr int kPixelWidth = 720;
@@ -195,11 +197,11 @@ class PictureFixture : public UiFixture {
     game::setGlobals(game::computeDisplayGlobals(kPixelWidth, kPixelHeight));
   }
   // <build>/<file>, replaced; a picture that small is no screen.
-  void savePicture(const engine::Ref<engine::DisplayObject>& object, const std::string& file) {
+  testsupport::Picture savePicture(const engine::Ref<engine::DisplayObject>& object, const std::string& file) {
+    testsupport::Picture picture = testsupport::savePicture(*runtime_, object, file);
     const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(runtime_->savePicture(object, path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u) << path;
+    EXPECT_TRUE(std::filesystem::exists(path) && std::filesystem::file_size(path) > 10000u) << path;
+    return picture;
   }
 };
 

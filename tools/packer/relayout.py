@@ -6,7 +6,8 @@ size). Output: assets/atlas/catalogue.json with every frame's rectangle, so
 that the packer (C++) only renders and checks and never has to guess.
 
 Run it after changing a frame size or adding a frame, then commit both files.
-The layout rules it satisfies are the ones the packer and tests/atlas check:
+The layout rules it satisfies are the ones the packer and tests/tools/packer
+check:
   RGBA8888: frames >= 1 px from the left/top edges, >= 2 px apart, the page
             cropped 1 px past its right-most and lowest frame (Forge page 0:
             1024 x 1024 with 5 px below its lowest frame).

@@ -50,7 +50,9 @@ std::string resolve(const AnimationSource& source, const std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<DebrisPhysics> runWorldDebris() { return std::make_shared<RunWorldDebris>(RunWorld::current()); }
+std::shared_ptr<DebrisPhysics> runWorldDebris(std::weak_ptr<RunWorld> world) {
+  return std::make_shared<RunWorldDebris>(std::move(world));
+}
 
 AnimationInstance::AnimationInstance(const AnimationSource& source, engine::Group& group, PhysicsProvider physics)
     : source_(source), physicsProvider_(std::move(physics)) {
@@ -283,8 +285,9 @@ void AnimationInstance::updateDeath() {
   }
 }
 
-std::unique_ptr<AnimationInstance> AnimationModule::createAnimation(engine::Group& group) const {
-  return std::make_unique<AnimationInstance>(source_, group);
+std::unique_ptr<AnimationInstance> AnimationModule::createAnimation(
+    engine::Group& group, AnimationInstance::PhysicsProvider physics) const {
+  return std::make_unique<AnimationInstance>(source_, group, std::move(physics));
 }
 
 }  // namespace game

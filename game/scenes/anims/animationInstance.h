@@ -43,6 +43,8 @@ namespace game {
 
 enum class AnimationKind { Doctor, RobotRun, RobotDrowning };
 
+class RunWorld;
+
 // What the death throw needs of the physics engine: the run's world in the
 // game (runWorldDebris), a recorder in tests. Units as engine/physics.
 class DebrisPhysics {
@@ -62,9 +64,8 @@ class DebrisPhysics {
   virtual void removeBody(engine::physics::BodyId body) = 0;
 };
 
-// The run's current world, held weakly: once it has gone, every call does
-// nothing.
-std::shared_ptr<DebrisPhysics> runWorldDebris();
+// The run's `world`, held weakly: once it has gone, every call does nothing.
+std::shared_ptr<DebrisPhysics> runWorldDebris(std::weak_ptr<RunWorld> world);
 
 // Where an animation's files are. Names are resource names
 // ("scenes/anims/robot1/run.json"), joined onto `root` (empty: the resource
@@ -99,9 +100,9 @@ class AnimationInstance {
 
   // createAnimation's steps: reads the skeleton file, builds the skeletons
   // in `group` (main, then the robots' wrap copy) and starts "animation"
-  // looping. `physics` is asked for the world when the parts are thrown.
-  AnimationInstance(const AnimationSource& source, engine::Group& group,
-                    PhysicsProvider physics = runWorldDebris);
+  // looping. `physics` is asked for the world when the parts are thrown;
+  // without one the parts fly apart as images with no bodies.
+  AnimationInstance(const AnimationSource& source, engine::Group& group, PhysicsProvider physics = {});
   ~AnimationInstance();
   AnimationInstance(const AnimationInstance&) = delete;
   AnimationInstance& operator=(const AnimationInstance&) = delete;
@@ -181,7 +182,10 @@ class AnimationModule {
   const std::string& moduleName() const { return name_; }
   const AnimationSource& source() const { return source_; }
   // A new instance inside `group`; every call reads the skeleton file anew.
-  std::unique_ptr<AnimationInstance> createAnimation(engine::Group& group) const;
+  // `physics`: what a robot's death throw is played in (none for the
+  // doctor).
+  std::unique_ptr<AnimationInstance> createAnimation(engine::Group& group,
+                                                     AnimationInstance::PhysicsProvider physics = {}) const;
 
  private:
   std::string name_;

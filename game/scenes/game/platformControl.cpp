@@ -9,8 +9,8 @@ namespace game {
 PlatformControl::PlatformControl() = default;
 PlatformControl::~PlatformControl() = default;
 
-void PlatformControl::resetPlatforms(engine::Group& view, const LevelSettings& levelSettings,
-                                     PlayerControl& robot) {
+void PlatformControl::resetPlatforms(engine::Group& view, const std::shared_ptr<RunWorld>& world,
+                                     const LevelSettings& levelSettings, PlayerControl& robot) {
   const Configuration& c = configuration();
   playerControl = &robot;
   platforms.clear();
@@ -30,6 +30,7 @@ void PlatformControl::resetPlatforms(engine::Group& view, const LevelSettings& l
       FloorArgs args;
       args.floorY = topY + y;
       args.group = &view;
+      args.world = world;
       args.floorRow = &floorRow;
       args.contentsRow = &levelSettings.contents[row];
       args.floorNumber = SpawnedN;

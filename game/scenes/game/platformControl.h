@@ -7,8 +7,9 @@
 //
 // One instance for the program's lifetime (`platformControl()`);
 // `resetPlatforms` starts it afresh for each run. The floors' images and
-// bodies belong to the run's view and world; the stack only holds the
-// floor records. Floor n's line is at G_displayBottom - 10 - 220 n; a row
+// bodies belong to the run's view and world, both handed to
+// resetPlatforms; the stack only holds the floor records, which hold the
+// world weakly. Floor n's line is at G_displayBottom - 10 - 220 n; a row
 // that builds no floor still takes its height.
 //
 // The robot handed to resetPlatforms must outlive the stack's floors (the
@@ -25,6 +26,7 @@
 namespace game {
 
 class PlayerControl;
+class RunWorld;
 
 class PlatformControl {
  public:
@@ -35,9 +37,9 @@ class PlatformControl {
   PlatformControl(const PlatformControl&) = delete;
   PlatformControl& operator=(const PlatformControl&) = delete;
 
-  // Builds every floor of the level in `view`.
-  void resetPlatforms(engine::Group& view, const LevelSettings& levelSettings,
-                      PlayerControl& playerControl);
+  // Builds every floor of the level in `view`, their bodies in `world`.
+  void resetPlatforms(engine::Group& view, const std::shared_ptr<RunWorld>& world,
+                      const LevelSettings& levelSettings, PlayerControl& playerControl);
   // dy the camera shift (units), dt the frame time (ms), the level clock
   // (s), the robot's poweredUp; every floor, bottom first.
   void update(double dy, double dt, double levelClock, bool poweredUp);

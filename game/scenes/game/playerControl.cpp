@@ -123,10 +123,12 @@ bool PlayerControl::groundTest(double displayBottom, double y, double scrollY) {
 }
 
 void PlayerControl::resetPlayer(engine::Runtime& runtime, engine::Group& view,
-                                const LevelSettings& levelSettings, DataControl& dataControl) {
+                                const std::shared_ptr<RunWorld>& world, const LevelSettings& levelSettings,
+                                DataControl& dataControl) {
   const Configuration& c = configuration();
   dataControl_ = &dataControl;
   runtime_ = &runtime;
+  world_ = world;
   resetFields();
   enemiesNeeded = countEnemiesNeeded(levelSettings);
   group = view.refAs<engine::Group>();
@@ -134,7 +136,8 @@ void PlayerControl::resetPlayer(engine::Runtime& runtime, engine::Group& view,
   // The previous run's objects went with the previous view; dropping the
   // instances only lets go of handles.
   const int robot = selectedRobotFromStore();
-  runAnimation = RobotAnimationModule::load(robot, RobotAnimationKind::Run).createAnimation(view);
+  runAnimation = RobotAnimationModule::load(robot, RobotAnimationKind::Run)
+                     .createAnimation(view, [weak = world_] { return runWorldDebris(weak); });
   drowningAnimation =
       RobotAnimationModule::load(robot, RobotAnimationKind::Drowning).createAnimation(view);
   drowningAnimation->hide();
@@ -152,7 +155,7 @@ void PlayerControl::resetPlayer(engine::Runtime& runtime, engine::Group& view,
 
   contacts_ = std::make_shared<BodyContacts>(this);
   playerBody = {};
-  if (auto world = RunWorld::current()) {
+  if (world) {
     engine::physics::BodyDef def;
     def.type = engine::physics::BodyType::Dynamic;
     def.shapes = {
@@ -191,7 +194,7 @@ double PlayerControl::y() const {
 void PlayerControl::place(double x, double y) {
   lastX_ = x;
   lastY_ = y;
-  placeRunObject(player, playerBody, x, y);
+  placeRunObject(world_, player, playerBody, x, y);
 }
 
 void PlayerControl::preUpdate(double dt, double scrollY) {
@@ -212,7 +215,7 @@ void PlayerControl::preUpdate(double dt, double scrollY) {
     py -= c.playerSpeedJumpingY * s;
     jumpedHeight += c.playerSpeedJumpingY * s;
     // No speed gathers from gravity during the rise.
-    if (auto world = RunWorld::current()) world->world().setLinearVelocity(playerBody, {0, 0});
+    if (auto world = world_.lock()) world->world().setLinearVelocity(playerBody, {0, 0});
     if (jumpedHeight > c.maxJumpHeight) jumpingTime = -1;
   } else {
     isOnGround = groundTest(globals().G_displayBottom, py, scrollY);
@@ -265,7 +268,7 @@ void PlayerControl::update(double dy, double dt, bool paused) {
 
   if (!isDead2 && !diedByWater) {
     isDead2 = true;
-    if (auto world = RunWorld::current()) world->removeBody(playerBody);
+    if (auto world = world_.lock()) world->removeBody(playerBody);
     playerBody = {};
     if (runAnimation) {
       if (auto* view = group.get()) runAnimation->activateDeath(*view);
@@ -384,7 +387,7 @@ void PlayerControl::platformHit(const engine::physics::PostCollision& contact) {
 
 void PlayerControl::onPostContact(const engine::physics::PostCollision& contact) {
   const std::string& type = contact.otherCollType;
-  auto world = RunWorld::current();
+  auto world = world_.lock();
   AudioController& audio = audioController();
 
   if (type == "conveyor") {

@@ -23,9 +23,9 @@
 //   checked handles and the body by a checked id; `hasRun()` tells whether a
 //   run's objects exist.
 //
-// Depends on the run's world (RunWorld::current), the atlas, the audio
-// controller, the key/value store, the progress store and the animation
-// wrappers. Main thread only.
+// Depends on the run's world (handed to resetPlayer, held weakly), the
+// atlas, the audio controller, the key/value store, the progress store and
+// the animation wrappers. Main thread only.
 #pragma once
 
 #include <array>
@@ -44,6 +44,7 @@ class Runtime;
 namespace game {
 
 class DataControl;
+class RunWorld;
 
 class PlayerControl {
  public:
@@ -65,10 +66,11 @@ class PlayerControl {
   PlayerControl(const PlayerControl&) = delete;
   PlayerControl& operator=(const PlayerControl&) = delete;
 
-  // Starts the robot for a run in `view`, the game scene's view. The
-  // runtime (timers and tweens of the explosion and the fade) and the
-  // progress store must outlive the run; the run's world must be current.
-  void resetPlayer(engine::Runtime& runtime, engine::Group& view,
+  // Starts the robot for a run in `view`, the game scene's view, with its
+  // body in `world`, the scene's physics world (held weakly: nothing of the
+  // robot touches it once it has gone). The runtime (timers and tweens of
+  // the explosion and the fade) and the progress store must outlive the run.
+  void resetPlayer(engine::Runtime& runtime, engine::Group& view, const std::shared_ptr<RunWorld>& world,
                    const LevelSettings& levelSettings, DataControl& dataControl);
   // dt in ms; scrollY the floor stack's scroll offset `y`.
   void preUpdate(double dt, double scrollY);
@@ -155,6 +157,7 @@ class PlayerControl {
   void resetFields();
 
   engine::Runtime* runtime_ = nullptr;  // used only while `group` is alive
+  std::weak_ptr<RunWorld> world_;       // the run's
   DataControl* dataControl_ = nullptr;
   std::shared_ptr<BodyContacts> contacts_;
   std::vector<engine::physics::BodyId> defeatedEnemies_;  // this run's

@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace game {
-namespace {
-std::weak_ptr<RunWorld>& currentSlot() {
-  static std::weak_ptr<RunWorld> slot;
-  return slot;
-}
-}  // namespace
 
 using engine::physics::BodyId;
 
@@ -107,9 +101,5 @@ const RunWorld::Link* RunWorld::find(BodyId body) const {
   }
   return nullptr;
 }
-
-std::shared_ptr<RunWorld> RunWorld::current() { return currentSlot().lock(); }
-
-void RunWorld::setCurrent(const std::shared_ptr<RunWorld>& world) { currentSlot() = world; }
 
 }  // namespace game

@@ -1,11 +1,12 @@
 // The physics of one run: a physics world plus the links from bodies to the
 // display objects they move.
 //
-// The game scene makes one RunWorld when it is created, makes it current,
-// steps it once per frame (also while paused) and drops it with the scene.
-// The run's controllers reach it with RunWorld::current(), which answers
-// nothing once the scene is gone, so a late callback cannot touch a dead
-// world.
+// The game scene makes one RunWorld when it is created, steps it once per
+// frame (also while paused) and drops it with the scene. It hands the world
+// to the controllers it resets (the robot, the floor stack and through it
+// every floor and floor object), as it hands them its view; they hold it
+// weakly (std::weak_ptr), so a late callback after the scene has gone finds
+// no world and touches nothing.
 //
 // Run objects live in screen space: an object with a body is moved through
 // `setPosition` / `translate` (which move the body and the object together),
@@ -55,10 +56,6 @@ class RunWorld {
   // Copies body transforms into their objects; bodies whose object has been
   // removed are removed too.
   void syncToDisplay();
-
-  // The world of the run being played, or nothing between runs.
-  static std::shared_ptr<RunWorld> current();
-  static void setCurrent(const std::shared_ptr<RunWorld>& world);
 
  private:
   struct Link {

@@ -165,7 +165,6 @@ class MapCounters {
   const engine::Ref<engine::Text>& nutCount() const { return nutCount_; }
   const engine::Ref<engine::Circle>& badge() const { return badge_; }
   const engine::Ref<engine::DisplayObject>& badgeImage(int multiplier) const;
-  const engine::Ref<engine::DisplayObject>& livesImage() const { return livesImage_; }
   int livesShown() const { return livesShown_; }
   const engine::Ref<engine::Text>& countdown() const { return countdown_; }
   const engine::Ref<engine::DisplayObject>& spinButton() const { return spinButton_; }

@@ -113,21 +113,22 @@ bool holeInJumpWindow(const std::vector<double>& holes, double x, int direction)
 
 // --- LandingFloor ---
 
-void LandingFloor::build(const engine::Ref<engine::DisplayObject>& strip, float width,
-                         float height) {
+void LandingFloor::build(const std::weak_ptr<RunWorld>& world,
+                         const engine::Ref<engine::DisplayObject>& strip, float width, float height) {
+  world_ = world;
   object = strip;
   counter = 0;
-  body = addStaticBox(strip, {.width = width, .height = height, .isSensor = true});
+  body = addStaticBox(world_, strip, {.width = width, .height = height, .isSensor = true});
 }
 
-void LandingFloor::buildRect(engine::Group& group, double x, double y, float width,
-                             float height) {
+void LandingFloor::buildRect(engine::Group& group, const std::weak_ptr<RunWorld>& world, double x,
+                             double y, float width, float height) {
   auto strip = std::make_unique<engine::Rect>(width, height);
   strip->x = static_cast<float>(x);
   strip->y = static_cast<float>(y);
   strip->isVisible = false;
   strip->name = "floorInvisible";
-  build(group.insert(std::move(strip)), width, height);
+  build(world, group.insert(std::move(strip)), width, height);
 }
 
 void LandingFloor::jumpedThrough() {
@@ -136,7 +137,7 @@ void LandingFloor::jumpedThrough() {
 }
 
 void LandingFloor::update(double dy, double dt) {
-  moveRunObject(object, body, 0, dy);
+  moveRunObject(world_, object, body, 0, dy);
   if (counter > 0) {
     counter -= dt;
     if (counter <= 0) setSolid(false);
@@ -144,7 +145,7 @@ void LandingFloor::update(double dy, double dt) {
 }
 
 void LandingFloor::setSolid(bool solid) {
-  if (auto world = RunWorld::current()) world->world().setSensor(body, !solid);
+  if (auto world = world_.lock()) world->world().setSensor(body, !solid);
 }
 
 // --- Floor ---
@@ -172,16 +173,17 @@ std::shared_ptr<FloorObject> newFloorObject(std::string_view token, double x, do
   if (!args.group) return nullptr;
   engine::Group& group = *args.group;
   const double standY = floorY - configuration().floorHeight / 2;
+  const std::weak_ptr<RunWorld>& world = args.world;
   if (token == "E" || token == "EL" || token == "ER") {
     const int direction = token == "EL" ? -1 : token == "ER" ? 1 : 0;
-    return ObjectEnemy::create(x, floorY, group, direction);
+    return ObjectEnemy::create(x, floorY, group, world, direction);
   }
-  if (token == "W") return ObstacleWall::create(x, standY, group, true);
-  if (token == "WE") return ObstacleDangerousWall::create(x, standY, group);
-  if (token == "C") return ObjectCoin::create(x, standY, group);
-  if (token == "PP") return ObjectPowerup::create(x, standY, group, args.floorNumber);
+  if (token == "W") return ObstacleWall::create(x, standY, group, world, true);
+  if (token == "WE") return ObstacleDangerousWall::create(x, standY, group, world);
+  if (token == "C") return ObjectCoin::create(x, standY, group, world);
+  if (token == "PP") return ObjectPowerup::create(x, standY, group, world, args.floorNumber);
   if (token == "k") {
-    return ObjectKey::create(x, standY, group, args.floorNumber, args.playerControl);
+    return ObjectKey::create(x, standY, group, world, args.floorNumber, args.playerControl);
   }
   return nullptr;
 }

@@ -10,10 +10,12 @@
 //
 // Floors own their objects (`coins`); their images and bodies belong to the
 // run's view and physics world and go with them. Floors are built once per
-// run and never removed one by one.
+// run and never removed one by one. The world is the one the floor stack is
+// handed; floors and objects hold it weakly and touch no body once it has
+// gone.
 //
-// Depends on the level record, the run's physics world (RunWorld::current)
-// and the display list. Main thread only.
+// Depends on the level record, the run's physics world and the display list.
+// Main thread only.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,7 @@
 namespace game {
 
 class PlayerControl;
+class RunWorld;
 
 // --- The floor-kind rule: the first rule that matches the whole row. ---
 enum class FloorKind {
@@ -103,10 +106,12 @@ class BeltSurface : public engine::physics::BodyOwner {
 };
 
 // What every floor kind's constructor is given. The pointers must outlive
-// the construction only; `group` is the run's view.
+// the construction only; `group` is the run's view, `world` its physics
+// world (kept, weakly, by the floor and its objects).
 struct FloorArgs {
   double floorY = 0;
   engine::Group* group = nullptr;
+  std::weak_ptr<RunWorld> world;
   const FloorRow* floorRow = nullptr;
   const ContentsRow* contentsRow = nullptr;
   int floorNumber = 0;
@@ -119,10 +124,12 @@ class LandingFloor {
  public:
   // An invisible rectangle `width` x `height` centred at x, y in `group`,
   // built as the strip (the moving and the conveyor floor's kind).
-  void buildRect(engine::Group& group, double x, double y, float width, float height);
+  void buildRect(engine::Group& group, const std::weak_ptr<RunWorld>& world, double x, double y,
+                 float width, float height);
   // Takes the strip's display object (already in the view) and gives it a
-  // static body of `width` x `height` units as a sensor.
-  void build(const engine::Ref<engine::DisplayObject>& object, float width, float height);
+  // static body of `width` x `height` units in `world` as a sensor.
+  void build(const std::weak_ptr<RunWorld>& world, const engine::Ref<engine::DisplayObject>& object,
+             float width, float height);
   // Solid for invisiblePlatformTime ms of updates from now (restarts the
   // count when already solid).
   void jumpedThrough();
@@ -137,6 +144,7 @@ class LandingFloor {
 
  private:
   void setSolid(bool solid);
+  std::weak_ptr<RunWorld> world_;
 };
 
 class Floor {
@@ -169,6 +177,8 @@ class Floor {
   // before this pass). Objects stand at the floor's y - floorHeight / 2;
   // enemies get the floor's y itself.
   void placeObjects(const FloorArgs& args);
+
+  std::weak_ptr<RunWorld> world_;  // the run's, from FloorArgs
 };
 
 // The object a contents token names, or nothing: the door is placed by the

@@ -7,7 +7,9 @@
 // them can own its body's contacts (BodyDef::owner is a weak handle): the
 // robot finds the object it touched through the contact's `otherOwner`.
 // Their images live in the run's view and go with it; every read-out below
-// answers "gone" once the view has been removed.
+// answers "gone" once the view has been removed. Their bodies live in the
+// run's world, which each object is given when it is built and holds
+// weakly.
 //
 // Read-outs for tools that watch a run (a bot, a level checker): `collType`
 // names the kind, `bodyImage` is the image that carries the body (its x and
@@ -17,11 +19,15 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
+
 #include "engine/physics/body.h"
 #include "engine/physics/contact.h"
 #include "engine/scene/display_object.h"
 
 namespace game {
+
+class RunWorld;
 
 class FloorObject : public engine::physics::BodyOwner {
  public:
@@ -43,6 +49,9 @@ class FloorObject : public engine::physics::BodyOwner {
   // Enemies blow up when a powered-up robot runs into them; nothing else
   // does.
   virtual void explodeObject() {}
+
+ protected:
+  std::weak_ptr<RunWorld> world_;  // the run's, given at creation
 };
 
 // The side wrap of the robot, the enemies and every object's x: the two

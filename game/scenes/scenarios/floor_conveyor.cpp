@@ -89,6 +89,7 @@ double conveyorSpeed(const FloorRow& row, const RandomRange& range) {
 std::unique_ptr<ConveyorFloor> ConveyorFloor::create(const FloorArgs& args) {
   std::unique_ptr<ConveyorFloor> floor(new ConveyorFloor());
   floor->floorNumber = args.floorNumber;
+  floor->world_ = args.world;
   floor->y_ = args.floorY;
   if (args.floorRow) {
     floor->newHoles = findHoles(*args.floorRow);
@@ -108,16 +109,17 @@ std::unique_ptr<ConveyorFloor> ConveyorFloor::create(const FloorArgs& args) {
     piece.image = group.insert(std::move(belt));
     if (span.width() >= kMinBodyWidth) {
       // A belt without a hole is a plain floor: it carries nothing.
-      piece.body = addStaticBox(piece.image, {.width = static_cast<float>(span.width()),
-                                              .height = kBeltBodyHeight,
-                                              .offset = {0, kBeltBodyOffsetY},
-                                              .collType = hasHole ? "conveyor" : "",
-                                              .owner = hasHole ? floor->belt_ : nullptr});
+      piece.body = addStaticBox(args.world, piece.image,
+                                {.width = static_cast<float>(span.width()),
+                                 .height = kBeltBodyHeight,
+                                 .offset = {0, kBeltBodyOffsetY},
+                                 .collType = hasHole ? "conveyor" : "",
+                                 .owner = hasHole ? floor->belt_ : nullptr});
     }
     floor->pieces.push_back(piece);
   }
 
-  floor->floorInvisible.buildRect(group, kRowWidth / 2, args.floorY,
+  floor->floorInvisible.buildRect(group, args.world, kRowWidth / 2, args.floorY,
                                   static_cast<float>(kRowWidth), 20);
   floor->placeObjects(args);
   return floor;
@@ -126,7 +128,7 @@ std::unique_ptr<ConveyorFloor> ConveyorFloor::create(const FloorArgs& args) {
 void ConveyorFloor::update(double dy, double dt, double /*levelClock*/, bool poweredUp) {
   y_ += dy;
   updateObjects(dy, dt, poweredUp);
-  for (const Piece& piece : pieces) moveRunObject(piece.image, piece.body, 0, dy);
+  for (const Piece& piece : pieces) moveRunObject(world_, piece.image, piece.body, 0, dy);
   floorInvisible.update(dy, dt);
   const float turn = static_cast<float>(speed * dt / 1000);
   for (const auto& cog : cogs) {

@@ -39,6 +39,7 @@ double travelHole(double x, double speed, double dt) { return wrapRoomX(x + spee
 std::unique_ptr<MovingFloor> MovingFloor::create(const FloorArgs& args) {
   std::unique_ptr<MovingFloor> floor(new MovingFloor());
   floor->floorNumber = args.floorNumber;
+  floor->world_ = args.world;
   floor->y_ = args.floorY;
   if (args.floorRow) {
     floor->newHoles = movingHoles(*args.floorRow);
@@ -48,7 +49,7 @@ std::unique_ptr<MovingFloor> MovingFloor::create(const FloorArgs& args) {
   if (!args.group) return floor;
   engine::Group& group = *args.group;
 
-  floor->floorInvisible.buildRect(group, kRowWidth / 2, args.floorY - kMovingStripAbove,
+  floor->floorInvisible.buildRect(group, args.world, kRowWidth / 2, args.floorY - kMovingStripAbove,
                                   static_cast<float>(kRowWidth), kStripHeight);
 
   for (Segment& segment : floor->segments) {
@@ -56,8 +57,8 @@ std::unique_ptr<MovingFloor> MovingFloor::create(const FloorArgs& args) {
     tape->x = static_cast<float>(segment.x);
     tape->y = static_cast<float>(args.floorY);
     segment.image = group.insert(std::move(tape));
-    segment.body = addStaticBox(
-        segment.image, {.width = kTapeWidth, .height = kTapeHeight, .collType = "movingfloor"});
+    segment.body = addStaticBox(args.world, segment.image,
+                                {.width = kTapeWidth, .height = kTapeHeight, .collType = "movingfloor"});
   }
 
   floor->placeObjects(args);
@@ -69,7 +70,7 @@ void MovingFloor::setHidden(Segment& segment, bool hidden) {
   if (auto* image = segment.image.get()) image->alpha = hidden ? 0.0f : 1.0f;
   if (segment.hidden == hidden) return;
   segment.hidden = hidden;
-  if (auto world = RunWorld::current()) world->world().setSensor(segment.body, hidden);
+  if (auto world = world_.lock()) world->world().setSensor(segment.body, hidden);
 }
 
 void MovingFloor::update(double dy, double dt, double /*levelClock*/, bool poweredUp) {
@@ -79,7 +80,7 @@ void MovingFloor::update(double dy, double dt, double /*levelClock*/, bool power
   }
   updateObjects(dy, dt, poweredUp);
   for (Segment& segment : segments) {
-    moveRunObject(segment.image, segment.body, 0, dy);
+    moveRunObject(world_, segment.image, segment.body, 0, dy);
     setHidden(segment, tapeSegmentHidden(segment.x, newHoles));
   }
   floorInvisible.update(dy, dt);

@@ -81,6 +81,7 @@ std::vector<PieceSpan> staticFloorSpans(const std::vector<double>& holes) {
 std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
   std::unique_ptr<StaticFloor> floor(new StaticFloor());
   floor->floorNumber = args.floorNumber;
+  floor->world_ = args.world;
   floor->y_ = args.floorY;
   if (args.floorRow) floor->newHoles = findHoles(*args.floorRow);
   if (!args.group) return floor;
@@ -94,7 +95,7 @@ std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
     strip->y = static_cast<float>(args.floorY);
     strip->isVisible = false;
     engine::Ref<engine::Group> ref = group.insert(std::move(strip));
-    floor->floorInvisible.build(ref, static_cast<float>(kRowWidth), kPipeBodyHeight);
+    floor->floorInvisible.build(args.world, ref, static_cast<float>(kRowWidth), kPipeBodyHeight);
   }
 
   const bool hasHole = !floor->newHoles.empty();
@@ -106,9 +107,10 @@ std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
     piece.span = span;
     piece.image = group.insert(std::move(pipe));
     if (span.width() >= kMinBodyWidth) {
-      piece.body = addStaticBox(piece.image, {.width = static_cast<float>(span.width()),
-                                              .height = kPipeBodyHeight,
-                                              .collType = hasHole ? "staticfloor" : ""});
+      piece.body = addStaticBox(args.world, piece.image,
+                                {.width = static_cast<float>(span.width()),
+                                 .height = kPipeBodyHeight,
+                                 .collType = hasHole ? "staticfloor" : ""});
     }
     floor->pieces.push_back(piece);
   }
@@ -119,8 +121,8 @@ std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
   const double standY = args.floorY - configuration().floorHeight / 2;
   for (int cell = 1; cell <= kLevelRowCells; ++cell) {
     if ((*args.contentsRow)[cell - 1] != "d") continue;
-    floor->coins.push_back(ObjectDoor::create(objectXOfCell(cell), standY, group, args.floorNumber,
-                                              args.playerControl));
+    floor->coins.push_back(ObjectDoor::create(objectXOfCell(cell), standY, group, args.world,
+                                              args.floorNumber, args.playerControl));
   }
   floor->placeObjects(args);
   return floor;
@@ -128,7 +130,7 @@ std::unique_ptr<StaticFloor> StaticFloor::create(const FloorArgs& args) {
 
 void StaticFloor::update(double dy, double dt, double /*levelClock*/, bool poweredUp) {
   y_ += dy;
-  for (const Piece& piece : pieces) moveRunObject(piece.image, piece.body, 0, dy);
+  for (const Piece& piece : pieces) moveRunObject(world_, piece.image, piece.body, 0, dy);
   updateObjects(dy, dt, poweredUp);
   floorInvisible.update(dy, dt);
 }

@@ -17,12 +17,14 @@ class ObjectCoin final : public Pickup {
   static constexpr Look kLook{"coin", "01_gold_bolt", 73, 73, 50, 80, 10};
 
   // The module's `new`: x the cell's x, y the floor's stand y.
-  static std::shared_ptr<ObjectCoin> create(double x, double y, engine::Group& group) {
-    return std::shared_ptr<ObjectCoin>(new ObjectCoin(x, y, group));
+  static std::shared_ptr<ObjectCoin> create(double x, double y, engine::Group& group,
+                                            const std::weak_ptr<RunWorld>& world) {
+    return std::shared_ptr<ObjectCoin>(new ObjectCoin(x, y, group, world));
   }
 
  private:
-  ObjectCoin(double x, double y, engine::Group& group) : Pickup(kLook, x, y, group) {}
+  ObjectCoin(double x, double y, engine::Group& group, const std::weak_ptr<RunWorld>& world)
+      : Pickup(kLook, x, y, group, world) {}
 };
 
 }  // namespace game

@@ -21,8 +21,10 @@ void show(const engine::Ref<engine::DisplayObject>& object, bool on) {
 }  // namespace
 
 std::shared_ptr<ObjectDoor> ObjectDoor::create(double x, double y, engine::Group& group,
-                                               int /*floorNumber*/, PlayerControl* playerControl) {
+                                               const std::weak_ptr<RunWorld>& world, int /*floorNumber*/,
+                                               PlayerControl* playerControl) {
   std::shared_ptr<ObjectDoor> door(new ObjectDoor());
+  door->world_ = world;
   door->playerControl_ = playerControl;
   door->y = y - kBaseAboveStand;
 
@@ -48,10 +50,8 @@ std::shared_ptr<ObjectDoor> ObjectDoor::create(double x, double y, engine::Group
   closedLeaf->y = static_cast<float>(door->y);
   door->obstacleImage2 = group.insert(std::move(closedLeaf));
 
-  door->body_ = addStaticBox(door->obstacleImage1, {.width = kBodySize,
-                                                     .height = kBodySize,
-                                                     .collType = "door",
-                                                     .owner = door});
+  door->body_ = addStaticBox(world, door->obstacleImage1,
+                             {.width = kBodySize, .height = kBodySize, .collType = "door", .owner = door});
   return door;
 }
 
@@ -60,7 +60,7 @@ bool ObjectDoor::isOpen() const { return playerControl_ && playerControl_->canPa
 void ObjectDoor::update(double dy, double dx, double /*dt*/, bool /*poweredUp*/) {
   y += dy;
   if (auto* leaf = obstacleImage1.get()) {
-    placeRunObject(obstacleImage1, body_, wrapRoomX(leaf->x + dx), y + kLeafOffset);
+    placeRunObject(world_, obstacleImage1, body_, wrapRoomX(leaf->x + dx), y + kLeafOffset);
   }
   if (auto* leaf = obstacleImage2.get()) {
     leaf->x = static_cast<float>(wrapRoomX(leaf->x + dx));

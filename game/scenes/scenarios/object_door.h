@@ -36,6 +36,7 @@ class ObjectDoor final : public FloorObject {
   // y - 10). floorNumber is not used. Inserts wall group, open leaf and
   // closed leaf into `group`, in that order.
   static std::shared_ptr<ObjectDoor> create(double x, double y, engine::Group& group,
+                                            const std::weak_ptr<RunWorld>& world,
                                             int floorNumber, PlayerControl* playerControl);
 
   void update(double dy, double dx, double dt, bool poweredUp) override;

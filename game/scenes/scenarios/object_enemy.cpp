@@ -24,8 +24,9 @@ double ObjectEnemy::startSpeed(int direction, double draw) {
 }
 
 std::shared_ptr<ObjectEnemy> ObjectEnemy::create(double x, double floorY, engine::Group& group,
-                                                 int direction) {
+                                                 const std::weak_ptr<RunWorld>& world, int direction) {
   std::shared_ptr<ObjectEnemy> e(new ObjectEnemy());
+  e->world_ = world;
   e->enemyY = floorY - kAboveFloor;
   const double draw = direction == 0 ? gameRandom().uniform() : 0;
   e->enemySpeed = startSpeed(direction, draw);
@@ -49,7 +50,7 @@ std::shared_ptr<ObjectEnemy> ObjectEnemy::create(double x, double floorY, engine
   }
   e->walk(e->enemySpeed < 0 ? -1 : 1);
 
-  if (auto world = RunWorld::current()) {
+  if (auto runWorld = world.lock()) {
     engine::physics::BodyDef def;
     def.type = engine::physics::BodyType::Dynamic;
     def.shapes = {centredBox(kBodyWidth, kBodyHeight)};
@@ -58,7 +59,7 @@ std::shared_ptr<ObjectEnemy> ObjectEnemy::create(double x, double floorY, engine
     def.gravityScale = 0;
     def.collType = "enemy";
     def.owner = e;
-    e->body_ = world->addBody(e->enemy, def);
+    e->body_ = runWorld->addBody(e->enemy, def);
   }
   return e;
 }
@@ -81,8 +82,8 @@ void ObjectEnemy::update(double dy, double dx, double dt, bool poweredUp) {
     // x from where the last step left the body (a wall pushes it back out);
     // y from the scroll alone, so no touch can lift or sink it.
     const double x = wrapRoomX(image->x + dx + enemySpeed * s);
-    placeRunObject(enemy, body_, x, enemyY);
-    if (auto world = RunWorld::current()) world->world().setLinearVelocity(body_, {0, 0});
+    placeRunObject(world_, enemy, body_, x, enemyY);
+    if (auto world = world_.lock()) world->world().setLinearVelocity(body_, {0, 0});
     if (auto* copy = enemy2.get()) {
       copy->x = static_cast<float>(x > kRowWidth / 2 ? x - kRowWidth : x + kRowWidth);
       copy->y = static_cast<float>(enemyY);
@@ -123,7 +124,7 @@ void ObjectEnemy::explodeObject() {
   exploded_ = true;
   // Asked while the enemy is still on the stage.
   engine::Runtime* runtime = engine::runtimeOf(*enemy.get());
-  if (auto world = RunWorld::current()) world->removeBody(body_);
+  if (auto world = world_.lock()) world->removeBody(body_);
   body_ = {};
   for (const auto& image : {enemy, enemy2}) {
     if (auto* i = image.get()) {

@@ -53,7 +53,7 @@ class ObjectEnemy final : public FloorObject {
   // The module's `new`: x the cell's x, floorY the floor's line (not the
   // stand y). Direction 0 draws once from the game's generator.
   static std::shared_ptr<ObjectEnemy> create(double x, double floorY, engine::Group& group,
-                                             int direction);
+                                             const std::weak_ptr<RunWorld>& world, int direction);
 
   void update(double dy, double dx, double dt, bool poweredUp) override;
   engine::physics::BodyId body() const override { return body_; }

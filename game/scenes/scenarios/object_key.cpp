@@ -5,9 +5,10 @@
 namespace game {
 
 std::shared_ptr<ObjectKey> ObjectKey::create(double x, double y, engine::Group& group,
-                                             int /*floorNumber*/, PlayerControl* playerControl) {
+                                             const std::weak_ptr<RunWorld>& world, int /*floorNumber*/,
+                                             PlayerControl* playerControl) {
   if (playerControl) ++playerControl->keysNeeded;
-  return std::shared_ptr<ObjectKey>(new ObjectKey(x, y, group));
+  return std::shared_ptr<ObjectKey>(new ObjectKey(x, y, group, world));
 }
 
 }  // namespace game

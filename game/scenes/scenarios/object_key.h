@@ -22,10 +22,12 @@ class ObjectKey final : public Pickup {
   // The module's `new`: x the cell's x, y the floor's stand y; floorNumber
   // is not used.
   static std::shared_ptr<ObjectKey> create(double x, double y, engine::Group& group,
-                                           int floorNumber, PlayerControl* playerControl);
+                                           const std::weak_ptr<RunWorld>& world, int floorNumber,
+                                           PlayerControl* playerControl);
 
  private:
-  ObjectKey(double x, double y, engine::Group& group) : Pickup(kLook, x, y, group) {}
+  ObjectKey(double x, double y, engine::Group& group, const std::weak_ptr<RunWorld>& world)
+      : Pickup(kLook, x, y, group, world) {}
 };
 
 }  // namespace game

@@ -18,12 +18,13 @@ class ObjectPowerup final : public Pickup {
   // The module's `new`: x the cell's x, y the floor's stand y; floorNumber
   // is not used.
   static std::shared_ptr<ObjectPowerup> create(double x, double y, engine::Group& group,
-                                               int /*floorNumber*/) {
-    return std::shared_ptr<ObjectPowerup>(new ObjectPowerup(x, y, group));
+                                               const std::weak_ptr<RunWorld>& world, int /*floorNumber*/) {
+    return std::shared_ptr<ObjectPowerup>(new ObjectPowerup(x, y, group, world));
   }
 
  private:
-  ObjectPowerup(double x, double y, engine::Group& group) : Pickup(kLook, x, y, group) {}
+  ObjectPowerup(double x, double y, engine::Group& group, const std::weak_ptr<RunWorld>& world)
+      : Pickup(kLook, x, y, group, world) {}
 };
 
 }  // namespace game

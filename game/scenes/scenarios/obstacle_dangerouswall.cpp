@@ -49,9 +49,10 @@ ObstacleDangerousWall::Lightning ObstacleDangerousWall::lightning(double t) {
   return l;
 }
 
-std::shared_ptr<ObstacleDangerousWall> ObstacleDangerousWall::create(double x, double y,
-                                                                     engine::Group& group) {
+std::shared_ptr<ObstacleDangerousWall> ObstacleDangerousWall::create(double x, double y, engine::Group& group,
+                                                                     const std::weak_ptr<RunWorld>& world) {
   std::shared_ptr<ObstacleDangerousWall> barrier(new ObstacleDangerousWall());
+  barrier->world_ = world;
   for (const Part& part : kParts) {
     auto image = runImage("Game", "RGBA8888", part.frame, part.width, part.height);
     image->x = static_cast<float>(x);
@@ -67,7 +68,7 @@ std::shared_ptr<ObstacleDangerousWall> ObstacleDangerousWall::create(double x, d
   tintRunImage(barrier->obstacleImage1, engine::Color{0, 0, 1, 1});
 
   barrier->body_ = addStaticBox(
-      barrier->obstacleImage1,
+      world, barrier->obstacleImage1,
       {.width = kHitWidth, .height = kHitHeight, .collType = "dangerouswall"});
   return barrier;
 }
@@ -87,7 +88,7 @@ void ObstacleDangerousWall::update(double dy, double dx, double dt, bool /*power
   }
   auto* plate = obstacleImage1.get();
   if (!plate) return;
-  placeRunObject(obstacleImage1, body_, wrapRoomX(plate->x + dx), plate->y + dy);
+  placeRunObject(world_, obstacleImage1, body_, wrapRoomX(plate->x + dx), plate->y + dy);
   const Globals& g = globals();
   if (plate->y > g.G_displayTop && plate->y < g.G_displayBottom) audioController().ElectricPlay();
 }

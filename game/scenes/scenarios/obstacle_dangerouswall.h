@@ -38,7 +38,8 @@ class ObstacleDangerousWall final : public FloorObject {
   static Lightning lightning(double totalTime);
 
   // The module's `new`: x the cell's x, y the floor's stand y.
-  static std::shared_ptr<ObstacleDangerousWall> create(double x, double y, engine::Group& group);
+  static std::shared_ptr<ObstacleDangerousWall> create(double x, double y, engine::Group& group,
+                                                       const std::weak_ptr<RunWorld>& world);
 
   void update(double dy, double dx, double dt, bool poweredUp) override;
   engine::physics::BodyId body() const override { return body_; }

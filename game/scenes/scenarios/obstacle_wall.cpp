@@ -10,8 +10,9 @@ constexpr float kUpright = 90;  // degrees, clockwise: the pipe's left end goes 
 }  // namespace
 
 std::shared_ptr<ObstacleWall> ObstacleWall::create(double x, double y, engine::Group& group,
-                                                   bool lowerEndRunsOn) {
+                                                   const std::weak_ptr<RunWorld>& world, bool lowerEndRunsOn) {
   std::shared_ptr<ObstacleWall> wall(new ObstacleWall());
+  wall->world_ = world;
   // Left end closed; the right end (at the bottom once upright) runs on 8
   // units past the pipe, into the floor.
   const int endType = lowerEndRunsOn ? kPipeRunsOnRight : kPipeClosed;
@@ -26,7 +27,7 @@ std::shared_ptr<ObstacleWall> ObstacleWall::create(double x, double y, engine::G
   // the run-on segment at +93 (or +85 when capped), in the pipe's frame.
   const double lower = lowerEndRunsOn ? kPipeLength / 2 + kPipeRunsOnPast : kPipeLength / 2;
   const double upper = -kPipeLength / 2;
-  wall->body_ = addStaticBox(wall->obstacleImage1,
+  wall->body_ = addStaticBox(world, wall->obstacleImage1,
                              {.width = static_cast<float>(lower - upper),
                               .height = kBodyWidth,
                               .offset = {static_cast<float>((lower + upper) / 2), 0},
@@ -37,7 +38,7 @@ std::shared_ptr<ObstacleWall> ObstacleWall::create(double x, double y, engine::G
 void ObstacleWall::update(double dy, double dx, double /*dt*/, bool /*poweredUp*/) {
   auto* pipe = obstacleImage1.get();
   if (!pipe) return;
-  placeRunObject(obstacleImage1, body_, wrapRoomX(pipe->x + dx), pipe->y + dy);
+  placeRunObject(world_, obstacleImage1, body_, wrapRoomX(pipe->x + dx), pipe->y + dy);
 }
 
 }  // namespace game

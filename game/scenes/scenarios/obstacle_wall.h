@@ -25,7 +25,7 @@ class ObstacleWall final : public FloorObject {
   // The module's `new`: x the cell's x, y the floor's stand y. Every floor
   // passes true for lowerEndRunsOn; false caps the lower end as well.
   static std::shared_ptr<ObstacleWall> create(double x, double y, engine::Group& group,
-                                              bool lowerEndRunsOn);
+                                              const std::weak_ptr<RunWorld>& world, bool lowerEndRunsOn);
 
   void update(double dy, double dx, double dt, bool poweredUp) override;
   engine::physics::BodyId body() const override { return body_; }

@@ -10,14 +10,17 @@ double pickupDrawnY(double baseY, double totalTime, double amplitude) {
   return baseY - std::sin(totalTime) * amplitude;
 }
 
-Pickup::Pickup(const Look& look, double x, double standY, engine::Group& group) : look_(look) {
+Pickup::Pickup(const Look& look, double x, double standY, engine::Group& group,
+               const std::weak_ptr<RunWorld>& world)
+    : look_(look) {
+  world_ = world;
   y = standY - kPickupAboveStand;
   auto image = runImage("Game", "RGBA8888", look.frame, look.imageWidth, look.imageHeight);
   image->x = static_cast<float>(x);
   image->y = static_cast<float>(y);
   image->name = look.collType;
   obstacleImage1 = group.insert(std::move(image));
-  body_ = addStaticBox(obstacleImage1,
+  body_ = addStaticBox(world_, obstacleImage1,
                        {.width = look.bodyWidth, .height = look.bodyHeight, .collType = look.collType});
 }
 
@@ -26,7 +29,7 @@ void Pickup::update(double dy, double dx, double dt, bool /*poweredUp*/) {
   y += dy;
   auto* image = obstacleImage1.get();
   if (!image) return;  // collected: nothing of it is shown any more
-  placeRunObject(obstacleImage1, body_, wrapRoomX(image->x + dx),
+  placeRunObject(world_, obstacleImage1, body_, wrapRoomX(image->x + dx),
                  pickupDrawnY(y, totalTime, look_.amplitude));
 }
 

@@ -46,8 +46,9 @@ class Pickup : public FloorObject {
   double totalTime = 0;  // seconds of updates
 
  protected:
-  // Builds the image at x, stand y - 80 in `group` with its body.
-  Pickup(const Look& look, double x, double standY, engine::Group& group);
+  // Builds the image at x, stand y - 80 in `group` with its body in `world`.
+  Pickup(const Look& look, double x, double standY, engine::Group& group,
+         const std::weak_ptr<RunWorld>& world);
 
  private:
   Look look_;

@@ -31,9 +31,9 @@ std::unique_ptr<engine::DisplayObject> runImage(std::string_view family, std::st
   return stand_in;
 }
 
-engine::physics::BodyId addStaticBox(const engine::Ref<engine::DisplayObject>& object,
-                                     StaticBoxDef box) {
-  auto world = RunWorld::current();
+engine::physics::BodyId addStaticBox(const std::weak_ptr<RunWorld>& runWorld,
+                                     const engine::Ref<engine::DisplayObject>& object, StaticBoxDef box) {
+  auto world = runWorld.lock();
   if (!world) return {};
   engine::physics::BodyDef def;
   def.type = engine::physics::BodyType::Static;
@@ -82,16 +82,16 @@ void tintRunImage(const engine::Ref<engine::DisplayObject>& object, engine::Colo
   if (auto* image = dynamic_cast<engine::Image*>(object.get())) image->fill = colour;
 }
 
-void moveRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
-                   double dx, double dy) {
+void moveRunObject(const std::weak_ptr<RunWorld>& world, const engine::Ref<engine::DisplayObject>& object,
+                   engine::physics::BodyId body, double dx, double dy) {
   auto* o = object.get();
   if (!o) return;
-  placeRunObject(object, body, o->x + dx, o->y + dy);
+  placeRunObject(world, object, body, o->x + dx, o->y + dy);
 }
 
-void placeRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
-                    double x, double y) {
-  auto world = RunWorld::current();
+void placeRunObject(const std::weak_ptr<RunWorld>& runWorld, const engine::Ref<engine::DisplayObject>& object,
+                    engine::physics::BodyId body, double x, double y) {
+  auto world = runWorld.lock();
   if (world && world->world().isAlive(body)) {
     // Moves the object too while the world links them.
     world->setPosition(body, static_cast<float>(x), static_cast<float>(y));

@@ -10,7 +10,8 @@
 //
 // It also holds the two moves of a run object that may carry a body: the
 // body and the object go together while the run's world links them, and the
-// object alone moves when it has no body (or no world is running).
+// object alone moves when it has no body (or its world has gone). The world
+// is the one the game scene handed down, held weakly.
 //
 // Depends on spriteSheetController and the run's world. Main thread only.
 #pragma once
@@ -29,6 +30,8 @@ class Timers;
 }
 
 namespace game {
+
+class RunWorld;
 
 // A new, detached object centred on its anchor; the caller places it and
 // inserts it into a group.
@@ -54,10 +57,11 @@ struct StaticBoxDef {
   std::weak_ptr<engine::physics::BodyOwner> owner;
   bool isSensor = false;
 };
-// Gives `object` that body in the run's world, placed at the object and
-// turned by its rotation; nothing (an invalid id) when no world is running.
-engine::physics::BodyId addStaticBox(const engine::Ref<engine::DisplayObject>& object,
-                                     StaticBoxDef def);
+// Gives `object` that body in `world`, placed at the object and turned by
+// its rotation; nothing (an invalid id) when the world has gone or was never
+// given.
+engine::physics::BodyId addStaticBox(const std::weak_ptr<RunWorld>& world,
+                                     const engine::Ref<engine::DisplayObject>& object, StaticBoxDef def);
 
 // Shows `frames` one after another, frame k (from 0) from frameMs x k to
 // frameMs x (k + 1) from now, the first at once; each is hidden (alpha 0)
@@ -70,11 +74,11 @@ void playFrames(engine::Timers& timers, std::span<const engine::Ref<engine::Disp
 // frame stays clear.
 void tintRunImage(const engine::Ref<engine::DisplayObject>& object, engine::Color colour);
 
-// Moves `object` (and `body`, when alive) by dx, dy units.
-void moveRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
-                   double dx, double dy);
-// Puts `object` (and `body`, when alive) at x, y.
-void placeRunObject(const engine::Ref<engine::DisplayObject>& object, engine::physics::BodyId body,
-                    double x, double y);
+// Moves `object` (and `body`, when alive in `world`) by dx, dy units.
+void moveRunObject(const std::weak_ptr<RunWorld>& world, const engine::Ref<engine::DisplayObject>& object,
+                   engine::physics::BodyId body, double dx, double dy);
+// Puts `object` (and `body`, when alive in `world`) at x, y.
+void placeRunObject(const std::weak_ptr<RunWorld>& world, const engine::Ref<engine::DisplayObject>& object,
+                    engine::physics::BodyId body, double x, double y);
 
 }  // namespace game

@@ -135,4 +135,18 @@ TEST(Strings, Utf8PrefixNeverCutsACharacter) {
   EXPECT_EQ(engine::utf8Prefix("", 3), "");
 }
 
+TEST(Strings, Utf8PrefixCoveringTakesTheWholeLastCharacter) {
+  // The same 11 bytes: character boundaries at 0, 1, 3, 6, 10 and 11.
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";
+  struct Case {
+    std::size_t minBytes;
+    std::size_t length;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 3}, Case{4, 6}, Case{5, 6},
+                        Case{7, 10}, Case{9, 10}, Case{10, 10}, Case{11, 11}, Case{99, 11}}) {
+    EXPECT_EQ(engine::utf8PrefixCovering(text, c.minBytes), c.length) << c.minBytes;
+  }
+  EXPECT_EQ(engine::utf8PrefixCovering("", 3), 0u);
+}
+
 }  // namespace

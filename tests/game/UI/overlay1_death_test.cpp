@@ -22,6 +22,7 @@
 #include "engine/device/device_info.h"
 #include "main.h"
 #include "scripts/pushController.h"
+#include "support/pictures.h"
 #include "support/played_sounds.h"
 #include "support/fake_device.h"
 #include "support/scene_fixture.h"
@@ -609,16 +610,16 @@ TEST_F(EndOverlayOnTheRoad, AListArrivingAfterTheOverlayHasGoneIsDropped) {
 
 // Pictures of the overlay over the game scene, won (with stars and the
 // rate-me panel) and lost, for a person to look at: build folder,
-// end_overlay_won.png and end_overlay_lost.png.
+// end_overlay_won.png and end_overlay_lost.png; each probed for its stars,
+// its texts and its buttons.
 class EndOverlayPicture : public EndOverlay {
  protected:
   EndOverlayPicture() { offscreen_ = true; }
-  void save(const std::string& file) {
-    const std::string path = std::string(VANTOREL_BINARY_DIR) + "/" + file;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(rt().savePicture(engine::Ref<engine::DisplayObject>(rt().sceneLayer().shared_from_this()), path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+  testsupport::Picture save(const std::string& file) {
+    return testsupport::savePicture(rt(), engine::Ref<engine::DisplayObject>(rt().sceneLayer().shared_from_this()),
+                                    file);
   }
+  engine::Ref<engine::DisplayObject> part(const std::string& name) { return engine::findByName(rt().stage(), name); }
   void answerLists() {
     for (std::size_t i = 0; i < fake_.sent->size(); ++i) {
       if ((*fake_.sent)[i].listener && (*fake_.sent)[i].request.url.ends_with("/functions/downloadHighscore")) {
@@ -642,7 +643,17 @@ TEST_F(EndOverlayPicture, AWonRunWithItsStarsAndTheRateMePanel) {
   waitForEndButtons();
   answerLists();
   step(60);  // the stars are in, the panel hangs
-  save("end_overlay_won.png");
+  const testsupport::Picture picture = save("end_overlay_won.png");
+  // 31.25 s earns the first two stars of 50, 40 and 30 s; the time in
+  // white, the rate-me text on its panel, the golden Continue.
+  EXPECT_GT(picture.shareOver(part("star1"), testsupport::golden, 0.4f), 0.6);
+  EXPECT_GT(picture.shareOver(part("star2"), testsupport::golden, 0.4f), 0.6);
+  EXPECT_FALSE(part("star3"));
+  EXPECT_LT(picture.shareOver(part("starSlot3"), testsupport::golden, 0.4f), 0.05);
+  EXPECT_GT(picture.shareOver(part("time"), testsupport::nearWhite), 0.05);
+  EXPECT_GT(picture.shareOver(part("rateMeText"), [](const engine::Color& c) { return testsupport::brightness(c) > 0.6f; }),
+            0.03);
+  EXPECT_GT(picture.shareOver(part("button_continue"), testsupport::golden), 0.2);
 }
 
 TEST_F(EndOverlayPicture, ALostRunWithPlayAgain) {
@@ -653,7 +664,12 @@ TEST_F(EndOverlayPicture, ALostRunWithPlayAgain) {
   waitForEndButtons();
   answerLists();
   step(20);
-  save("end_overlay_lost.png");
+  const testsupport::Picture picture = save("end_overlay_lost.png");
+  // No star, the golden Play again and Map, the best times above.
+  EXPECT_FALSE(part("star1"));
+  EXPECT_GT(picture.shareOver(part("button_play"), testsupport::golden), 0.2);
+  EXPECT_GT(picture.shareOver(part("button_map"), testsupport::golden), 0.2);
+  EXPECT_GT(picture.shareOver(part("bestTimeName0"), testsupport::nearWhite), 0.05);
 }
 
 }  // namespace

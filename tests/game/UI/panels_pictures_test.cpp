@@ -1,6 +1,7 @@
 // Pictures of the shops and the settings panel, open over the level map on
 // a 16:9 screen, drawn offscreen with the real atlases and fonts and written
-// into the build folder for review: panel_*.png (the six offers too).
+// into the build folder for review: panel_*.png (the six offers too, each
+// probed for its title, its text and its green BUY plate).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "UI/widget_settings.h"
 #include "scenes/game/dataControl.h"
 #include "support/map_pictures.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -29,6 +31,10 @@ class PanelPictures : public uitest::MapPictures {
     MapPictures::TearDown();
   }
 };
+
+// The offer's title, drawn pale grey while it pulses.
+bool light(const engine::Color& c) { return testsupport::brightness(c) > 0.6f; }
+bool green(const engine::Color& c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
 
 TEST_F(PanelPictures, TheSettingsPanel) {
   ASSERT_FALSE(game::widget_settings().CreateSettings(map()->view()));
@@ -63,7 +69,11 @@ TEST_F(PanelPictures, EachSpecialOffer) {
     game::widget_buyOffer().createOfferBuyDialog(map()->view(), code);
     game::widget_buyOffer().showOffersBuyDialog({});
     stepFor(1500);
-    save("panel_offer" + std::to_string(code) + ".png");
+    const testsupport::Picture picture = save("panel_offer" + std::to_string(code) + ".png");
+    engine::Group& panel = map()->view();
+    EXPECT_GT(picture.shareOver(find(panel, "offerTitle"), light), 0.05) << "offer " << code;
+    EXPECT_GT(picture.shareOver(find(panel, "offerText"), testsupport::nearWhite), 0.05) << "offer " << code;
+    EXPECT_GT(picture.shareOver(find(panel, "buyOffer"), green), 0.3) << "offer " << code;
     game::widget_buyOffer().destroy();
   }
 }

@@ -1,10 +1,12 @@
 // The HUD, the water and the background inside the game scene, driven
 // through the real input path on a level with water from the test tree:
-// the water rising and drowning a robot that stays low, the forge's reset
-// before Play, the draw order after a running and a paused frame, the pause
-// button and its dialog, the pill buttons, the buttons once the run is
-// over, the first-play swipe prompt over a still world, and a picture of the
-// level mid-run written into the build folder.
+// the water rising and drowning a robot that stays low, and sparing it while
+// a scuba pill runs, the forge's reset before Play, the draw order after a
+// running and a paused frame, the pause button and its dialog, the pill
+// buttons and their timers under the pause and the tutorial, the buttons
+// once the run is over, the first-play swipe prompt over a still world, the
+// loops stopped on the way to the map, and a picture of the level mid-run
+// written into the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +58,15 @@ class HudScene : public runtest::RunFixture {
   int indexOf(const engine::Ref<engine::DisplayObject>& o) {
     return o ? view().indexOf(*o) : -1;
   }
+  // A left swipe of 200 units across the field, over whatever lies there.
+  void swipeLeft() {
+    auto& input = rt().input();
+    input.injectTouch(engine::TouchPhase::Began, 500, 600);
+    step();
+    input.injectTouch(engine::TouchPhase::Moved, 400, 600);
+    input.injectTouch(engine::TouchPhase::Ended, 300, 600);
+    step();
+  }
   // The pill stock as a fresh store loads it from storage.
   static int storedPowerPills() {
     game::DataControl fresh;
@@ -77,6 +88,34 @@ TEST_F(HudScene, WaterRisesAndDrownsARobotThatStaysLow) {
   EXPECT_LT(waterControl().waterLine(), start);
   // The wait of 3 s and the rise of about 25 units per second came first.
   EXPECT_GT(frames, 3 * 30);
+}
+
+TEST_F(HudScene, AScubaPillKeepsTheRobotFromDrowningAndItDrownsTheFrameAfterItRunsOut) {
+  game::dataControl().incrementScubaPill(1);
+  enterWaterLevel();
+  // On the bottom floor the water reaches the robot after some 11 s; the
+  // pill is taken a second before.
+  step(30 * 10);
+  ASSERT_FALSE(playerControl().isPlayerDead());
+  rt().input().injectTap(kFirstPillX, kPillY);  // the only pill held
+  step();
+  ASSERT_TRUE(playerControl().scubaUped);
+  // Ten seconds of scuba: the water climbs past the robot, which lives on
+  // however deep it is.
+  bool under = false;
+  for (int frame = 0; playerControl().scubaUped; ++frame) {
+    ASSERT_LT(frame, 30 * 11);
+    step();
+    under |= playerControl().y() > waterControl().getWaterLevel() - game::kDrowningMargin;
+    ASSERT_FALSE(playerControl().isPlayerDead()) << "frame " << frame;
+  }
+  ASSERT_TRUE(under) << "the water came up past the robot";
+  // The frame that used the pill up tested for drowning before the robot's
+  // timers ran; the next running frame drowns it.
+  EXPECT_FALSE(playerControl().isPlayerDead());
+  step();
+  EXPECT_TRUE(playerControl().isPlayerDead());
+  EXPECT_TRUE(playerControl().diedByWater);
 }
 
 TEST_F(HudScene, TheForgesResetBeforePlayDoesNotLeaveTheRunDry) {
@@ -233,6 +272,43 @@ TEST_F(HudScene, PillButtonsSpendTheStockAndTheirTapsNeverReachTheField) {
   EXPECT_LE(playerControl().jumpingTime, 0);
 }
 
+TEST_F(HudScene, APillsTimerRunsWhileThePauseDialogIsOpen) {
+  game::dataControl().incrementPowerPill(1);
+  enterWaterLevel();
+  step(5);
+  rt().input().injectTap(kFirstPillX, kPillY);
+  step();
+  ASSERT_TRUE(playerControl().poweredUp);
+  const double left = playerControl().poweredUpCounter;
+  rt().input().injectTap(kPauseX, kPauseY);
+  step();
+  ASSERT_TRUE(scene()->gamepaused());
+  step(60);  // two seconds with the dialog up
+  ASSERT_TRUE(dialog());
+  EXPECT_NEAR(playerControl().poweredUpCounter, left - 61.0 / 30, 1e-6);
+  step(30 * 3);  // the last of its five seconds run out under the dialog
+  EXPECT_FALSE(playerControl().poweredUp);
+}
+
+TEST_F(HudScene, APillsTimerStandsStillWhileTheTutorialFreezesTheWorld) {
+  game::localStorage().deleteKey("tutorialStage");  // a fresh install
+  enterWaterLevel();
+  for (int i = 0; i < 90 && dataControl().tutorialStage != game::tutorial::kSwipeLeft; ++i) step();
+  ASSERT_EQ(dataControl().tutorialStage, game::tutorial::kSwipeLeft);
+  ASSERT_TRUE(dataControl().isTutPaused());
+  playerControl().powerUpShieldPill();
+  const double left = playerControl().shieldedUpCounter;
+  const double clock = scene()->levelClock();
+  step(60);
+  EXPECT_DOUBLE_EQ(playerControl().shieldedUpCounter, left);
+  EXPECT_NEAR(scene()->levelClock() - clock, 2.0, 1e-6) << "the clock runs on";
+  // The swipe frees the world, and the shield's time runs again.
+  swipeLeft();
+  ASSERT_FALSE(dataControl().isTutPaused());
+  step(30);
+  EXPECT_LT(playerControl().shieldedUpCounter, left - 0.9);
+}
+
 TEST_F(HudScene, ButtonsDoNothingOnceTheRunHasEnded) {
   game::dataControl().incrementScubaPill(1);
   enterWaterLevel();
@@ -267,12 +343,7 @@ TEST_F(HudScene, AFirstPlayPromptsTheSwipeOverAStillWorldAndTakesItThroughTheDim
   EXPECT_DOUBLE_EQ(waterControl().totalTime, waterTime);
   // A left swipe over the dim layer reaches the run's input.
   ASSERT_EQ(playerControl().direction, 1);
-  auto& input = rt().input();
-  input.injectTouch(engine::TouchPhase::Began, 500, 600);
-  step();
-  input.injectTouch(engine::TouchPhase::Moved, 400, 600);
-  input.injectTouch(engine::TouchPhase::Ended, 300, 600);
-  step();
+  swipeLeft();
   EXPECT_EQ(playerControl().direction, -1);
   EXPECT_EQ(dataControl().tutorialStage, game::tutorial::kWaitToSwipeRight);
   EXPECT_FLOAT_EQ(hud.alpha->alpha, 0);
@@ -280,6 +351,55 @@ TEST_F(HudScene, AFirstPlayPromptsTheSwipeOverAStillWorldAndTakesItThroughTheDim
   EXPECT_FALSE(hud.arrows.front()->isVisible);
   step(5);
   EXPECT_GT(waterControl().totalTime, waterTime);
+}
+
+// On the way to the map the barrier's hum and the water's loop stop, in the
+// pause dialog's back-to-map, with the frame listener gone so that nothing
+// starts them again.
+class LoopsOnTheWayOut : public HudScene {
+ protected:
+  void SetUp() override {
+    HudScene::SetUp();
+    // Floor 2 holds a barrier in view; the water rises under the robot.
+    game::LevelSettings level = runtest::makeLevel(
+        {runtest::solidRow(), runtest::rowWithHoles({4}), runtest::rowWithHoles({6}), runtest::solidRow()});
+    level.contents[1][6] = "WE";
+    level.hasWater = true;
+    level.hasScubaPill = true;
+    runtest::writeLevelFile(levels_.path(), 0, level);
+    game::setLevelsDir(levels_.path());
+    services_->audio().loadAllAudio();
+    step(3);
+  }
+  runtest::TempDir levels_;
+};
+
+TEST_F(LoopsOnTheWayOut, TheHumAndTheWaterStopWhenThePauseDialogLeadsToTheMap) {
+  enterAndPlay(0);
+  // The water's loop starts once the water stands high in the band, some
+  // 15 s in; a scuba pill keeps the robot from drowning before.
+  step(30 * 10);
+  ASSERT_FALSE(playerControl().isPlayerDead());
+  playerControl().powerUpScubaPill();
+  const game::AudioController& audio = services_->audio();
+  for (int i = 0; i < 30 * 9 && !(audio.backgrounds().bl2 && audio.backgrounds().bl4); ++i) step();
+  ASSERT_TRUE(audio.backgrounds().bl2) << "the hum plays";
+  ASSERT_TRUE(audio.backgrounds().bl4) << "the water's loop plays";
+  ASSERT_FALSE(scene()->runEnded());
+  const engine::audio::Channel hum = *audio.backgrounds().bl2, water = *audio.backgrounds().bl4;
+  rt().input().injectTap(kPauseX, kPauseY);
+  step(1 + kDialogOpenFrames);
+  rt().input().injectTap(kDialogX, kBackToMapY);
+  step(1 + kDialogCloseFrames);
+  ASSERT_TRUE(scene()->leaving());
+  EXPECT_FALSE(audio.backgrounds().bl2);
+  EXPECT_FALSE(audio.backgrounds().bl4);
+  EXPECT_FALSE(services_->audioService().isPlaying(hum));
+  EXPECT_FALSE(services_->audioService().isPlaying(water));
+  step(20);
+  ASSERT_EQ(rt().scenes().getSceneName("current"), game::kScene2MapName);
+  EXPECT_FALSE(services_->audioService().isPlaying(hum));
+  EXPECT_FALSE(services_->audioService().isPlaying(water));
 }
 
 using WaterLevelPicture = HudScene;

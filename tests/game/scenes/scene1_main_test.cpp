@@ -1,7 +1,8 @@
 // The game scene's frame loop and lifecycle on a headless runtime with
 // frames of 1000/30 ms: the first frame after Play, paused frames on the
 // clock, the stall clamp, the run end firing once, timers that outlive the
-// scene, the gates, the restart hop and the reward robot.
+// scene, the gates, the restart hop, the reward robot and the design event
+// that Play sends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,22 @@ TEST_F(GameScene, CreationLeavesTheRunPausedWithClosedGatesThatOpen) {
   // The start overlay came 500 ms after the show; the clock has not moved.
   EXPECT_EQ(overlay(), game::kOverlay0StartName);
   EXPECT_EQ(s->levelClock(), 0);
+}
+
+TEST_F(GameScene, PlaySendsTheLevelsStartEventOnce) {
+  const auto starts = [this](const std::string& id) {
+    int n = 0;
+    for (const auto& e : services_->analytics().journal()) {
+      n += e.kind == "design" && e.id == id && e.value && *e.value == 1 ? 1 : 0;
+    }
+    return n;
+  };
+  enter(42);
+  EXPECT_EQ(starts("game:level42:start"), 0) << "not before Play";
+  pressPlay();
+  EXPECT_EQ(starts("game:level42:start"), 1);
+  step(30);
+  EXPECT_EQ(starts("game:level42:start"), 1);
 }
 
 TEST_F(GameScene, FirstFrameAfterPlayHasZeroFrameTime) {

@@ -1,17 +1,19 @@
 // The level map hub on the headless runtime: the doors and stars that the
-// stored results give, the frontier scroll, the door road on the frame
-// clock (lives, story pages, gates, the game scene), and the out-of-lives
-// dialog's refill.
+// stored results give, the frontier scroll, the gates' opening, the door
+// road on the frame clock (lives, story pages, a due offer, gates, the game
+// scene), and the out-of-lives dialog's refill.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "UI/widget_buyOffer.h"
 #include "UI/widget_outoflives.h"
 #include "UI/widget_settings.h"
+#include "config.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "scenes/game/dataControl.h"
@@ -158,6 +160,36 @@ TEST_F(MapHub, WithoutLivesTheDoorOpensTheOutOfLivesDialogAndSpendsNothing) {
   EXPECT_FALSE(game::widget_outoflives().frame().backRect) << "the map is not dimmed";
 }
 
+TEST_F(MapHub, TheGatesOpenFrom1000To1400MsAfterTheMapShowsWithTheirSoundAt800) {
+  loadSounds();
+  rt().scenes().gotoScene(game::kScene2MapName);
+  step();  // built and shown in this frame
+  ASSERT_NE(map(), nullptr);
+  const double shown = rt().timeMs();
+  const float closed = static_cast<float>(game::gateTopClosedY()), open = static_cast<float>(game::gateTopOpenY());
+  std::optional<double> soundAt;
+  while (rt().timeMs() - shown < 1600) {
+    step();
+    // Frames of 1000/30 ms: rounded to the microsecond, so that the frame at
+    // 1000 ms reads as 1000.
+    const double t = std::round((rt().timeMs() - shown) * 1000) / 1000;
+    const float y = map()->gates().top->y;
+    if (!soundAt && plays("04_Panel1_OpeningAndSeparate") > 0) soundAt = t;
+    if (t <= 1000) {
+      EXPECT_FLOAT_EQ(y, closed) << "shut at " << t << " ms";
+    } else if (t < 1400) {
+      EXPECT_LT(y, closed) << "opening at " << t << " ms";
+      EXPECT_GT(y, open) << "opening at " << t << " ms";
+    } else {
+      EXPECT_FLOAT_EQ(y, open) << "open at " << t << " ms";
+    }
+  }
+  ASSERT_TRUE(soundAt);
+  EXPECT_GE(*soundAt, 800);
+  EXPECT_LT(*soundAt, 800 + game::config::content().frameMs());
+  EXPECT_EQ(plays("04_Panel1_OpeningAndSeparate"), 1);
+}
+
 TEST_F(MapHub, ALevelWithoutAStoryGoesStraightBehindTheGates) {
   complete(1);
   enterMap();
@@ -260,6 +292,37 @@ TEST_P(MapOffer, TheGatesCloseOnceTheOfferPanelHasGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TakenOrDeclined, MapOffer, ::testing::Bool());
+
+TEST_F(MapHub, ADoorWithAStoryAndADueOfferShowsThePagesThenTheOfferThenClosesTheGates) {
+  enterMap();
+  stepFor(1500);  // the gates are open
+  map()->setOfferCode(4);
+  tapDoor(0);  // level 0's story has seven pages
+  const game::ShopPanel& panel = game::widget_buyOffer().panel();
+  ASSERT_TRUE(map()->storyGroup());
+  EXPECT_FALSE(panel.exists()) << "the pages come first";
+  EXPECT_FALSE(dataControl().isOfferShown("4"));
+  for (int page = 2; page <= 7; ++page) tap(384, 600);
+  ASSERT_EQ(map()->storyPage(), 7);
+  stepFor(1000);
+  EXPECT_FALSE(panel.exists()) << "not while a page is up";
+  const float gateY = map()->gates().top->y;
+  tap(384, 600);  // the last page goes: the offer comes at once
+  EXPECT_TRUE(dataControl().isOfferShown("4"));
+  ASSERT_TRUE(panel.exists());
+  stepFor(1400);
+  EXPECT_FLOAT_EQ(map()->gates().top->y, gateY) << "the gates wait for the panel";
+  const float hiddenUp = game::kPanelHalfOpenOffset - game::ShopPanel::kContentRise;
+  tap(game::ShopPanel::kCloseXX, game::ShopPanel::kCloseXY + hiddenUp);  // declined
+  stepFor(900);
+  EXPECT_FLOAT_EQ(map()->gates().top->y, gateY);
+  stepFor(200);
+  EXPECT_FALSE(panel.exists());
+  EXPECT_NE(map()->gates().top->y, gateY) << "and close once it has gone";
+  stepFor(700);
+  EXPECT_EQ(current(), game::kScene1MainName);
+  EXPECT_EQ(dataControl().levelId, 0);
+}
 
 TEST_F(MapHub, DoorOneReadsItsStoryPageByPageThenEntersTheLevel) {
   enterMap();

@@ -33,6 +33,11 @@ using game::AnimationModule;
 using game::RobotAnimationKind;
 using game::RobotAnimationModule;
 
+// The death throw in `world`, as the robot hands it its run's world.
+AnimationInstance::PhysicsProvider inWorld(const std::shared_ptr<game::RunWorld>& world) {
+  return [weak = std::weak_ptr<game::RunWorld>(world)] { return game::runWorldDebris(weak); };
+}
+
 // Records what the death throw asks of the physics engine.
 class FakeDebris final : public game::DebrisPhysics {
  public:
@@ -340,8 +345,7 @@ TEST_F(AnimsTest, AThrowBeforeAnyPartIsMadeDoesNothing) {
 
 TEST_F(AnimsTest, PartsFallInTheRunWorldAndGoQuietlyAfterIt) {
   auto world = std::make_shared<game::RunWorld>();
-  game::RunWorld::setCurrent(world);
-  auto run = RobotAnimationModule::load(3, RobotAnimationKind::Run).createAnimation(view());
+  auto run = RobotAnimationModule::load(3, RobotAnimationKind::Run).createAnimation(view(), inWorld(world));
   run->update(0, 300, 600);
   run->activateDeath(view());
   const auto parts = run->images();
@@ -352,7 +356,6 @@ TEST_F(AnimsTest, PartsFallInTheRunWorldAndGoQuietlyAfterIt) {
   EXPECT_GT(parts[0]->y, y0 + 5);  // falling under the game's gravity
 
   // The scene's world goes before the instance does.
-  game::RunWorld::setCurrent(nullptr);
   world.reset();
   run->updateDeath();
   run->removeSelf();
@@ -360,14 +363,12 @@ TEST_F(AnimsTest, PartsFallInTheRunWorldAndGoQuietlyAfterIt) {
 
   // With the world still there, removing takes the bodies too.
   world = std::make_shared<game::RunWorld>();
-  game::RunWorld::setCurrent(world);
-  auto again = RobotAnimationModule::load(3, RobotAnimationKind::Run).createAnimation(view());
+  auto again = RobotAnimationModule::load(3, RobotAnimationKind::Run).createAnimation(view(), inWorld(world));
   again->update(0, 300, 600);
   again->activateDeath(view());
   EXPECT_GT(world->world().bodyCount(), 0u);
   again->removeSelf();
   EXPECT_EQ(world->world().bodyCount(), 0u);
-  game::RunWorld::setCurrent(nullptr);
 }
 
 // A tiny skeleton of our own: slot "FULL" and one part.
@@ -544,7 +545,6 @@ TEST_F(AnimsTest, DeathThrowPictureOfThePartsOnTheFloor) {
   ASSERT_NE(screen, nullptr);
   auto stageView = picture(*screen);
   auto world = std::make_shared<game::RunWorld>();
-  game::RunWorld::setCurrent(world);
   auto floor = stageView->emplace<engine::Rect>(768, 20);
   floor->x = 384;
   floor->y = 800;
@@ -565,7 +565,7 @@ TEST_F(AnimsTest, DeathThrowPictureOfThePartsOnTheFloor) {
     return right - left;
   };
   for (int n = 1; n <= 5; ++n) {
-    auto run = RobotAnimationModule::load(n, RobotAnimationKind::Run).createAnimation(*stageView.get());
+    auto run = RobotAnimationModule::load(n, RobotAnimationKind::Run).createAnimation(*stageView.get(), inWorld(world));
     run->update(0.1, 140 * n - 36, 700);
     spreadBefore.push_back(spread(*run));
     run->activateDeath(*stageView.get());
@@ -579,7 +579,6 @@ TEST_F(AnimsTest, DeathThrowPictureOfThePartsOnTheFloor) {
   std::filesystem::remove(path);
   ASSERT_TRUE(screen->savePicture(stageView, path));
   for (std::size_t i = 0; i < robots.size(); ++i) EXPECT_GT(spread(*robots[i]), spreadBefore[i]);  // flown apart
-  game::RunWorld::setCurrent(nullptr);
 }
 
 }  // namespace

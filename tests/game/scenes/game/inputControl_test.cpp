@@ -1,5 +1,6 @@
 // Input: swipes and taps on the run's touch surface, the arrow keys and the
-// space bar, and keys that arrive when no run is on.
+// space bar, keys while the tutorial drops the touches, and keys that arrive
+// when no run is on.
 #include <gtest/gtest.h>
 
 #include "config.h"
@@ -117,6 +118,43 @@ TEST_F(InputTest, KeysGiveTheCommandOnPressAndOnRelease) {
   // Refused while the jump is on: the jump only went on by one frame.
   EXPECT_DOUBLE_EQ(robot().jumpingTime, 400 - game::config::content().frameMs());
 }
+
+// A first play's first second holds touches back (the tutorial waits to show
+// its swipe); the keys act all the same.
+struct HeldBackCase {
+  const char* name;
+  std::vector<TouchStep> touches;  // or, when empty, the key
+  const char* key;
+  int direction;  // afterwards (the robot runs right)
+  bool jumped;
+};
+
+class HeldBackTest : public InputTest, public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(HeldBackTest, TouchesDoNothingKeysAct) {
+  game::localStorage().deleteKey("tutorialStage");  // a fresh install
+  startPlain();
+  ASSERT_TRUE(store().isTutInputPaused());
+  ASSERT_FALSE(store().isTutPaused());
+  const HeldBackCase& c = GetParam();
+  if (c.touches.empty()) {
+    runtime_->input().injectKey(c.key, engine::KeyPhase::Down);
+    frames(1);
+  } else {
+    playTouches(c.touches);
+  }
+  ASSERT_TRUE(store().isTutInputPaused()) << "still within the held-back second";
+  EXPECT_EQ(robot().direction, c.direction);
+  EXPECT_EQ(robot().jumpingTime > 0, c.jumped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldBackTest,
+    ::testing::Values(HeldBackCase{"swipeLeft", {{B, 400, 700}, {M, 350, 700}, {E, 300, 700}}, "", 1, false},
+                      HeldBackCase{"tap", {{B, 400, 700}, {E, 400, 700}}, "", 1, false},
+                      HeldBackCase{"leftKey", {}, "left", -1, false},
+                      HeldBackCase{"spaceBar", {}, "space", 1, true}),
+    [](const ::testing::TestParamInfo<HeldBackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, KeyListenerNeverClaimsTheKey) {
   startPlain();

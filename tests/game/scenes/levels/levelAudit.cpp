@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -630,404 +633,525 @@ void quirks(const View& v, Faults& out) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// What each level's description names, as data: claims of a level, each a
+// few terms that must all hold. A term compares a measure of the level (a
+// list of floors, a count, a cell's token, a yes or no) with a number, a
+// text or another measure.
+
+// Floor kinds as a set, for the measures that take several.
+constexpr unsigned kS = 1, kM = 2, kC = 4, kAnyKind = 0;
+
+bool kindIn(FloorKind kind, unsigned kinds) {
+  if (kinds == kAnyKind) return true;
+  switch (kind) {
+    case FloorKind::Static: return (kinds & kS) != 0;
+    case FloorKind::Moving: return (kinds & kM) != 0;
+    case FloorKind::Conveyor: return (kinds & kC) != 0;
+    case FloorKind::None: return false;
+  }
+  return false;
+}
+
+enum class What {
+  // Lists of floor numbers, bottom first.
+  FloorsOf,       // once per cell holding `token`
+  EnemyFloors,    // once per enemy
+  KindFloors,     // the floors of `kinds`
+  TwoHoleFloors,  // the floors with two holes
+  // Numbers.
+  Count,            // cells holding `token` on the floors of `floors` (0: every floor)
+  Enemies,          // enemies in the level
+  KindCount,        // floors of `kinds`
+  Moving,           // moving floors whose holes go `dir` ('L', 'R', 'X' at random)
+  OnKind,           // cells holding `token` (nullptr: an enemy) on floors of `kinds`
+  TwoHoleCount,     // floors with two holes
+  OverHole,         // cells of `floor` holding `token` (nullptr: an enemy) over a hole
+  DoorFloor,        // the door's floor
+  FloorsHolding,    // floors of `kinds` with exactly `n` cells holding `token`
+  Columns,          // cells (1 to 8) in which `token` or `token2` stands on some floor
+  // Texts.
+  At,         // the contents token of `floor`, `cell`
+  FloorCell,  // the floor-row token of `floor`, `cell`
+  Direction,  // "L", "R" or "X" of `floor`'s markers
+  // Yes (1) or no (0).
+  IsKind,            // `floor` is of `kinds`
+  EnemyAt,           // an enemy in `floor`, `cell`
+  InRow,             // `floor`'s row holds `token`
+  TwoHoleFloorsAre,  // every floor with two holes is of `kinds`
+  SideBySide,        // three cells running of `token` on a floor of `floors` and `kinds`
+  Alternating,       // floors lo to hi each go otherwise than the one below, none at random
+  KindBetween,       // a floor of `kinds` between each two floors holding `token`, in order
+  CellByKind,        // `cell` of floors lo to hi holds `token` on moving floors, `token2` on the others
+  Between,           // `floor` holds `token2` twice and `token` once, between them
+  LastCellBetween,   // the last cell of `floor` holding `token` lies between cells lo and hi
+  EvenOnEachFloor,   // every floor holds `token` an even number of times
+};
+
+struct Measure {
+  What what;
+  int floor = 0, cell = 0, lo = 0, hi = 0, n = 0;
+  std::uint32_t floors = 0;  // bit f: floor f; 0: every floor
+  unsigned kinds = kAnyKind;
+  const char* token = nullptr;
+  const char* token2 = nullptr;
+  char dir = 0;
+};
+
+// The floors in a set, for Measure::floors.
+constexpr std::uint32_t floorSet(std::initializer_list<int> fs) {
+  std::uint32_t bits = 0;
+  for (int f : fs) bits |= 1u << f;
+  return bits;
+}
+
+Measure floorsOf(const char* token) { return {.what = What::FloorsOf, .token = token}; }
+Measure enemyFloors() { return {.what = What::EnemyFloors}; }
+Measure kindFloors(unsigned kinds) { return {.what = What::KindFloors, .kinds = kinds}; }
+Measure twoHoleFloors() { return {.what = What::TwoHoleFloors}; }
+Measure count(const char* token) { return {.what = What::Count, .token = token}; }
+Measure count(int floor, const char* token) { return {.what = What::Count, .floors = floorSet({floor}), .token = token}; }
+Measure countOn(std::uint32_t floors, const char* token) { return {.what = What::Count, .floors = floors, .token = token}; }
+Measure enemies() { return {.what = What::Enemies}; }
+Measure kindCount(unsigned kinds) { return {.what = What::KindCount, .kinds = kinds}; }
+Measure moving(char dir) { return {.what = What::Moving, .dir = dir}; }
+Measure onKind(const char* token, unsigned kinds) { return {.what = What::OnKind, .kinds = kinds, .token = token}; }
+Measure enemiesOnKind(unsigned kinds) { return {.what = What::OnKind, .kinds = kinds}; }
+Measure twoHoleCount() { return {.what = What::TwoHoleCount}; }
+Measure overHole(int floor, const char* token) { return {.what = What::OverHole, .floor = floor, .token = token}; }
+Measure enemiesOverHole(int floor) { return {.what = What::OverHole, .floor = floor}; }
+Measure doorFloor() { return {.what = What::DoorFloor}; }
+Measure floorsHolding(unsigned kinds, const char* token, int n) {
+  return {.what = What::FloorsHolding, .n = n, .kinds = kinds, .token = token};
+}
+Measure columns(const char* token, const char* token2) { return {.what = What::Columns, .token = token, .token2 = token2}; }
+Measure at(int floor, int cell) { return {.what = What::At, .floor = floor, .cell = cell}; }
+Measure floorCell(int floor, int cell) { return {.what = What::FloorCell, .floor = floor, .cell = cell}; }
+Measure direction(int floor) { return {.what = What::Direction, .floor = floor}; }
+Measure isKind(int floor, unsigned kinds) { return {.what = What::IsKind, .floor = floor, .kinds = kinds}; }
+Measure enemyAt(int floor, int cell) { return {.what = What::EnemyAt, .floor = floor, .cell = cell}; }
+Measure inRow(int floor, const char* token) { return {.what = What::InRow, .floor = floor, .token = token}; }
+Measure twoHoleFloorsAre(unsigned kinds) { return {.what = What::TwoHoleFloorsAre, .kinds = kinds}; }
+Measure sideBySide(const char* token, unsigned kinds) { return {.what = What::SideBySide, .kinds = kinds, .token = token}; }
+Measure sideBySideOn(int floor, const char* token) {
+  return {.what = What::SideBySide, .floors = floorSet({floor}), .token = token};
+}
+Measure alternating(int lo, int hi) { return {.what = What::Alternating, .lo = lo, .hi = hi}; }
+Measure kindBetween(const char* token, unsigned kinds) { return {.what = What::KindBetween, .kinds = kinds, .token = token}; }
+Measure cellByKind(int lo, int hi, int cell, const char* onMoving, const char* onOthers) {
+  return {.what = What::CellByKind, .cell = cell, .lo = lo, .hi = hi, .token = onMoving, .token2 = onOthers};
+}
+Measure between(int floor, const char* outer, const char* inner) {
+  return {.what = What::Between, .floor = floor, .token = inner, .token2 = outer};
+}
+Measure lastCellBetween(int floor, const char* token, int lo, int hi) {
+  return {.what = What::LastCellBetween, .floor = floor, .lo = lo, .hi = hi, .token = token};
+}
+Measure evenOnEachFloor(const char* token) { return {.what = What::EvenOnEachFloor, .token = token}; }
+
+enum class Op { Eq, Ne, Gt };
+
+// A measure against a number, a text (lists are texts: "[3,6,9]") or a
+// second measure. A bare measure holds when it is not 0.
+struct Term {
+  Term(Measure m) : left(m), op(Op::Ne) {}  // NOLINT: a yes-or-no measure reads as a term
+  Term(Measure m, Op o, long value) : left(m), op(o), number(value) {}
+  Term(Measure m, Op o, const char* value) : left(m), op(o), text(value) {}
+  Term(Measure m, Op o, Measure other) : left(m), op(o), right(other) {}
+  Measure left;
+  Op op;
+  long number = 0;
+  const char* text = nullptr;
+  std::optional<Measure> right;
+};
+Term operator==(Measure m, int value) { return {m, Op::Eq, value}; }
+Term operator==(Measure m, const char* value) { return {m, Op::Eq, value}; }
+Term operator==(Measure m, Measure other) { return {m, Op::Eq, other}; }
+Term operator!=(Measure m, Measure other) { return {m, Op::Ne, other}; }
+Term operator>(Measure m, int value) { return {m, Op::Gt, value}; }
+
+struct Claim {
+  int level;
+  const char* what;
+  std::vector<Term> terms;
+};
+
+// The claims, by level.
+const std::vector<Claim>& descriptionClaims() {
+  static const std::vector<Claim> claims = {
+      {1, "pipe walls on floors", {floorsOf("W") == "[1,1,4,7,9]"}},
+      {1, "floor 4's wall in cell 5", {at(4, 5) == "W"}},
+      {1, "gold bolts on floors", {floorsOf("C") == "[2,9]"}},
+      {2, "two moving floors right, one left", {moving('R') == 2, moving('L') == 1}},
+      {2, "floors 8 and 9 mix \"m\" and \"mr\"", {inRow(8, "m"), inRow(8, "mr"), inRow(9, "m"), inRow(9, "mr")}},
+      {3, "three moving floors of random direction", {moving('X') == 3}},
+      {3, "the walls stand on the moving floors", {onKind("W", kM) == 3}},
+      {4, "one moving floor", {kindCount(kM) == 1}},
+      {5, "enemies on floors", {floorsOf("E") == "[3,6,9]"}},
+      {6, "no random enemy", {count("E") == 0}},
+      {7, "\"E\" enemies on floors", {floorsOf("E") == "[4,7,10]"}},
+      {8, "the bolt on floor 7 over the hole", {overHole(7, "C")}},
+      {9, "two holes on floor", {twoHoleFloors() == "[4]"}},
+      {9, "floor 4's holes in cells 4 and 7", {floorCell(4, 4) == "h", floorCell(4, 7) == "h"}},
+      {9, "floor 2 moves at random", {isKind(2, kM), direction(2) == "X"}},
+      {9, "five walls on moving floors", {onKind("W", kM) == 5}},
+      {10, "one floor with two holes", {twoHoleCount() == 1}},
+      {10, "the floor with two holes is static", {twoHoleFloorsAre(kS)}},
+      {10, "three bolts side by side on a moving floor", {sideBySide("C", kM)}},
+      {11, "pills among the enemies", {count("PP") == 3, floorsOf("PP") != enemyFloors()}},
+      {12, "enemies on moving floors", {enemiesOnKind(kM) > 0}},
+      {15, "two floors with two holes", {twoHoleCount() == 2}},
+      {16, "moving floors", {kindFloors(kM) == "[2,3,4,5,6,7,8,9]"}},
+      {16, "holes alternate right and left", {alternating(3, 9)}},
+      {19, "barriers on static and moving floors", {onKind("WE", kS) > 0, onKind("WE", kM) > 0}},
+      {20, "three floors with two holes", {twoHoleCount() == 3}},
+      {23, "moving floors between the three keys", {count("k") == 3, kindBetween("k", kM)}},
+      {24, "the key on floor", {floorsOf("k") == "[10]"}},
+      {25, "the key on floor 9 in cell 8", {at(9, 8) == "k"}},
+      {28, "moving floors", {kindFloors(kM) == "[8,9,10]"}},
+      {28, "left, right, left", {direction(8) == "L", direction(9) == "R", direction(10) == "L"}},
+      {28, "barriers in cells 1 and 8 of floors 8, 9 and 10",
+       {at(8, 1) == "WE", at(8, 8) == "WE", at(9, 1) == "WE", at(9, 8) == "WE", at(10, 1) == "WE", at(10, 8) == "WE"}},
+      {28, "the key on floor", {floorsOf("k") == "[10]"}},
+      {28, "enemies on floors", {enemyFloors() == "[2,3,4]"}},
+      {28, "two holes on floors", {twoHoleFloors() == "[6,7]"}},
+      {29, "enemies on floors", {enemyFloors() == "[4,6,8]"}},
+      {29, "power pills on floors", {floorsOf("PP") == "[3,5,7,9]"}},
+      {29, "the key on floor", {floorsOf("k") == "[10]"}},
+      {30, "keys on floors", {floorsOf("k") == "[2,10]"}},
+      {30, "enemies heading right on floors", {floorsOf("ER") == "[4,9]"}},
+      {30, "power pills on floors", {floorsOf("PP") == "[3,8]"}},
+      {30, "three bolts on floors 5 and 6", {countOn(floorSet({5, 6}), "C") == 3}},
+      {31, "cell 4 of floors 3 to 12: a barrier on the moving ones, a wall on the others",
+       {cellByKind(3, 12, 4, "WE", "W")}},
+      {31, "two holes on floors", {twoHoleFloors() == "[3,4,6,7]"}},
+      {31, "bolts on 3, 4, 6, 7", {countOn(floorSet({3, 4, 6, 7}), "C") == 7}},
+      {31, "floors 5, 8 and 12 move", {isKind(5, kM), isKind(8, kM), isKind(12, kM)}},
+      {32, "keys on floors", {floorsOf("k") == "[4,9,14]"}},
+      {32, "enemies heading right on floors", {floorsOf("ER") == "[3,8,11]"}},
+      {32, "the enemy heading left on floor", {floorsOf("EL") == "[12]"}},
+      {32, "the moving floor", {kindFloors(kM) == "[7]"}},
+      {32, "floor 14's key between two walls", {between(14, "W", "k")}},
+      {32, "two holes on floor", {twoHoleFloors() == "[10]"}},
+      {33, "enemies on floors", {enemyFloors() == "[5,8]"}},
+      {33, "power pills on floors", {floorsOf("PP") == "[4,7]"}},
+      {33, "barriers on floors", {floorsOf("WE") == "[3,8,9]"}},
+      {33, "the wall on the door's floor", {floorsOf("W") == "[10]"}},
+      {33, "two holes on floor", {twoHoleFloors() == "[3]"}},
+      {34, "keys on floors", {floorsOf("k") == "[4,6,8,9]"}},
+      {34, "barriers beside the keys", {floorsOf("WE") == "[4,6,8,9]"}},
+      {35, "enemies on floors", {enemyFloors() == "[3,6,9]"}},
+      {35, "power pills on floors", {floorsOf("PP") == "[4,7,10]"}},
+      {35, "moving floors", {kindFloors(kM) == "[2,8]"}},
+      {35, "both move right", {direction(2) == "R", direction(8) == "R"}},
+      {36, "moving floors", {kindFloors(kM) == "[2,3,7,10]"}},
+      {36, "enemies heading left on floors", {floorsOf("EL") == "[8,10]"}},
+      {36, "walls on the door's floor", {floorsOf("W") == "[9,9]"}},
+      {37, "moving floors", {kindFloors(kM) == "[2,3,5,6,8,9]"}},
+      {37, "a wall in cell 8 of floors 2, 4, 6 and 8", {at(2, 8) == "W", at(4, 8) == "W", at(6, 8) == "W", at(8, 8) == "W"}},
+      {37, "an enemy in cell 1 of floors 3, 5, 7 and 9", {enemyAt(3, 1), enemyAt(5, 1), enemyAt(7, 1), enemyAt(9, 1)}},
+      {37, "floor 7's enemy starts at random", {at(7, 1) == "E"}},
+      {38, "keys on floors", {floorsOf("k") == "[5,10,14]"}},
+      {38, "barriers beside the keys", {count(5, "WE") > 0, count(10, "WE") > 0, count(14, "WE") > 0}},
+      {38, "moving floors", {kindFloors(kM) == "[6,9,14]"}},
+      {38, "the bolt on floor", {floorsOf("C") == "[10]"}},
+      {39, "keys on floors", {floorsOf("k") == "[4,7,10]"}},
+      {39, "barriers in cells 1 and 7 of floors 4 and 7",
+       {at(4, 1) == "WE", at(4, 7) == "WE", at(7, 1) == "WE", at(7, 7) == "WE"}},
+      {39, "the keys of floors 4 and 7 between the barriers", {lastCellBetween(4, "k", 1, 7), lastCellBetween(7, "k", 1, 7)}},
+      {39, "floor 10: door, key, barrier", {at(10, 1) == "d", at(10, 7) == "WE", count(10, "k") == 1}},
+      {39, "moving floors", {kindFloors(kM) == "[3,6,9]"}},
+      {43, "moving floors", {kindFloors(kM) == "[4,8]"}},
+      {43, "4 left, 8 right", {direction(4) == "L", direction(8) == "R"}},
+      {43, "enemies on floors", {enemyFloors() == "[3,6,9]"}},
+      {44, "walls on floors", {floorsOf("W") == "[2,5,7,9,10]"}},
+      {44, "enemies 3 left, 6 right, 9 random", {count(3, "EL") == 1, count(6, "ER") == 1, count(9, "E") == 1}},
+      {45, "moving floors", {kindFloors(kM) == "[3,4,5,6,7,8]"}},
+      {45, "right and left by turns",
+       {direction(3) == "R", direction(4) == "L", direction(5) == "R", direction(6) == "L", direction(7) == "R",
+        direction(8) == "L"}},
+      {45, "the bolt on the door's floor", {floorsOf("C") == "[10]"}},
+      {46, "moving floors", {kindFloors(kM) == "[3,6,9]"}},
+      {46, "all three move right", {moving('R') == 3}},
+      {46, "walls on floors", {floorsOf("W") == "[4,5,6,7]"}},
+      {47, "moving floors", {kindFloors(kM) == "[2,7,9,11]"}},
+      {47, "2, 7, 9 random, 11 right", {direction(2) == "X", direction(7) == "X", direction(9) == "X", direction(11) == "R"}},
+      {47, "enemies on floors", {enemyFloors() == "[4,6,8,11]"}},
+      {47, "walls on floors", {floorsOf("W") == "[2,7]"}},
+      {48, "moving floors", {kindFloors(kM) == "[3,4,7,8,10,11,12]"}},
+      {48, "a barrier on floors 3, 4, 8, 9, 11 and 12",
+       {count(3, "WE") > 0, count(4, "WE") > 0, count(8, "WE") > 0, count(9, "WE") > 0, count(11, "WE") > 0,
+        count(12, "WE") > 0}},
+      {48, "enemies on floors", {enemyFloors() == "[2,6,10]"}},
+      {49, "keys on floors", {floorsOf("k") == "[5,8,12]"}},
+      {49, "moving floors", {kindFloors(kM) == "[2,5,8,12]"}},
+      {49, "all four random", {moving('X') == 4}},
+      {49, "enemies on floors", {enemyFloors() == "[3,9,13]"}},
+      {50, "keys on static floors", {onKind("k", kS) == count("k")}},
+      {50, "the enemies on the moving floors", {enemiesOnKind(kM) == 3}},
+      {51, "an \"E\" enemy beside the door", {count(10, "E") == 1}},
+      {51, "the power pill on floor 6 over the hole", {overHole(6, "PP")}},
+      {51, "floor 7's enemy starts over the hole", {enemiesOverHole(7)}},
+      {52, "floor 5's holes in cells 2 and 8", {floorCell(5, 2) == "h", floorCell(5, 8) == "h"}},
+      {52, "power pills over the holes of 4 and 5", {overHole(4, "PP"), overHole(5, "PP")}},
+      {52, "enemies on moving floors", {enemiesOnKind(kM) > 0}},
+      {53, "keys beside the door and on 10", {doorFloor() == 8, count(8, "k") == 1, count(10, "k") == 1}},
+      {54, "six barriers", {count("WE") == 6}},
+      {55, "both keys on floor", {floorsOf("k") == "[4,4]"}},
+      {55, "barriers in pairs", {evenOnEachFloor("WE")}},
+      {56, "enemies on moving floors", {enemiesOnKind(kM) > 0}},
+      {57, "the enemies on static floors", {enemiesOnKind(kS) == 4}},
+      {57, "a pair of barriers on a moving floor", {floorsHolding(kM, "WE", 2) > 0}},
+      {58, "the bolt on floor 5 over the hole", {overHole(5, "C")}},
+      {59, "four walls beside the keys", {count("W") == 4}},
+      {60, "seven enemies", {enemies() == 7}},
+      {62, "walls and enemies on static floors", {enemiesOnKind(kS) == 4, onKind("W", kS) == 5}},
+      {63, "floor 3's enemy starts over the hole", {enemiesOverHole(3)}},
+      {63, "the power pill on floor 8 over the hole", {overHole(8, "PP")}},
+      {65, "enemies on floors", {enemyFloors() == "[3,6,9]"}},
+      {65, "power pills on floors", {floorsOf("PP") == "[4,7,10]"}},
+      {67, "three moving floors", {kindCount(kM) == 3}},
+      {68, "the enemies on conveyors", {enemiesOnKind(kC) == 4}},
+      {69, "barriers on conveyor and moving floors", {onKind("WE", kC | kM) == 5}},
+      {69, "floor 5 moves at random", {isKind(5, kM), direction(5) == "X"}},
+      {70, "static floors 1, 2 and 9 to 11",
+       {isKind(1, kS), isKind(2, kS), isKind(9, kS), isKind(10, kS), isKind(11, kS)}},
+      {70, "floors 3 to 8 move or carry",
+       {isKind(3, kS) == 0, isKind(4, kS) == 0, isKind(5, kS) == 0, isKind(6, kS) == 0, isKind(7, kS) == 0,
+        isKind(8, kS) == 0}},
+      {70, "two enemies on conveyors, two on static floors", {enemiesOnKind(kC) == 2, enemiesOnKind(kS) == 2}},
+      {70, "\"m\" moving floors", {moving('X') == 2}},
+      {71, "the barriers on conveyors", {onKind("WE", kC) == 3}},
+      {72, "enemies and pills on conveyors", {enemiesOnKind(kC) == 4, onKind("PP", kC) == 3}},
+      {72, "floor 8's power pill over the hole", {overHole(8, "PP")}},
+      {72, "floor 7's enemy starts over the hole", {enemiesOverHole(7)}},
+      {73, "both keys on floor", {floorsOf("k") == "[10,10]"}},
+      {73, "two holes on floor", {twoHoleFloors() == "[10]"}},
+      {73, "barriers: four on conveyors, two on floor 10", {onKind("WE", kC) == 4, count(10, "WE") == 2}},
+      {73, "three \"m\" moving floors", {moving('X') == 3}},
+      {73, "both keys over floor 10's holes", {overHole(10, "k") == 2}},
+      {74, "one key on each conveyor:", {kindFloors(kC) == floorsOf("k")}},
+      {74, "enemies on static floors", {enemiesOnKind(kS) == 3}},
+      {74, "keys over the holes of 5 and 9", {overHole(5, "k"), overHole(9, "k")}},
+      {74, "floor 7's enemy starts over the hole", {enemiesOverHole(7)}},
+      {75, "one wall on each conveyor", {floorsHolding(kC, "W", 1) == kindCount(kC), onKind("W", kC) == 6}},
+      {76, "keys on static, enemies on moving, barriers on conveyor floors",
+       {onKind("k", kS) == 3, enemiesOnKind(kM) == 3, onKind("WE", kC) == 5}},
+      {76, "one \"m\" row", {moving('X') == 1}},
+      {77, "two walls on each of floors 2 to 9",
+       {count(2, "W") == 2, count(3, "W") == 2, count(4, "W") == 2, count(5, "W") == 2, count(6, "W") == 2,
+        count(7, "W") == 2, count(8, "W") == 2, count(9, "W") == 2}},
+      {77, "walls over the holes of 6 and 9", {overHole(6, "W"), overHole(9, "W")}},
+      {78, "conveyor floors", {kindFloors(kC) == "[2,3,4,5,6,7,8,9]"}},
+      {78, "two barriers on each of floors 2 to 9",
+       {count(2, "WE") == 2, count(3, "WE") == 2, count(4, "WE") == 2, count(5, "WE") == 2, count(6, "WE") == 2,
+        count(7, "WE") == 2, count(8, "WE") == 2, count(9, "WE") == 2}},
+      {78, "a barrier beside the door", {count(10, "WE") == 1}},
+      {79, "enemies and barriers", {enemiesOnKind(kS) == 2, enemiesOnKind(kM) == 1, onKind("WE", kC) == 7}},
+      {80, "enemies on moving floors", {enemiesOnKind(kM) == 3}},
+      {81, "one enemy, on floor 11's conveyor, over the hole", {enemiesOnKind(kC) == 1, enemiesOverHole(11)}},
+      {81, "walls and two barriers on moving floors", {onKind("W", kM) == 2, onKind("WE", kM) == 2}},
+      {82, "keys: two static, one conveyor", {onKind("k", kS) == 2, onKind("k", kC) == 1}},
+      {82, "enemies on static floors", {enemiesOnKind(kS) == 3}},
+      {82, "three bolts on floor 14", {count(14, "C") == 3}},
+      {82, "side by side", {sideBySideOn(14, "C")}},
+      {82, "floor 9's key over the hole", {overHole(9, "k")}},
+      {83, "enemies on static floors", {enemiesOnKind(kS) == 3}},
+      {83, "three power pills on moving floors", {onKind("PP", kM) == 3}},
+      {84, "keys: two moving, two static", {onKind("k", kM) == 2, onKind("k", kS) == 2}},
+      {84, "three barriers on moving floors", {onKind("WE", kM) == 3}},
+      {84, "floor 8's key over the hole", {overHole(8, "k")}},
+      {85, "two keys beside the door, one over the hole", {count(14, "k") == 2, overHole(14, "k")}},
+      {85, "a power pill over the holes of floors 3, 6 and 10", {overHole(3, "PP"), overHole(6, "PP"), overHole(10, "PP")}},
+      {85, "floor 3's enemy starts over the hole", {enemiesOverHole(3)}},
+      {87, "two enemies on conveyors", {enemiesOnKind(kC) == 2}},
+      {88, "walls on floors", {floorsOf("W") == "[3,7,10]"}},
+      {88, "barriers on floors", {floorsOf("WE") == "[4,5,8,9]"}},
+      {88, "all seven obstacles in one cell", {columns("W", "WE") == 1}},
+      {88, "a key over the holes of floors 3, 9 and 10", {overHole(3, "k"), overHole(9, "k"), overHole(10, "k")}},
+      {89, "a barrier on each of floors 2 to 10",
+       {count(2, "WE") == 1, count(3, "WE") == 1, count(4, "WE") == 1, count(5, "WE") == 1, count(6, "WE") == 1,
+        count(7, "WE") == 1, count(8, "WE") == 1, count(9, "WE") == 1, count(10, "WE") == 1}},
+      {89, "all eight moving floors left", {moving('L') == 8}},
+      {90, "the enemies on moving floors", {enemiesOnKind(kM) == 3}},
+  };
+  return claims;
+}
+
+// A measure's value: a number, or a text (a token, or a list as listOf
+// writes it).
+struct Value {
+  long number = 0;
+  std::optional<std::string> text;
+  bool operator==(const Value&) const = default;
+};
+
+// Whether cells `cell` to `cell` + 2 of floor f all hold `token`.
+bool threeRunning(const View& v, int f, int cell, const char* token) {
+  return v.at(f, cell) == token && v.at(f, cell + 1) == token && v.at(f, cell + 2) == token;
+}
+
+Value measure(const View& v, const Measure& m) {
+  const auto eachFloor = [&](auto&& fn) {
+    for (int f = 1; f <= v.floors(); ++f) fn(f);
+  };
+  const auto listed = [](const std::vector<int>& floors) { return Value{.text = listOf(floors)}; };
+  const auto yes = [](bool b) { return Value{.number = b ? 1 : 0}; };
+  const auto holds = [&](int f, int cell) {
+    const std::string& t = v.at(f, cell);
+    return m.token ? t == m.token : isEnemy(t);
+  };
+  switch (m.what) {
+    case What::FloorsOf: return listed(v.floorsOf(m.token));
+    case What::EnemyFloors: return listed(v.enemyFloors());
+    case What::KindFloors: {
+      std::vector<int> out;
+      eachFloor([&](int f) {
+        if (kindIn(v.kind(f), m.kinds)) out.push_back(f);
+      });
+      return listed(out);
+    }
+    case What::TwoHoleFloors: {
+      std::vector<int> out;
+      eachFloor([&](int f) {
+        if (v.holeCount(f) == 2) out.push_back(f);
+      });
+      return listed(out);
+    }
+    case What::Count: {
+      long n = 0;
+      eachFloor([&](int f) {
+        if (m.floors == 0 || (m.floors >> f & 1u)) n += v.count(f, m.token);
+      });
+      return {.number = n};
+    }
+    case What::Enemies: return {.number = static_cast<long>(v.enemyFloors().size())};
+    case What::KindCount: {
+      long n = 0;
+      eachFloor([&](int f) { n += kindIn(v.kind(f), m.kinds); });
+      return {.number = n};
+    }
+    case What::Moving: {
+      long n = 0;
+      eachFloor([&](int f) { n += v.isMoving(f) && v.direction(f) == m.dir; });
+      return {.number = n};
+    }
+    case What::OnKind: {
+      long n = 0;
+      eachFloor([&](int f) {
+        if (kindIn(v.kind(f), m.kinds)) n += m.token ? v.count(f, m.token) : v.enemies(f);
+      });
+      return {.number = n};
+    }
+    case What::TwoHoleCount: {
+      long n = 0;
+      eachFloor([&](int f) { n += v.holeCount(f) == 2; });
+      return {.number = n};
+    }
+    case What::OverHole: {
+      long n = 0;
+      for (int c = 1; c <= 8; ++c) n += holds(m.floor, c) && v.overHole(m.floor, c);
+      return {.number = n};
+    }
+    case What::DoorFloor: return {.number = v.door().first};
+    case What::FloorsHolding: {
+      long n = 0;
+      eachFloor([&](int f) { n += kindIn(v.kind(f), m.kinds) && v.count(f, m.token) == m.n; });
+      return {.number = n};
+    }
+    case What::Columns: {
+      std::set<int> cells;
+      eachFloor([&](int f) {
+        for (int c = 1; c <= 8; ++c) {
+          if (v.at(f, c) == m.token || v.at(f, c) == m.token2) cells.insert(c);
+        }
+      });
+      return {.number = static_cast<long>(cells.size())};
+    }
+    case What::At: return {.text = v.at(m.floor, m.cell)};
+    case What::FloorCell: return {.text = v.floorCell(m.floor, m.cell)};
+    case What::Direction: return {.text = std::string(1, v.direction(m.floor))};
+    case What::IsKind: return yes(kindIn(v.kind(m.floor), m.kinds));
+    case What::EnemyAt: return yes(isEnemy(v.at(m.floor, m.cell)));
+    case What::InRow: return yes(v.has(m.floor, m.token));
+    case What::TwoHoleFloorsAre: {
+      bool all = true;
+      eachFloor([&](int f) { all &= v.holeCount(f) != 2 || kindIn(v.kind(f), m.kinds); });
+      return yes(all);
+    }
+    case What::SideBySide: {
+      bool found = false;
+      eachFloor([&](int f) {
+        if ((m.floors != 0 && !(m.floors >> f & 1u)) || !kindIn(v.kind(f), m.kinds)) return;
+        for (int c = 1; c + 2 <= 8; ++c) found |= threeRunning(v, f, c, m.token);
+      });
+      return yes(found);
+    }
+    case What::Alternating: {
+      bool alternate = true;
+      for (int f = m.lo; f <= m.hi; ++f) alternate &= v.direction(f) != v.direction(f - 1) && v.direction(f) != 'X';
+      return yes(alternate);
+    }
+    case What::KindBetween: {
+      const std::vector<int> at = v.floorsOf(m.token);
+      bool between = true;
+      for (std::size_t i = 0; between && i + 1 < at.size(); ++i) {
+        bool found = false;
+        for (int f = at[i] + 1; f < at[i + 1]; ++f) found |= kindIn(v.kind(f), m.kinds);
+        between &= found;
+      }
+      return yes(between);
+    }
+    case What::CellByKind: {
+      bool all = true;
+      for (int f = m.lo; f <= m.hi; ++f) all &= v.at(f, m.cell) == (v.isMoving(f) ? m.token : m.token2);
+      return yes(all);
+    }
+    case What::Between: {
+      std::vector<int> outer, inner;
+      for (int c = 1; c <= 8; ++c) {
+        if (v.at(m.floor, c) == m.token2) outer.push_back(c);
+        if (v.at(m.floor, c) == m.token) inner.push_back(c);
+      }
+      return yes(outer.size() == 2 && inner.size() == 1 && outer[0] < inner[0] && inner[0] < outer[1]);
+    }
+    case What::LastCellBetween: {
+      int last = 0;
+      for (int c = 1; c <= 8; ++c) last = v.at(m.floor, c) == m.token ? c : last;
+      return yes(last > m.lo && last < m.hi);
+    }
+    case What::EvenOnEachFloor: {
+      bool even = true;
+      eachFloor([&](int f) { even &= v.count(f, m.token) % 2 == 0; });
+      return yes(even);
+    }
+  }
+  return {};
+}
+
 // What each level's description names.
 void features(const View& v, Faults& out) {
-  const int id = v.id();
-  auto floorsOf = [&](const char* t) { return listOf(v.floorsOf(t)); };
-  auto enemyFloors = [&] { return listOf(v.enemyFloors()); };
-  auto movingFloors = [&] {
-    std::vector<int> m;
-    for (int f = 1; f <= v.floors(); ++f) {
-      if (v.isMoving(f)) m.push_back(f);
-    }
-    return listOf(m);
-  };
-  auto conveyorFloors = [&] {
-    std::vector<int> c;
-    for (int f = 1; f <= v.floors(); ++f) {
-      if (v.isConveyor(f)) c.push_back(f);
-    }
-    return listOf(c);
-  };
-  auto twoHoleFloors = [&] {
-    std::vector<int> t;
-    for (int f = 1; f <= v.floors(); ++f) {
-      if (v.holeCount(f) == 2) t.push_back(f);
-    }
-    return listOf(t);
-  };
-  auto twoHoleCount = [&] {
-    int t = 0;
-    for (int f = 1; f <= v.floors(); ++f) t += v.holeCount(f) == 2;
-    return t;
-  };
-  auto directions = [&](char d) {
-    int k = 0;
-    for (int f = 1; f <= v.floors(); ++f) k += v.isMoving(f) && v.direction(f) == d;
-    return k;
-  };
-  // Objects of `token` on floors of a kind.
-  auto onKind = [&](const char* token, FloorKind kind) {
-    int k = 0;
-    for (int f = 1; f <= v.floors(); ++f) k += v.kind(f) == kind ? v.count(f, token) : 0;
-    return k;
-  };
-  auto enemiesOnKind = [&](FloorKind kind) {
-    int k = 0;
-    for (int f = 1; f <= v.floors(); ++f) k += v.kind(f) == kind ? v.enemies(f) : 0;
-    return k;
-  };
-  auto eq = [&](const std::string& got, const std::string& want, const std::string& what) {
-    out.expect(got == want, what + " " + got + ", not " + want);
-  };
-  const FloorKind S = FloorKind::Static, M = FloorKind::Moving, C = FloorKind::Conveyor;
-
-  switch (id) {
-    case 1:
-      eq(floorsOf("W"), "[1,1,4,7,9]", "pipe walls on floors");
-      out.expect(v.at(4, 5) == "W", "floor 4's wall in cell 5");
-      eq(floorsOf("C"), "[2,9]", "gold bolts on floors");
-      break;
-    case 2:
-      out.expect(directions('R') == 2 && directions('L') == 1, "two moving floors right, one left");
-      out.expect(v.has(8, "m") && v.has(8, "mr") && v.has(9, "m") && v.has(9, "mr"), "floors 8 and 9 mix \"m\" and \"mr\"");
-      break;
-    case 3:
-      out.expect(directions('X') == 3, "three moving floors of random direction");
-      out.expect(onKind("W", M) == 3, "the walls stand on the moving floors");
-      break;
-    case 4: out.expect(directions('X') + directions('L') + directions('R') == 1, "one moving floor"); break;
-    case 5: eq(floorsOf("E"), "[3,6,9]", "enemies on floors"); break;
-    case 6: out.expect(v.count("E") == 0, "no random enemy"); break;
-    case 7: eq(floorsOf("E"), "[4,7,10]", "\"E\" enemies on floors"); break;
-    case 8: out.expect(v.tokenOverHole(7, "C"), "the bolt on floor 7 over the hole"); break;
-    case 9:
-      eq(twoHoleFloors(), "[4]", "two holes on floor");
-      out.expect(v.floorCell(4, 4) == "h" && v.floorCell(4, 7) == "h", "floor 4's holes in cells 4 and 7");
-      out.expect(v.isMoving(2) && v.direction(2) == 'X', "floor 2 moves at random");
-      out.expect(onKind("W", M) == 5, "five walls on moving floors");
-      break;
-    case 10: {
-      out.expect(twoHoleCount() == 1, "one floor with two holes");
-      for (int f = 1; f <= v.floors(); ++f) {
-        if (v.holeCount(f) == 2) out.expect(v.isStatic(f), "the floor with two holes is static");
+  for (const Claim& claim : descriptionClaims()) {
+    if (claim.level != v.id()) continue;
+    bool ok = true;
+    std::string shown;
+    for (const Term& term : claim.terms) {
+      const Value got = measure(v, term.left);
+      Value want = term.right ? measure(v, *term.right) : Value{.number = term.number};
+      if (term.text) want = Value{.text = std::string(term.text)};
+      bool holds = false;
+      switch (term.op) {
+        case Op::Eq: holds = got == want; break;
+        case Op::Ne: holds = got != want; break;
+        case Op::Gt: holds = got.number > want.number; break;
       }
-      bool three = false;
-      for (int f = 1; f <= v.floors(); ++f) {
-        for (int c = 1; c + 2 <= 8; ++c) {
-          three |= v.isMoving(f) && v.at(f, c) == "C" && v.at(f, c + 1) == "C" && v.at(f, c + 2) == "C";
-        }
+      ok &= holds;
+      // A list that differs is shown beside the one wanted.
+      if (!holds && term.op == Op::Eq && got.text && got.text->starts_with("[")) {
+        shown += " " + *got.text + ", not " + want.text.value_or("");
       }
-      out.expect(three, "three bolts side by side on a moving floor");
-      break;
     }
-    case 11: out.expect(v.count("PP") == 3 && v.floorsOf("PP") != v.enemyFloors(), "pills among the enemies"); break;
-    case 12: out.expect(enemiesOnKind(M) > 0, "enemies on moving floors"); break;
-    case 15: out.expect(twoHoleCount() == 2, "two floors with two holes"); break;
-    case 16: {
-      eq(movingFloors(), "[2,3,4,5,6,7,8,9]", "moving floors");
-      bool alternate = true;
-      for (int f = 3; f <= 9; ++f) alternate &= v.direction(f) != v.direction(f - 1) && v.direction(f) != 'X';
-      out.expect(alternate, "holes alternate right and left");
-      break;
-    }
-    case 19:
-      out.expect(onKind("WE", S) > 0 && onKind("WE", M) > 0, "barriers on static and moving floors");
-      break;
-    case 20: out.expect(twoHoleCount() == 3, "three floors with two holes"); break;
-    case 23: {
-      const std::vector<int> k = v.floorsOf("k");
-      bool between = k.size() == 3;
-      for (std::size_t i = 0; between && i + 1 < k.size(); ++i) {
-        bool moving = false;
-        for (int f = k[i] + 1; f < k[i + 1]; ++f) moving |= v.isMoving(f);
-        between &= moving;
-      }
-      out.expect(between, "moving floors between the three keys");
-      break;
-    }
-    case 24: eq(floorsOf("k"), "[10]", "the key on floor"); break;
-    case 25: out.expect(v.at(9, 8) == "k", "the key on floor 9 in cell 8"); break;
-    case 28:
-      eq(movingFloors(), "[8,9,10]", "moving floors");
-      out.expect(v.direction(8) == 'L' && v.direction(9) == 'R' && v.direction(10) == 'L', "left, right, left");
-      for (int f : {8, 9, 10}) out.expect(v.at(f, 1) == "WE" && v.at(f, 8) == "WE", "barriers in cells 1 and 8");
-      eq(floorsOf("k"), "[10]", "the key on floor");
-      eq(enemyFloors(), "[2,3,4]", "enemies on floors");
-      eq(twoHoleFloors(), "[6,7]", "two holes on floors");
-      break;
-    case 29:
-      eq(enemyFloors(), "[4,6,8]", "enemies on floors");
-      eq(floorsOf("PP"), "[3,5,7,9]", "power pills on floors");
-      eq(floorsOf("k"), "[10]", "the key on floor");
-      break;
-    case 30:
-      eq(floorsOf("k"), "[2,10]", "keys on floors");
-      eq(floorsOf("ER"), "[4,9]", "enemies heading right on floors");
-      eq(floorsOf("PP"), "[3,8]", "power pills on floors");
-      out.expect(v.count(5, "C") + v.count(6, "C") == 3, "three bolts on floors 5 and 6");
-      break;
-    case 31:
-      for (int f = 3; f <= 12; ++f) {
-        out.expect(v.at(f, 4) == (v.isMoving(f) ? "WE" : "W"), "cell 4 of floor " + std::to_string(f));
-      }
-      eq(twoHoleFloors(), "[3,4,6,7]", "two holes on floors");
-      out.expect(v.count(3, "C") + v.count(4, "C") + v.count(6, "C") + v.count(7, "C") == 7, "bolts on 3, 4, 6, 7");
-      out.expect(v.isMoving(5) && v.isMoving(8) && v.isMoving(12), "floors 5, 8 and 12 move");
-      break;
-    case 32: {
-      eq(floorsOf("k"), "[4,9,14]", "keys on floors");
-      eq(floorsOf("ER"), "[3,8,11]", "enemies heading right on floors");
-      eq(floorsOf("EL"), "[12]", "the enemy heading left on floor");
-      eq(movingFloors(), "[7]", "the moving floor");
-      std::vector<int> w, k;
-      for (int c = 1; c <= 8; ++c) {
-        if (v.at(14, c) == "W") w.push_back(c);
-        if (v.at(14, c) == "k") k.push_back(c);
-      }
-      out.expect(w.size() == 2 && k.size() == 1 && w[0] < k[0] && k[0] < w[1], "floor 14's key between two walls");
-      eq(twoHoleFloors(), "[10]", "two holes on floor");
-      break;
-    }
-    case 33:
-      eq(enemyFloors(), "[5,8]", "enemies on floors");
-      eq(floorsOf("PP"), "[4,7]", "power pills on floors");
-      eq(floorsOf("WE"), "[3,8,9]", "barriers on floors");
-      eq(floorsOf("W"), "[10]", "the wall on the door's floor");
-      eq(twoHoleFloors(), "[3]", "two holes on floor");
-      break;
-    case 34:
-      eq(floorsOf("k"), "[4,6,8,9]", "keys on floors");
-      eq(floorsOf("WE"), "[4,6,8,9]", "barriers beside the keys");
-      break;
-    case 35:
-      eq(enemyFloors(), "[3,6,9]", "enemies on floors");
-      eq(floorsOf("PP"), "[4,7,10]", "power pills on floors");
-      eq(movingFloors(), "[2,8]", "moving floors");
-      out.expect(v.direction(2) == 'R' && v.direction(8) == 'R', "both move right");
-      break;
-    case 36:
-      eq(movingFloors(), "[2,3,7,10]", "moving floors");
-      eq(floorsOf("EL"), "[8,10]", "enemies heading left on floors");
-      eq(floorsOf("W"), "[9,9]", "walls on the door's floor");
-      break;
-    case 37:
-      eq(movingFloors(), "[2,3,5,6,8,9]", "moving floors");
-      for (int f : {2, 4, 6, 8}) out.expect(v.at(f, 8) == "W", "a wall in cell 8 of floor " + std::to_string(f));
-      for (int f : {3, 5, 7, 9}) out.expect(isEnemy(v.at(f, 1)), "an enemy in cell 1 of floor " + std::to_string(f));
-      out.expect(v.at(7, 1) == "E", "floor 7's enemy starts at random");
-      break;
-    case 38:
-      eq(floorsOf("k"), "[5,10,14]", "keys on floors");
-      for (int f : {5, 10, 14}) out.expect(v.count(f, "WE") > 0, "barriers beside the key");
-      eq(movingFloors(), "[6,9,14]", "moving floors");
-      eq(floorsOf("C"), "[10]", "the bolt on floor");
-      break;
-    case 39:
-      eq(floorsOf("k"), "[4,7,10]", "keys on floors");
-      for (int f : {4, 7}) {
-        out.expect(v.at(f, 1) == "WE" && v.at(f, 7) == "WE", "barriers in cells 1 and 7");
-        int kc = 0;
-        for (int c = 1; c <= 8; ++c) kc = v.at(f, c) == "k" ? c : kc;
-        out.expect(kc > 1 && kc < 7, "the key between the barriers");
-      }
-      out.expect(v.at(10, 1) == "d" && v.at(10, 7) == "WE" && v.count(10, "k") == 1, "floor 10: door, key, barrier");
-      eq(movingFloors(), "[3,6,9]", "moving floors");
-      break;
-    case 43:
-      eq(movingFloors(), "[4,8]", "moving floors");
-      out.expect(v.direction(4) == 'L' && v.direction(8) == 'R', "4 left, 8 right");
-      eq(enemyFloors(), "[3,6,9]", "enemies on floors");
-      break;
-    case 44:
-      eq(floorsOf("W"), "[2,5,7,9,10]", "walls on floors");
-      out.expect(v.count(3, "EL") == 1 && v.count(6, "ER") == 1 && v.count(9, "E") == 1, "enemies 3 left, 6 right, 9 random");
-      break;
-    case 45:
-      eq(movingFloors(), "[3,4,5,6,7,8]", "moving floors");
-      for (int f = 3; f <= 8; ++f) out.expect(v.direction(f) == ((f % 2) ? 'R' : 'L'), "right and left by turns");
-      eq(floorsOf("C"), "[10]", "the bolt on the door's floor");
-      break;
-    case 46:
-      eq(movingFloors(), "[3,6,9]", "moving floors");
-      out.expect(directions('R') == 3, "all three move right");
-      eq(floorsOf("W"), "[4,5,6,7]", "walls on floors");
-      break;
-    case 47:
-      eq(movingFloors(), "[2,7,9,11]", "moving floors");
-      out.expect(v.direction(2) == 'X' && v.direction(7) == 'X' && v.direction(9) == 'X' && v.direction(11) == 'R',
-                 "2, 7, 9 random, 11 right");
-      eq(enemyFloors(), "[4,6,8,11]", "enemies on floors");
-      eq(floorsOf("W"), "[2,7]", "walls on floors");
-      break;
-    case 48:
-      eq(movingFloors(), "[3,4,7,8,10,11,12]", "moving floors");
-      for (int f : {3, 4, 8, 9, 11, 12}) out.expect(v.count(f, "WE") > 0, "a barrier on floor " + std::to_string(f));
-      eq(enemyFloors(), "[2,6,10]", "enemies on floors");
-      break;
-    case 49:
-      eq(floorsOf("k"), "[5,8,12]", "keys on floors");
-      eq(movingFloors(), "[2,5,8,12]", "moving floors");
-      out.expect(directions('X') == 4, "all four random");
-      eq(enemyFloors(), "[3,9,13]", "enemies on floors");
-      break;
-    case 50:
-      for (int f : v.floorsOf("k")) out.expect(v.isStatic(f), "keys on static floors");
-      out.expect(enemiesOnKind(M) == 3, "the enemies on the moving floors");
-      break;
-    case 51:
-      out.expect(v.count(10, "E") == 1, "an \"E\" enemy beside the door");
-      out.expect(v.tokenOverHole(6, "PP"), "the power pill on floor 6 over the hole");
-      out.expect(v.enemyOverHole(7), "floor 7's enemy starts over the hole");
-      break;
-    case 52:
-      out.expect(v.floorCell(5, 2) == "h" && v.floorCell(5, 8) == "h", "floor 5's holes in cells 2 and 8");
-      out.expect(v.tokenOverHole(4, "PP") && v.tokenOverHole(5, "PP"), "power pills over the holes of 4 and 5");
-      out.expect(enemiesOnKind(M) > 0, "enemies on moving floors");
-      break;
-    case 53:
-      out.expect(v.door().first == 8 && v.count(8, "k") == 1 && v.count(10, "k") == 1, "keys beside the door and on 10");
-      break;
-    case 54: out.expect(v.count("WE") == 6, "six barriers"); break;
-    case 55: {
-      eq(floorsOf("k"), "[4,4]", "both keys on floor");
-      bool pairs = true;
-      for (int f = 1; f <= v.floors(); ++f) pairs &= v.count(f, "WE") % 2 == 0;
-      out.expect(pairs, "barriers in pairs");
-      break;
-    }
-    case 56: out.expect(enemiesOnKind(M) > 0, "enemies on moving floors"); break;
-    case 57: {
-      out.expect(enemiesOnKind(S) == 4, "the enemies on static floors");
-      bool pair = false;
-      for (int f = 1; f <= v.floors(); ++f) pair |= v.isMoving(f) && v.count(f, "WE") == 2;
-      out.expect(pair, "a pair of barriers on a moving floor");
-      break;
-    }
-    case 58: out.expect(v.tokenOverHole(5, "C"), "the bolt on floor 5 over the hole"); break;
-    case 59: out.expect(v.count("W") == 4, "four walls beside the keys"); break;
-    case 60: out.expect(v.enemyFloors().size() == 7, "seven enemies"); break;
-    case 62: out.expect(enemiesOnKind(S) == 4 && onKind("W", S) == 5, "walls and enemies on static floors"); break;
-    case 63:
-      out.expect(v.enemyOverHole(3), "floor 3's enemy starts over the hole");
-      out.expect(v.tokenOverHole(8, "PP"), "the power pill on floor 8 over the hole");
-      break;
-    case 65:
-      eq(enemyFloors(), "[3,6,9]", "enemies on floors");
-      eq(floorsOf("PP"), "[4,7,10]", "power pills on floors");
-      break;
-    case 67: out.expect(directions('X') + directions('L') + directions('R') == 3, "three moving floors"); break;
-    case 68: out.expect(enemiesOnKind(C) == 4, "the enemies on conveyors"); break;
-    case 69:
-      out.expect(onKind("WE", C) + onKind("WE", M) == 5, "barriers on conveyor and moving floors");
-      out.expect(v.isMoving(5) && v.direction(5) == 'X', "floor 5 moves at random");
-      break;
-    case 70:
-      out.expect(v.isStatic(1) && v.isStatic(2) && v.isStatic(9) && v.isStatic(10) && v.isStatic(11),
-                 "static floors 1, 2 and 9 to 11");
-      for (int f = 3; f <= 8; ++f) out.expect(!v.isStatic(f), "floors 3 to 8 move or carry");
-      out.expect(enemiesOnKind(C) == 2 && enemiesOnKind(S) == 2, "two enemies on conveyors, two on static floors");
-      out.expect(directions('X') == 2, "\"m\" moving floors");
-      break;
-    case 71: out.expect(onKind("WE", C) == 3, "the barriers on conveyors"); break;
-    case 72:
-      out.expect(enemiesOnKind(C) == 4 && onKind("PP", C) == 3, "enemies and pills on conveyors");
-      out.expect(v.tokenOverHole(8, "PP"), "floor 8's power pill over the hole");
-      out.expect(v.enemyOverHole(7), "floor 7's enemy starts over the hole");
-      break;
-    case 73:
-      eq(floorsOf("k"), "[10,10]", "both keys on floor");
-      eq(twoHoleFloors(), "[10]", "two holes on floor");
-      out.expect(onKind("WE", C) == 4 && v.count(10, "WE") == 2, "barriers: four on conveyors, two on floor 10");
-      out.expect(directions('X') == 3, "three \"m\" moving floors");
-      out.expect(v.tokenOverHole(10, "k"), "keys over floor 10's holes");
-      {
-        int over = 0;
-        for (int c = 1; c <= 8; ++c) over += v.at(10, c) == "k" && v.overHole(10, c);
-        out.expect(over == 2, "both keys over the holes");
-      }
-      break;
-    case 74:
-      eq(conveyorFloors(), listOf(v.floorsOf("k")), "one key on each conveyor:");
-      out.expect(enemiesOnKind(S) == 3, "enemies on static floors");
-      out.expect(v.tokenOverHole(5, "k") && v.tokenOverHole(9, "k"), "keys over the holes of 5 and 9");
-      out.expect(v.enemyOverHole(7), "floor 7's enemy starts over the hole");
-      break;
-    case 75: {
-      bool each = true;
-      for (int f = 1; f <= v.floors(); ++f) each &= !v.isConveyor(f) || v.count(f, "W") == 1;
-      out.expect(each && onKind("W", C) == 6, "one wall on each conveyor");
-      break;
-    }
-    case 76:
-      out.expect(onKind("k", S) == 3 && enemiesOnKind(M) == 3 && onKind("WE", C) == 5,
-                 "keys on static, enemies on moving, barriers on conveyor floors");
-      out.expect(directions('X') == 1, "one \"m\" row");
-      break;
-    case 77:
-      for (int f = 2; f <= 9; ++f) out.expect(v.count(f, "W") == 2, "two walls on floor " + std::to_string(f));
-      out.expect(v.tokenOverHole(6, "W") && v.tokenOverHole(9, "W"), "walls over the holes of 6 and 9");
-      break;
-    case 78:
-      eq(conveyorFloors(), "[2,3,4,5,6,7,8,9]", "conveyor floors");
-      for (int f = 2; f <= 9; ++f) out.expect(v.count(f, "WE") == 2, "two barriers on floor " + std::to_string(f));
-      out.expect(v.count(10, "WE") == 1, "a barrier beside the door");
-      break;
-    case 79:
-      out.expect(enemiesOnKind(S) == 2 && enemiesOnKind(M) == 1 && onKind("WE", C) == 7, "enemies and barriers");
-      break;
-    case 80: out.expect(enemiesOnKind(M) == 3, "enemies on moving floors"); break;
-    case 81:
-      out.expect(enemiesOnKind(C) == 1 && v.enemyOverHole(11), "one enemy, on floor 11's conveyor, over the hole");
-      out.expect(onKind("W", M) == 2 && onKind("WE", M) == 2, "walls and two barriers on moving floors");
-      break;
-    case 82:
-      out.expect(onKind("k", S) == 2 && onKind("k", C) == 1, "keys: two static, one conveyor");
-      out.expect(enemiesOnKind(S) == 3, "enemies on static floors");
-      out.expect(v.count(14, "C") == 3, "three bolts on floor 14");
-      {
-        bool side = false;
-        for (int c = 1; c + 2 <= 8; ++c) side |= v.at(14, c) == "C" && v.at(14, c + 1) == "C" && v.at(14, c + 2) == "C";
-        out.expect(side, "side by side");
-      }
-      out.expect(v.tokenOverHole(9, "k"), "floor 9's key over the hole");
-      break;
-    case 83:
-      out.expect(enemiesOnKind(S) == 3, "enemies on static floors");
-      out.expect(onKind("PP", M) == 3, "three power pills on moving floors");
-      break;
-    case 84:
-      out.expect(onKind("k", M) == 2 && onKind("k", S) == 2, "keys: two moving, two static");
-      out.expect(onKind("WE", M) == 3, "three barriers on moving floors");
-      out.expect(v.tokenOverHole(8, "k"), "floor 8's key over the hole");
-      break;
-    case 85:
-      out.expect(v.count(14, "k") == 2 && v.tokenOverHole(14, "k"), "two keys beside the door, one over the hole");
-      for (int f : {3, 6, 10}) out.expect(v.tokenOverHole(f, "PP"), "power pill over floor " + std::to_string(f) + "'s hole");
-      out.expect(v.enemyOverHole(3), "floor 3's enemy starts over the hole");
-      break;
-    case 87: out.expect(enemiesOnKind(C) == 2, "two enemies on conveyors"); break;
-    case 88: {
-      std::set<int> cells;
-      std::vector<int> w, we;
-      for (int f = 1; f <= v.floors(); ++f) {
-        for (int c = 1; c <= 8; ++c) {
-          if (v.at(f, c) == "W") w.push_back(f), cells.insert(c);
-          if (v.at(f, c) == "WE") we.push_back(f), cells.insert(c);
-        }
-      }
-      eq(listOf(w), "[3,7,10]", "walls on floors");
-      eq(listOf(we), "[4,5,8,9]", "barriers on floors");
-      out.expect(cells.size() == 1, "all seven obstacles in one cell");
-      for (int f : {3, 9, 10}) out.expect(v.tokenOverHole(f, "k"), "a key over floor " + std::to_string(f) + "'s hole");
-      break;
-    }
-    case 89:
-      for (int f = 2; f <= 10; ++f) out.expect(v.count(f, "WE") == 1, "a barrier on floor " + std::to_string(f));
-      out.expect(directions('L') == 8, "all eight moving floors left");
-      break;
-    case 90: out.expect(enemiesOnKind(M) == 3, "the enemies on moving floors"); break;
-    default: break;
+    out.expect(ok, claim.what + shown);
   }
 }
 

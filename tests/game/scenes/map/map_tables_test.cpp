@@ -54,6 +54,10 @@ TEST(LevelPlacements, FirstThirteenEntriesAsGiven) {
       EXPECT_EQ(*p.scaleX, -1) << d.id;
     }
     EXPECT_EQ(p.sectionId, d.sectionId) << d.id;
+    // Every one of the given doors has the limits 50, 40 and 30 s.
+    EXPECT_EQ(p.star1Time, 50) << d.id;
+    EXPECT_EQ(p.star2Time, 40) << d.id;
+    EXPECT_EQ(p.star3Time, 30) << d.id;
   }
   EXPECT_EQ(table[12].levelNameCode, "level12");
   EXPECT_EQ(table[12].x, 400);

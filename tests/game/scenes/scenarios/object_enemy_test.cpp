@@ -89,13 +89,13 @@ TEST_F(EnemyTest, StandsAboveItsFloorAndNeitherStandsOnFloorsNorFalls) {
 TEST_F(EnemyTest, CrossesTheRightEdgeAndItsCopyShowsOnTheOtherSide) {
   enterWith({"", "", "ER", "", "", "", "", ""});
   auto e = enemy();
-  game::placeRunObject(e->enemy, e->body(), 767, e->enemyY);
+  game::placeRunObject(sharedWorld(), e->enemy, e->body(), 767, e->enemyY);
   e->update(0, 0, 40, false);
   EXPECT_NEAR(e->enemy->x, 1, 1e-3);  // 769 - 768
   EXPECT_NEAR(e->enemy2->x, 769, 1e-3);
   e->update(0, 0, 40, false);
   EXPECT_NEAR(e->enemy->x, 3, 1e-3);
-  game::placeRunObject(e->enemy, e->body(), 500, e->enemyY);
+  game::placeRunObject(sharedWorld(), e->enemy, e->body(), 500, e->enemyY);
   e->update(0, 0, 0, false);
   EXPECT_NEAR(e->enemy2->x, 500 - 768, 1e-3);
 }

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KeysNeededTest,
 TEST_F(KeysNeededTest, EveryKeyBuiltAddsOne) {
   startRun(makeLevel({solidRow()}));
   robot().keysNeeded = 0;
-  game::ObjectKey::create(100, 500, view(), 0, &robot());
-  game::ObjectKey::create(200, 500, view(), 0, &robot());
+  game::ObjectKey::create(100, 500, view(), sharedWorld(), 0, &robot());
+  game::ObjectKey::create(200, 500, view(), sharedWorld(), 0, &robot());
   EXPECT_EQ(robot().keysNeeded, 2);
 }
 
