@@ -175,11 +175,28 @@ std::shared_ptr<Texture> renderText(const TextStyle& style, const std::string& t
   if (text.empty()) return nullptr;
   const TextLayout layout = layoutText(style, text);
   if (layout.lines.empty() || layout.boxWidth <= 0 || layout.height <= 0) return nullptr;
-  const int px = std::max(1, static_cast<int>(std::lround(style.size * pixelScale)));
+  int px = std::max(1, static_cast<int>(std::lround(style.size * pixelScale)));
   TTF_Font* font = openFont(style.font, px);
   if (!font) return nullptr;
   const int w = std::max(1, static_cast<int>(std::ceil(layout.boxWidth * pixelScale)));
   const int h = std::max(1, static_cast<int>(std::ceil(layout.height * pixelScale)));
+  // The box is measured at the text's own size; hinted at a smaller pixel
+  // size a line can come out a few pixels wider than the box, and its last
+  // letter would be cut. Then a pixel size or two less, which fits.
+  const auto fits = [&layout, w](TTF_Font* f) {
+    for (const std::string& line : layout.lines) {
+      int lw = 0, lh = 0;
+      if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &lw, &lh) == 0 && lw > w) return false;
+    }
+    return true;
+  };
+  constexpr int kMostSmaller = 3;
+  for (int tries = 0; tries < kMostSmaller && px > 1 && !fits(font); ++tries) {
+    TTF_Font* smaller = openFont(style.font, px - 1);
+    if (!smaller) break;
+    font = smaller;
+    --px;
+  }
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!target) return nullptr;
   SDL_FillRect(target, nullptr, 0);
