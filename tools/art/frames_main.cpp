@@ -694,6 +694,37 @@ void iconGear(cairo_t* cr, double cx, double cy, double s) {
   stroke(cr, pal::ink, 3);
 }
 
+// The settings (and in a run the pause) button. Both screens centre its
+// 154 x 228 frame so low at the bottom right that only the frame's top left
+// 137 x 154 units lie inside the screen (the run's places the frame 17
+// units past the right edge and 64 past the bottom, the map's 74 past the
+// bottom; a tap dips it 10 more): everything shown is drawn there.
+constexpr double kSettingsShownW = 134, kSettingsShownH = 150;
+
+void settingsButton(cairo_t* cr) {
+  const double cx = 68;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, kSettingsShownW, kSettingsShownH);
+  cairo_clip(cr);
+  shadow(cr, cx, 142, 60, 6, 0.45);
+  roundRect(cr, 6, 6, 124, 138, 22);
+  steelFill(cr, 0, 6, 0, 144, hex(0x5a646e));
+  stroke(cr, pal::ink, 4);
+  roundButton(cr, cx, 62, 50, hex(0x2a7fd0));
+  iconGear(cr, cx, 62, 27);
+  roundRect(cr, 16, 116, 104, 22, 6);
+  linear(cr, 0, 116, 0, 138, {{0, hex(0x151a1e)}, {1, hex(0x2a3238)}});
+  cairo_fill_preserve(cr);
+  stroke(cr, hex(0x8a949e), 2);
+  TextStyle st;
+  st.size = 17;
+  st.fill = hex(0xffe38d);
+  st.maxW = 94;
+  st.shadow = false;
+  text(cr, "SETTINGS", cx, 127, st);
+  cairo_restore(cr);
+}
+
 void menuButton(cairo_t* cr) {
   // Blank plate: the caption (dark brown) is written over it by the program.
   const double W = 288, H = 102;
@@ -1213,8 +1244,7 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "Button_START", 212, 212, false, buttonStart});
   out.push_back({"Main", "Button_FORGE", 154, 228, false,
                  [](cairo_t* cr) { tallButton(cr, hex(0xe0601a), "FORGE", iconHammer); }});
-  out.push_back({"Main", "Button_SETTINGS", 154, 228, false,
-                 [](cairo_t* cr) { tallButton(cr, hex(0x2a7fd0), "SETTINGS", iconGear); }});
+  out.push_back({"Main", "Button_SETTINGS", 154, 228, false, settingsButton});
   out.push_back({"Main", "Menu_Button_1", 288, 102, false, menuButton});
   out.push_back({"Main", "INP_Button_Buy", 156, 74, false, buyButton});
   out.push_back({"Main", "Close_X", 56, 56, false, closeX});
