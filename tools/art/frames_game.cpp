@@ -846,11 +846,6 @@ void counterConsole(cairo_t* cr) {
     linear(cr, 0, 24, 0, 80, {{0, hex(0x05080a)}, {0.5, hex(0x1a2228)}, {1, hex(0x05080a)}});
     cairo_fill(cr);
   }
-  // Separator dot between minutes and seconds digits.
-  circle(cr, 95, 40, 2.5);
-  circle(cr, 95, 64, 2.5);
-  set(cr, pal::lamp);
-  cairo_fill(cr);
   screw(cr, 14, 16, 4, 0.5);
   screw(cr, W - 14, 16, 4, 2.0);
   screw(cr, 14, 74, 4, 1.1);
