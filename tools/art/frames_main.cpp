@@ -441,7 +441,10 @@ void gateBottom(cairo_t* cr) {
 // ----------------------------------------------------------- panel pieces
 
 // A heavy panel: riveted steel frame, dark inset, hazard edge on one side.
-enum class Edge { Left, Right, Top, Bottom, None };
+// Seam: the top edge meets the top half of a panel dialog, which it covers
+// there; a thin lip only, the face running up to it, so the content that
+// stands across the meeting line reads on one calm face.
+enum class Edge { Left, Right, Top, Bottom, None, Seam };
 
 void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
   shadow(cr, W / 2, H / 2 + 8, W * 0.55, H * 0.55, 0.3);
@@ -457,10 +460,13 @@ void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
     case Edge::Right: hazard(cr, W - 4 - band, 0, band, H, 16, false); break;
     case Edge::Top: hazard(cr, 0, 4, W, band, 16, false); break;
     case Edge::Bottom: hazard(cr, 0, H - 4 - band, W, band, 16, false); break;
-    case Edge::None: break;
+    case Edge::None:
+    case Edge::Seam: break;
   }
   cairo_restore(cr);
+  const bool seam = hazardEdge == Edge::Seam;
   double ix = 40, iy = 40, iw = W - 80, ih = H - 80;
+  if (seam) iy = 0, ih = H - 40;
   if (hazardEdge == Edge::Left) ix += 16, iw -= 16;
   if (hazardEdge == Edge::Right) iw -= 16;
   if (hazardEdge == Edge::Top) iy += 16, ih -= 16;
@@ -474,11 +480,20 @@ void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
   roundRect(cr, ix, iy, iw, ih, 13);
   cairo_save(cr);
   cairo_clip(cr);
-  linear(cr, 0, iy, 0, iy + 30, {{0, pal::ink, 0.6}, {1, pal::ink, 0}});
+  linear(cr, 0, iy, 0, iy + 30, {{0, pal::ink, seam ? 0.3 : 0.6}, {1, pal::ink, 0}});
   cairo_paint(cr);
   cairo_restore(cr);
+  if (seam) {
+    // The joint with the top half: a hairline across the face.
+    cairo_rectangle(cr, ix, 0, iw, 2);
+    set(cr, pal::ink, 0.6);
+    cairo_fill(cr);
+    cairo_rectangle(cr, ix, 2, iw, 1);
+    set(cr, pal::white, 0.12);
+    cairo_fill(cr);
+  }
   for (double x = 20; x <= W - 20; x += (W - 40) / std::max(1.0, std::round((W - 40) / 80))) {
-    rivet(cr, x, 20, 5);
+    if (!seam) rivet(cr, x, 20, 5);
     rivet(cr, x, H - 20, 5);
   }
   for (double y = 20 + (H - 40) / std::max(1.0, std::round((H - 40) / 80)); y < H - 21;
@@ -486,6 +501,37 @@ void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
     rivet(cr, 20, y, 5);
     rivet(cr, W - 20, y, 5);
   }
+}
+
+// The left wing of the start and end overlays. Its right edge is where the
+// wings meet; the end overlay's congratulation, caption and time stand
+// across it (screen y 585 to 656, the wings drawn at 0.8 about y 138.2).
+// There the seam runs calm: the dark face reaches the edge without the
+// stripe, and the caption, which is black, has a light plate of its own.
+void wingLeft(cairo_t* cr) {
+  const double W = 314, H = 846;
+  const double y0 = 262, y1 = 412;
+  panel(cr, W, H, Edge::Right, 401);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, W, H);
+  cairo_clip(cr);
+  roundRect(cr, 36, y0 - 4, W, y1 - y0 + 8, 16);
+  linear(cr, 0, y0 - 4, 0, y1 + 4, {{0, hex(0x1a1f24)}, {1, hex(0x8a949e)}});
+  cairo_fill(cr);
+  roundRect(cr, 40, y0, W, y1 - y0, 13);
+  linear(cr, 0, y0, 0, y1, {{0, hex(0x262e36)}, {1, hex(0x2b343d)}});
+  cairo_fill(cr);
+  cairo_restore(cr);
+  // The caption's plate, centred on the screen's middle.
+  const double px0 = 184, px1 = W - 2, py0 = 318, py1 = 346;
+  roundRect(cr, px0, py0, px1 - px0, py1 - py0, 6);
+  linear(cr, 0, py0, 0, py1, {{0, hex(0xf4efe0)}, {1, hex(0xd6cfbb)}});
+  cairo_fill_preserve(cr);
+  stroke(cr, pal::ink, 2.5);
+  // Screwed on at both ends: a tag of the wing's, whether or not a
+  // caption stands on it (the lost run's overlay writes none).
+  screw(cr, px0 + 9, (py0 + py1) / 2, 3.5, 0.4);
+  screw(cr, px1 - 9, (py0 + py1) / 2, 3.5, 1.9);
 }
 
 void panelArm(cairo_t* cr) {
@@ -1224,10 +1270,10 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "vantorel_Gate_top_opt", 768, 690, false, gateTop});
   out.push_back({"Main", "vantorel_Gate_bottom_opt", 768, 698, false, gateBottom});
 
-  out.push_back({"Main", "Panel_1_Left", 314, 846, false, [](cairo_t* cr) { panel(cr, 314, 846, Edge::Right, 401); }});
+  out.push_back({"Main", "Panel_1_Left", 314, 846, false, wingLeft});
   out.push_back({"Main", "Panel_1_Right", 330, 846, false, [](cairo_t* cr) { panel(cr, 330, 846, Edge::Left, 402); }});
   out.push_back({"Main", "Panel_1_Top", 530, 470, false, [](cairo_t* cr) { panel(cr, 530, 470, Edge::None, 403); }});
-  out.push_back({"Main", "Panel_1_Bottom", 530, 476, false, [](cairo_t* cr) { panel(cr, 530, 476, Edge::Top, 404); }});
+  out.push_back({"Main", "Panel_1_Bottom", 530, 476, false, [](cairo_t* cr) { panel(cr, 530, 476, Edge::Seam, 404); }});
   out.push_back({"Main", "Panel_1_Arm", 480, 262, false, panelArm});
   out.push_back({"Main", "Panel_1_LeftRight_CollisionLight", 100, 862, false,
                  [](cairo_t* cr) { seamLight(cr, 100, 862, true); }});
