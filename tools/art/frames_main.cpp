@@ -1060,18 +1060,22 @@ void boltPile(cairo_t* cr) {
   (void)S;
 }
 
+// A gold tag (design 180 x 60, drawn across the middle of its 120 x 60
+// frame) that the nut shop lays under each pack's amount: the amount is
+// black, and reads on its light face. The string hole sits in the point, so
+// the face to the right of it is free for the number.
 void priceTag(cairo_t* cr) {
-  const double W = 180, H = 80;
-  polygon(cr, {{30, 6}, {W - 6, 6}, {W - 6, H - 6}, {30, H - 6}, {4, H / 2}});
-  linear(cr, 0, 6, 0, H - 6, {{0, hex(0xffe88a)}, {1, hex(0xd89a12)}});
+  const double W = 180, H = 60, point = 15;
+  polygon(cr, {{point, 4}, {W - 4, 4}, {W - 4, H - 4}, {point, H - 4}, {4, H / 2}});
+  linear(cr, 0, 4, 0, H - 4, {{0, hex(0xfff0a8)}, {1, hex(0xe0a82a)}});
   cairo_fill_preserve(cr);
-  stroke(cr, hex(0x5a3508), 3);
-  circle(cr, 24, H / 2, 6);
+  stroke(cr, hex(0x5a3508), 3.5);
+  circle(cr, 11, H / 2, 3.5);
   set(cr, hex(0x5a3508));
   cairo_fill(cr);
-  cairo_move_to(cr, 38, 14);
-  cairo_line_to(cr, W - 14, 14);
-  stroke(cr, pal::white, 2, 0.6);
+  cairo_move_to(cr, point + 8, 11);
+  cairo_line_to(cr, W - 12, 11);
+  stroke(cr, pal::white, 2.5, 0.6);
 }
 
 void discountBalloon(cairo_t* cr) {
@@ -1315,7 +1319,7 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "Menu_Achievements_Icon", 100, 100, false, trophy});
   out.push_back({"Main", "Menu_HighScore_Icon", 100, 100, false, stopwatch});
   out.push_back({"Main", "INP_Icon_Bolts", 82, 82, false, boltPile});
-  out.push_back({"Main", "INP_PriceTag", 120, 60, false, fitted(120, 60, 180, 80, priceTag)});
+  out.push_back({"Main", "INP_PriceTag", 120, 60, false, fitted(120, 60, 180, 60, priceTag)});
   out.push_back({"Main", "INP_DiscountBalloon", 120, 96, false, fitted(120, 96, 140, 140, discountBalloon)});
   out.push_back({"Main", "vantorel_Monitor", 340, 483, false, [](cairo_t* cr) { monitorFrame(cr, 340, 483, 330, 51); }});
   out.push_back({"Main", "Menu_SlotMachine_FreeSpin", 332, 517, false, freeSpin});
