@@ -318,6 +318,42 @@ void gateBody(cairo_t* cr, double y0, double y1, uint32_t seed) {
   cairo_restore(cr);
 }
 
+// A glass window in the top gate's upper left corner. The screens keep the
+// nut icon and count there under the closed gates (the achievements screen
+// for good), at gate units x 10 to 290, y 110 to 205 whatever the screen's
+// shape (the gate is scaled by the shape, its top edge 103 of its units
+// above the screen's); through the glass they show. The glass is frosted
+// light: the achievements screen writes its black title across it.
+void gateWindow(cairo_t* cr) {
+  const double x = 10, y = 100, w = 292, h = 116, r = 20, rim = 6;
+  roundRect(cr, x - rim, y - rim, w + 2 * rim, h + 2 * rim, r + rim);
+  steelFill(cr, x - rim, y - rim, x - rim, y + h + rim, hex(0x5a646e));
+  stroke(cr, pal::ink, 3);
+  // The glass: cut out, then a faint tint and a streak of light.
+  cairo_save(cr);
+  roundRect(cr, x, y, w, h, r);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_save(cr);
+  roundRect(cr, x, y, w, h, r);
+  cairo_clip_preserve(cr);
+  // Clearer at the top, where the icon and count stand, than lower down,
+  // where the title crosses.
+  linear(cr, 0, y, 0, y + h, {{0, hex(0xdce6ec), 0.2}, {0.45, hex(0xd4dee6), 0.3}, {1, hex(0xc4d0d8), 0.55}});
+  cairo_fill(cr);
+  polygon(cr, {{x + 40, y}, {x + 90, y}, {x + 30, y + h}, {x - 20, y + h}});
+  set(cr, pal::white, 0.12);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  roundRect(cr, x, y, w, h, r);
+  stroke(cr, pal::ink, 3);
+  for (double bx : {x + 14.0, x + w - 14}) {
+    rivet(cr, bx, y - rim / 2 - 0.5, 3.5);
+    rivet(cr, bx, y + h + rim / 2 + 0.5, 3.5);
+  }
+}
+
 void gateTop(cairo_t* cr) {
   const double W = 768, H = 690, seam = 615, body = 612;
   gateBody(cr, 0, body, 71);
@@ -372,6 +408,7 @@ void gateTop(cairo_t* cr) {
   // Side lamps.
   lamp(cr, 60, 460, 18, pal::lamp, true);
   lamp(cr, W - 60, 460, 18, pal::lamp, true);
+  gateWindow(cr);
 }
 
 void gateBottom(cairo_t* cr) {
