@@ -883,40 +883,72 @@ void iconSpeaker(cairo_t* cr, double cx, double cy, double s) {
                {cx + s * 0.05, cy + s * 0.65}, {cx - s * 0.4, cy + s * 0.25}, {cx - s * 0.75, cy + s * 0.25}});
 }
 
+// A sound switch's face, 70 x 90, seen on the settings panel at about 50
+// pixels wide: the kind by its picture (a pair of notes for the music, a
+// speaker for the effects), the state by the whole screen - lit green with
+// a dark picture while on, dark with a grey picture struck out in red while
+// off (the speaker's waves give way to a cross).
 void toggle(cairo_t* cr, bool music, bool on) {
-  const double W = 70, H = 90, cx = W / 2, cy = 40;
-  shadow(cr, cx, H - 6, 30, 6, 0.45);
-  roundRect(cr, 3, 3, W - 6, H - 8, 16);
+  const double W = 70, H = 90, cx = W / 2, cy = 38;
+  shadow(cr, cx, H - 6, 30, 5, 0.45);
+  roundRect(cr, 3, 3, W - 6, H - 8, 14);
   steelFill(cr, 0, 3, 0, H - 5, hex(0x6a747e));
   stroke(cr, pal::ink, 2.5);
-  roundRect(cr, 9, 9, W - 18, 58, 10);
-  linear(cr, 0, 9, 0, 67, {{0, hex(0x0c1014)}, {1, hex(0x242c34)}});
-  cairo_fill(cr);
-  Rgb c = on ? hex(0x6aff8a) : hex(0x7a848e);
-  if (on) glow(cr, cx, cy, 30, c, 0.35);
-  if (music) iconNote(cr, cx - 2, cy, 20);
-  else iconSpeaker(cr, cx - 4, cy, 22);
-  set(cr, c);
+  const double sx = 7, sy = 7, sw = W - 14, sh = 62;
+  roundRect(cr, sx, sy, sw, sh, 9);
+  if (on) {
+    radial(cr, cx, cy, 4, 40, {{0, hex(0xb8ffc4)}, {0.55, hex(0x4ed86a)}, {1, hex(0x1f8a38)}});
+  } else {
+    linear(cr, 0, sy, 0, sy + sh, {{0, hex(0x0c1014)}, {1, hex(0x262e36)}});
+  }
   cairo_fill_preserve(cr);
-  stroke(cr, pal::ink, 1.5);
+  stroke(cr, pal::ink, 2);
+  const Rgb picture = on ? hex(0x10301a) : hex(0x9aa4ae);
+  if (music) {
+    iconNote(cr, cx - 3, cy - 1, 26);
+  } else {
+    iconSpeaker(cr, on ? cx - 6 : cx - 9, cy, 27);
+  }
+  set(cr, picture);
+  cairo_fill(cr);
   if (!music && on) {
     for (int i = 1; i <= 2; ++i) {
       cairo_new_path(cr);
-      cairo_arc(cr, cx + 2, cy, 7 + i * 7, -0.8, 0.8);
-      stroke(cr, c, 3);
+      cairo_arc(cr, cx - 4, cy, 6 + i * 7, -0.85, 0.85);
+      stroke(cr, picture, 4);
     }
   }
-  if (!on) {
-    cairo_move_to(cr, cx - 20, cy + 20);
-    cairo_line_to(cr, cx + 20, cy - 20);
+  if (!on && !music) {
+    // The muted speaker: a cross where its waves would be.
+    for (double d : {1.0, -1.0}) {
+      cairo_move_to(cr, cx + 10, cy - 8 * d);
+      cairo_line_to(cr, cx + 24, cy + 8 * d);
+    }
     stroke(cr, hex(0x4a0805), 8);
-    cairo_move_to(cr, cx - 20, cy + 20);
-    cairo_line_to(cr, cx + 20, cy - 20);
+    for (double d : {1.0, -1.0}) {
+      cairo_move_to(cr, cx + 10, cy - 8 * d);
+      cairo_line_to(cr, cx + 24, cy + 8 * d);
+    }
     stroke(cr, pal::red, 4.5);
   }
-  // Status lamp under the window.
-  circle(cr, cx, 77, 5);
-  set(cr, on ? pal::green : hex(0x7a120c));
+  if (!on && music) {
+    cairo_move_to(cr, cx - 21, cy + 23);
+    cairo_line_to(cr, cx + 21, cy - 23);
+    stroke(cr, hex(0x4a0805), 9);
+    cairo_move_to(cr, cx - 21, cy + 23);
+    cairo_line_to(cr, cx + 21, cy - 23);
+    stroke(cr, pal::red, 5);
+  }
+  if (on) {
+    cairo_save(cr);
+    roundRect(cr, sx, sy, sw, sh, 9);
+    cairo_clip(cr);
+    gloss(cr, sx, sy, sw, sh * 0.6, 0.35);
+    cairo_restore(cr);
+  }
+  // Status lamp under the screen.
+  circle(cr, cx, 78, 4.5);
+  set(cr, on ? pal::green : hex(0xd8342c));
   cairo_fill_preserve(cr);
   stroke(cr, pal::ink, 1.5);
 }
