@@ -10,6 +10,8 @@
 #include "config.h"
 #include "UI/overlay1_death.h"
 #include "engine/base/log.h"
+#include "global.h"
+#include "support/device_shapes.h"
 #include "support/scene_fixture.h"
 #include "scenes/scene3_restart.h"
 
@@ -40,6 +42,35 @@ TEST_F(GameScene, CreationLeavesTheRunPausedWithClosedGatesThatOpen) {
   // The start overlay came 500 ms after the show; the clock has not moved.
   EXPECT_EQ(overlay(), game::kOverlay0StartName);
   EXPECT_EQ(s->levelClock(), 0);
+}
+
+// Open, the gates clear the screen: at 1200 from the canvas's middle where
+// that leaves the band free (16:9, 4:3), just beyond the band's edges where
+// the screen is taller (19.5:9), so they cover neither HUD nor counters.
+TEST(GateOpenPlaces, TheOpenGatesLeaveTheWholeBandFree) {
+  struct Case {
+    testsupport::DeviceShape shape;
+    bool atTheCanvasPlaces;
+  };
+  const Case cases[] = {{testsupport::kDeviceShapes[0], true},
+                        {testsupport::kDeviceShapes[1], true},
+                        {testsupport::kDeviceShapes[2], false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape.name);
+    game::setGlobals(game::computeDisplayGlobals(c.shape.pixelWidth, c.shape.pixelHeight));
+    const game::Globals& g = game::globals();
+    const double r = g.G_ratioToIpad;
+    EXPECT_LE(game::gateTopOpenY() + 690 * r / 2, g.G_displayTop + 1e-9);
+    EXPECT_GE(game::gateBottomOpenY() - 698 * r / 2, g.G_displayBottom - 1e-9);
+    if (c.atTheCanvasPlaces) {
+      EXPECT_DOUBLE_EQ(game::gateTopOpenY(), 691 - 1200);
+      EXPECT_DOUBLE_EQ(game::gateBottomOpenY(), 691 + 1200);
+    } else {
+      EXPECT_DOUBLE_EQ(game::gateTopOpenY() + 690 * r / 2, g.G_displayTop) << "just beyond the edge";
+      EXPECT_DOUBLE_EQ(game::gateBottomOpenY() - 698 * r / 2, g.G_displayBottom);
+    }
+  }
+  game::resetGlobals();
 }
 
 TEST_F(GameScene, FirstFrameAfterPlayHasZeroFrameTime) {
