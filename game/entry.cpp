@@ -10,7 +10,7 @@
 // engine/base/settings.h). Without a display the program says so and exits
 // with a non-zero status instead of waiting.
 //
-// Two switches exist for the window tests (tests/support/window_harness.h)
+// Three switches exist for the window tests (tests/support/window_harness.h)
 // and change nothing else:
 //   VANTOREL_TEST_REPORT=<file>  after every frame the file is replaced by a
 //       one-line JSON status: frame count, window size and canvas mapping,
@@ -23,6 +23,9 @@
 //       something plays there.
 //   VANTOREL_RANDOM_SEED=<n>     the game's random generator is seeded with
 //       n instead of the clock, so that a run can be repeated.
+//   VANTOREL_TEST_WINDOW=<w>x<h> the window opens at w x h pixels instead of
+//       fitted to the desktop, so that the layout is computed for a device
+//       of that shape (a phone's 19.5:9, a tablet's 4:3).
 #include <SDL.h>  // Required for: SDL_GetCurrentVideoDriver (which display we got)
 
 #include <cstdint>
@@ -164,6 +167,21 @@ void writeTestReport(engine::Runtime& runtime, const engine::audio::AudioService
   std::filesystem::rename(side, path, ec);
 }
 
+// "<w>x<h>" with both in 1..16384; 0 x 0 (the desktop's fit) otherwise.
+void windowSizeOf(const std::string& text, int* width, int* height) {
+  *width = *height = 0;
+  constexpr long kLargest = 16384;
+  char* end = nullptr;
+  const long w = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != 'x') return;
+  const char* rest = end + 1;
+  const long h = std::strtol(rest, &end, 10);
+  if (end == rest || *end != '\0') return;
+  if (w < 1 || h < 1 || w > kLargest || h > kLargest) return;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+}
+
 unsigned long nativeWindowId(engine::Runtime& runtime) {
   auto* sdl = dynamic_cast<engine::SdlRenderer*>(&runtime.renderer());
   if (!sdl || !sdl->window()) return 0;
@@ -196,7 +214,13 @@ int main(int argc, char** argv) {
   // Held for the program's run so the window's video system is the one
   // checked here.
   if (!openDisplay()) return kExitNoDisplay;
-  std::unique_ptr<engine::Runtime> runtime = engine::Runtime::windowed(clock, config.engine, kWindowTitle);
+  int windowWidth = 0, windowHeight = 0;
+  if (const std::string size = envOr("VANTOREL_TEST_WINDOW"); !size.empty()) {
+    windowSizeOf(size, &windowWidth, &windowHeight);
+    if (windowWidth == 0) std::fprintf(stderr, "vantorel: VANTOREL_TEST_WINDOW=%s is no <w>x<h>; ignored\n", size.c_str());
+  }
+  std::unique_ptr<engine::Runtime> runtime =
+      engine::Runtime::windowed(clock, config.engine, kWindowTitle, windowWidth, windowHeight);
   if (!runtime) {
     std::fprintf(stderr, "vantorel: the display was found, but the game's window could not be opened (%s).\n",
                  SDL_GetError());

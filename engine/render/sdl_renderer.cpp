@@ -255,7 +255,7 @@ void SdlRenderer::fillPolygon(const std::vector<Vec2>& points, Color color) {
                      static_cast<int>(idx.size()));
 }
 
-void SdlRenderer::drawText(const TextStyle& style, const std::string& text, const TextLayout& /*layout*/,
+void SdlRenderer::drawText(const TextStyle& style, const std::string& text, const TextLayout& layout,
                            const Affine& transform, Color color) {
   if (text.empty() || color.a <= 0) return;
   const float scale = metrics_.contentScale * std::sqrt(std::fabs(transform.determinant()));
@@ -271,13 +271,13 @@ void SdlRenderer::drawText(const TextStyle& style, const std::string& text, cons
   key += text;
   auto& entry = textCache_[key];
   if (!entry.texture) {
-    RasterText raster = renderText(style, text, rasterScale);
-    entry.texture = std::move(raster.texture);
-    entry.box = raster.box;
+    entry.texture = renderText(style, text, rasterScale);
+    entry.boxWidth = layout.boxWidth;
+    entry.boxHeight = layout.height;
   }
   entry.lastFrame = frame_;
   if (!entry.texture) return;
-  const Quad q = Quad::fromRect(transform, entry.box);
+  const Quad q = Quad::fromRect(transform, RectF{0, 0, entry.boxWidth, entry.boxHeight});
   drawImage(entry.texture,
             RectF{0, 0, static_cast<float>(entry.texture->width()),
                   static_cast<float>(entry.texture->height())},

@@ -91,7 +91,7 @@ class SdlRenderer final : public Renderer {
   struct TextKey;
   struct CachedText {
     std::shared_ptr<Texture> texture;
-    RectF box;  // where the picture goes, canvas units from the layout box's corner
+    float boxWidth = 0, boxHeight = 0;  // canvas units
     int lastFrame = 0;
   };
 

@@ -181,54 +181,51 @@ TextLayout layoutText(const TextStyle& style, const std::string& text) {
   return out;
 }
 
-RasterText renderText(const TextStyle& style, const std::string& text, float pixelScale) {
-  if (text.empty()) return {};
+std::shared_ptr<Texture> renderText(const TextStyle& style, const std::string& text,
+                                    float pixelScale) {
+  if (text.empty()) return nullptr;
   const TextLayout layout = layoutText(style, text);
-  if (layout.lines.empty() || layout.boxWidth <= 0 || layout.height <= 0) return {};
-  const int px = std::max(1, static_cast<int>(std::lround(style.size * pixelScale)));
+  if (layout.lines.empty() || layout.boxWidth <= 0 || layout.height <= 0) return nullptr;
+  int px = std::max(1, static_cast<int>(std::lround(style.size * pixelScale)));
   TTF_Font* font = openFont(style.font, px);
-  if (!font) return {};
-  const int boxW = std::max(1, static_cast<int>(std::ceil(layout.boxWidth * pixelScale)));
-  const int boxH = std::max(1, static_cast<int>(std::ceil(layout.height * pixelScale)));
-  const float step = layout.lineHeight * pixelScale;
-  std::vector<SDL_Surface*> rendered;
-  int w = boxW, h = boxH;
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    SDL_Surface* glyphs =
-        layout.lines[i].empty() ? nullptr
-                                : TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
-    rendered.push_back(glyphs);
-    if (!glyphs) continue;
-    w = std::max(w, glyphs->w);
-    h = std::max(h, static_cast<int>(std::lround(step * static_cast<float>(i))) + glyphs->h);
-  }
-  // Where the box's own left edge falls in the wider picture.
-  int left = 0;
-  if (style.align == TextAlign::Center) left = (w - boxW) / 2;
-  if (style.align == TextAlign::Right) left = w - boxW;
-  RasterText out;
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (target) {
-    SDL_FillRect(target, nullptr, 0);
-    for (std::size_t i = 0; i < rendered.size(); ++i) {
-      SDL_Surface* glyphs = rendered[i];
-      if (!glyphs) continue;
-      int x = left;
-      if (style.align == TextAlign::Center) x = left + (boxW - glyphs->w) / 2;
-      if (style.align == TextAlign::Right) x = left + boxW - glyphs->w;
-      x = std::clamp(x, 0, w - glyphs->w);
-      SDL_Rect dst{x, static_cast<int>(std::lround(step * static_cast<float>(i))), glyphs->w, glyphs->h};
-      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(glyphs, nullptr, target, &dst);
+  if (!font) return nullptr;
+  const int w = std::max(1, static_cast<int>(std::ceil(layout.boxWidth * pixelScale)));
+  const int h = std::max(1, static_cast<int>(std::ceil(layout.height * pixelScale)));
+  // The box is measured at the text's own size; hinted at a smaller pixel
+  // size a line can come out a few pixels wider than the box, and its last
+  // letter would be cut. Then a pixel size or two less, which fits.
+  const auto fits = [&layout, w](TTF_Font* f) {
+    for (const std::string& line : layout.lines) {
+      int lw = 0, lh = 0;
+      if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &lw, &lh) == 0 && lw > w) return false;
     }
-    out.texture = std::make_shared<Texture>(target, "text");
-    out.box = RectF{-static_cast<float>(left) / pixelScale, 0, static_cast<float>(w) / pixelScale,
-                    static_cast<float>(h) / pixelScale};
+    return true;
+  };
+  constexpr int kMostSmaller = 3;
+  for (int tries = 0; tries < kMostSmaller && px > 1 && !fits(font); ++tries) {
+    TTF_Font* smaller = openFont(style.font, px - 1);
+    if (!smaller) break;
+    font = smaller;
+    --px;
   }
-  for (SDL_Surface* glyphs : rendered) {
-    if (glyphs) SDL_FreeSurface(glyphs);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!target) return nullptr;
+  SDL_FillRect(target, nullptr, 0);
+  const float step = layout.lineHeight * pixelScale;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const std::string& line = layout.lines[i];
+    if (line.empty()) continue;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) continue;
+    int x = 0;
+    if (style.align == TextAlign::Center) x = (w - glyphs->w) / 2;
+    if (style.align == TextAlign::Right) x = w - glyphs->w;
+    SDL_Rect dst{x, static_cast<int>(std::lround(step * static_cast<float>(i))), glyphs->w, glyphs->h};
+    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(glyphs, nullptr, target, &dst);
+    SDL_FreeSurface(glyphs);
   }
-  return out;
+  return std::make_shared<Texture>(target, "text");
 }
 
 }  // namespace engine

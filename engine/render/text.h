@@ -49,17 +49,11 @@ struct TextLayout {
 // gives an empty layout (0 x 0).
 TextLayout layoutText(const TextStyle& style, const std::string& text);
 
-// White text (tinted when drawn) rasterised at `pixelScale` device pixels
-// per canvas unit, and the box it is drawn into, in canvas units from the
-// layout box's top left. A face's glyphs at a small pixel size can run
-// wider or taller than the layout measured at the text's own size (hinting
-// rounds each glyph up): the picture then grows past the box, about the
-// side the alignment holds still, so that no glyph is cut off.
-struct RasterText {
-  std::shared_ptr<Texture> texture;  // nullptr for empty text or a missing font
-  RectF box;
-};
-RasterText renderText(const TextStyle& style, const std::string& text, float pixelScale);
+// Rasterises white text (tinted when drawn) at `pixelScale` device pixels
+// per canvas unit, the box being layout.boxWidth x layout.height canvas
+// units. nullptr for empty text or a missing font.
+std::shared_ptr<Texture> renderText(const TextStyle& style, const std::string& text,
+                                    float pixelScale);
 
 // Path of the font file the name resolves to; empty when none.
 std::string findFontFile(const std::string& name);

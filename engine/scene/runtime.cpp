@@ -72,14 +72,14 @@ std::unique_ptr<Runtime> Runtime::offscreen(const Clock& clock, const ContentSet
 }
 
 std::unique_ptr<Runtime> Runtime::windowed(const Clock& clock, const ContentSettings& content,
-                                           const std::string& title) {
+                                           const std::string& title, int pixelWidth, int pixelHeight) {
   // Real touch screens send finger events; no mouse events made up from them.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::printParts("runtime: no video: ", SDL_GetError());
     return nullptr;
   }
-  auto r = SdlRenderer::createWindow(content, title);
+  auto r = SdlRenderer::createWindow(content, title, pixelWidth, pixelHeight);
   if (!r) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

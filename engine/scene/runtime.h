@@ -117,9 +117,12 @@ class Runtime {
   // A runtime on an offscreen software target of that many device pixels.
   static std::unique_ptr<Runtime> offscreen(const Clock& clock, const ContentSettings& content,
                                             int pixelWidth, int pixelHeight);
-  // A runtime in a window; initialises SDL video. nullptr on failure.
+  // A runtime in a window; initialises SDL video. nullptr on failure. The
+  // window opens at that many pixels, or fitted to the desktop when a size
+  // is not given; the layout keeps the shape it opens at.
   static std::unique_ptr<Runtime> windowed(const Clock& clock, const ContentSettings& content,
-                                           const std::string& title);
+                                           const std::string& title, int pixelWidth = 0,
+                                           int pixelHeight = 0);
 
   Renderer& renderer() { return *renderer_; }
   // The clock the runtime was made with (frame pacing and wall-clock time).

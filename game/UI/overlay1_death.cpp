@@ -39,9 +39,8 @@ constexpr std::array<double, 3> kStarFadeDelayMs = {1500, 2000, 2500};
 constexpr double kStarTweenMs = 500;
 const engine::Color kGold = engine::Color::rgb255(255, 200, 40);
 const engine::Color kPaleGold = engine::Color::rgb255(240, 222, 160);
-// The caption stands on the wings' dark panel face, where black would not
-// read: a light grey.
-const engine::Color kCaptionGrey = engine::Color::rgb255(205, 205, 210);
+// The caption stands on the light plate the left wing's art gives it.
+const engine::Color kCaptionBlack{0, 0, 0, 1};
 
 // The notice panel, turned 180°, and the rate-me text, in the notice group.
 constexpr float kNoticeX = 406, kNoticeY = 691;
@@ -157,7 +156,7 @@ void Overlay1Death::buildResult() {
   };
   text(textOf(gui, "death.congratulation") + "!", "congratulation", kCongratulationSize,
        kCongratulationY, kGold);
-  text(textOf(gui, "death.yourscoreis"), "caption", kCaptionSize, kCaptionY, kCaptionGrey);
+  text(textOf(gui, "death.yourscoreis"), "caption", kCaptionSize, kCaptionY, kCaptionBlack);
   text(numberText(truncateToHundredths(dataControl().lastScore)), "time", kTimeSize, kTimeY,
        engine::Color{1, 1, 1, 1});
   for (std::size_t i = 0; i < kStarX.size(); ++i) {

@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* kNutsWord = "Nuts";
 const engine::Color kHeadingColour = engine::Color::rgb255(243, 202, 129);
-// The meta screens' counters' light gold: black would vanish on the plate.
-const engine::Color kAmountColour = engine::Color::rgb255(255, 227, 141);
 const engine::Color kBlack = engine::Color::rgb255(0, 0, 0);
 
 }  // namespace
@@ -30,8 +28,11 @@ bool WidgetBuyCoins::createCoinBuyDialog(engine::Group& parent, engine::Scene*) 
   for (int i = 0; i < static_cast<int>(kPacks.size()); ++i) {
     const float rowY = kFirstRowY + kRowPitch * static_cast<float>(i);
     addPanelImage(content, "INP_Icon_Bolts", kIconSize, kIconSize, kIconX, rowY);
+    // Black on the panel's dark face would vanish: the amount has a tag.
+    addPanelImage(content, "INP_PriceTag", kTagWidth, kTagHeight, kTagX, rowY - kLineRise)->name =
+        "packTag" + std::to_string(i);
     addShopText(content, std::to_string(kPacks[i]), kRowTextSize, engine::TextAlign::Left, kAmountWidth,
-                kAmountX, rowY - kLineRise, kAmountColour)
+                kAmountX, rowY - kLineRise, kBlack)
         ->name = "packAmount" + std::to_string(i);
     addShopText(content, kNutsWord, kRowTextSize, engine::TextAlign::Left, kAmountWidth, kAmountX,
                 rowY + kLineRise, engine::Color::rgb255(255, 255, 255));

@@ -47,6 +47,11 @@ class WidgetBuyCoins {
   static constexpr float kAmountX = 380;
   static constexpr float kAmountWidth = 180;
   static constexpr float kLineRise = 15;  // amount above, "Nuts" below the row's centre
+  // The light tag under each amount ("INP_PriceTag", its 120 x 60 frame drawn
+  // 102 x 51; the tag itself fills the frame's middle 34 units), its point
+  // left of the amount, whose box is centred on kAmountX (so the text starts
+  // at 290).
+  static constexpr float kTagX = 332, kTagWidth = 102, kTagHeight = 51;
   static constexpr float kHeadingSize = 30;
   static constexpr float kRowTextSize = 26;
 

@@ -11,6 +11,7 @@
 #include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/waterControl.h"
+#include "scenes/levels/levelSettings.h"
 #include "scenes/scene3_restart.h"
 #include "scripts/audioController.h"
 #include "scripts/localStorage.h"
@@ -29,6 +30,8 @@ constexpr const char* kLockPrefix = " unlocked at level: ";
 
 // The hall (units from the forge's origin, its centre).
 constexpr float kHallWidth = 768, kHallHeight = 1382;
+// The hall's floor at its bottom edge.
+constexpr engine::Color kFloorColour{0.08f, 0.094f, 0.11f, 1};
 constexpr float kFireWidth = 225, kFireHeight = 97, kFireY = -275;
 constexpr float kCanopyWidth = 220, kCanopyHeight = 118, kCanopyY = -305;
 constexpr float kWheelSize = 118, kWheelY = 160;
@@ -133,9 +136,22 @@ bool WidgetForge::isOwned(int robot) {
   return v && v->is_boolean() && v->get<bool>();
 }
 
+std::optional<int> WidgetForge::unlockDoor(int robot) {
+  if (robot < 1 || robot > kRobotCount) return std::nullopt;
+  if (robot == 1) return 1;
+  for (int id = 0; id < kLevelCount; ++id) {
+    // A level that cannot be read grants nothing here; the game scene
+    // reports it when it is entered.
+    const LevelLoad level = loadLevelSettings(id);
+    if (level.ok() && level.settings->unlockRobot == robot) return id + 1;
+  }
+  return std::nullopt;
+}
+
 std::string WidgetForge::lockText(int robot) {
-  if (robot < 1 || robot > kRobotCount) return {};
-  return std::string(kLockPrefix) + kLockLevels[static_cast<std::size_t>(robot - 1)];
+  const std::optional<int> door = unlockDoor(robot);
+  if (!door) return {};
+  return std::string(kLockPrefix) + std::to_string(*door);
 }
 
 void WidgetForge::CreateForge(engine::Group& parent, std::function<void()> onExit) {
@@ -182,6 +198,20 @@ void WidgetForge::build(engine::Group& forge) {
   // The forge covers the screen: nothing beneath it reacts.
   hall->onTap = [](const engine::TapEvent&) { return true; };
   hall->onTouch = [](const engine::TouchEvent&) { return true; };
+  // A screen taller than the hall (a 19.5:9 phone) shows more below it: the
+  // hall's floor runs on to the screen's bottom edge, taking every touch
+  // there as well.
+  const Globals& g = globals();
+  const float below = static_cast<float>(g.G_displayBottom - g.G_displayTop) - kHallHeight;
+  if (below > 0) {
+    auto floor = forge.emplace<engine::Rect>(kHallWidth, below);
+    floor->anchorY = 0;
+    floor->y = kHallHeight / 2;
+    floor->fill = kFloorColour;
+    floor->name = "forgeFloor";
+    floor->onTap = [](const engine::TapEvent&) { return true; };
+    floor->onTouch = [](const engine::TouchEvent&) { return true; };
+  }
 
   for (int i = 0; i < 3; ++i) {
     fire[i] = addForgeImage(forge, "forge_animatedFire_" + std::to_string(i + 1), kFireWidth,
@@ -235,10 +265,12 @@ void WidgetForge::build(engine::Group& forge) {
       if (i == f.SelectedRotot && !f.blocking()) f.grantCentre();
     }));
     r.lockLabel = r.boximage->emplace<engine::Text>(
-        lockText(i), engine::TextStyle{font, kLockSize, engine::TextAlign::Center, kLockWidth});
+        isOwned(i) ? std::string() : lockText(i),
+        engine::TextStyle{font, kLockSize, engine::TextAlign::Center, kLockWidth});
     r.lockLabel->x = kLockX;
     r.lockLabel->y = kLockY;
     r.lockLabel->fill = kLockColour;
+    r.lockLabel->name = "forgeLock" + std::to_string(i);
     if (isOwned(i)) {
       r.boximage->alpha = 0;
       r.lockLabel->isVisible = false;
@@ -285,6 +317,19 @@ void WidgetForge::build(engine::Group& forge) {
 
   G_makeButtonTouchable2(leftButton, forge);
   G_makeButtonTouchable2(rightButton, forge);
+  fadeLockLabels();
+}
+
+void WidgetForge::fadeLockLabels() {
+  const float edge = static_cast<float>(globals().G_screenWidth / 2);
+  for (const Robot& r : robots_) {
+    engine::Text* label = r.lockLabel.get();
+    const engine::Group* box = r.boximage.get();
+    if (!label || !box) continue;
+    const float halfText = label->measuredWidth() / 2;
+    const float room = edge - (std::fabs(box->x + label->x) + halfText);
+    label->alpha = std::clamp(room / kLockFadeWidth, 0.0f, 1.0f);
+  }
 }
 
 void WidgetForge::buildBackRoom(engine::Group& forge) {
@@ -342,6 +387,7 @@ void WidgetForge::frameStep(double frameClockMs) {
 
   direction_ = 0;
   for (int i = 1; i <= kRobotCount; ++i) slideRobot(i, dt);
+  fadeLockLabels();
 
   const Configuration& c = configuration();
   if (direction_ != 0) {

@@ -3,8 +3,9 @@
 // of the catalogue stand on a conveyor belt in a factory hall; two buttons
 // on a pole step the belt one robot left or right, and a monitor shows the
 // name of the robot at the centre. A robot the player does not own yet
-// stands in a box labelled with the level that unlocks it: tapping that box
-// (or the token slot beside the belt) gives the robot at once, with the
+// stands in a box labelled with the level that unlocks it (the door of the
+// first level file that grants it on entering): tapping that box (or the
+// token slot beside the belt) gives the robot at once, with the
 // robot-granted animation (a token drops into the slot, an arm comes down
 // and lifts the box away under light rays and a fanfare). Tapping the robot
 // at the centre makes it the selected robot and enters the level again
@@ -37,14 +38,15 @@
 //
 // A singleton: the module holds the open forge; each opening builds every
 // display object anew. Depends on dataControl (selected robot, level id),
-// waterControl, localStorage, robotsdata and the shared text table,
-// spriteSheetController ("Forge", "Main", "Game", "SlotMachine"),
-// audioController, the global helpers, the configuration table and the
-// scene manager (the restart hop). Main thread only.
+// waterControl, localStorage, the level files, robotsdata and the shared
+// text table, spriteSheetController ("Forge", "Main", "Game",
+// "SlotMachine"), audioController, the global helpers, the configuration
+// table and the scene manager (the restart hop). Main thread only.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_service.h"
@@ -74,14 +76,22 @@ class WidgetForge {
   static constexpr float kArmHiddenY = -2000, kArmDownY = -610, kArmGripY = -590;
   static constexpr float kRaysTurnTo = 1000;  // degrees
 
-  // The lock label of robot N reads " unlocked at level: " + kLockLevels[N - 1].
-  static constexpr std::array<const char*, kRobotCount> kLockLevels = {"1", "12", "23", "38", "64"};
+  // A lock label fades out over the last this many units before its text
+  // would reach the screen's side edge, so none shows cut there.
+  static constexpr float kLockFadeWidth = 60;
 
   // Where robot i's figure and box belong with robot c at the centre.
   static float figureOffset(int robot, int centre);
   static float boxOffset(int robot, int centre);
   // Robot 1 always; 2-5 while "robotOwned_<N>" holds true.
   static bool isOwned(int robot);
+  // The door number (level id + 1) of the first level in the levels folder
+  // that grants robot N on entering it; 1 for robot 1, whom the player has
+  // from the start; nothing when no level grants it (or it is no robot).
+  // Reads the level files each time.
+  static std::optional<int> unlockDoor(int robot);
+  // " unlocked at level: " followed by unlockDoor(robot); empty when there
+  // is no such door.
   static std::string lockText(int robot);
 
   // Builds the forge inside `parent` and starts its frame step; `onExit`
@@ -137,6 +147,9 @@ class WidgetForge {
   // Places robot i's figure and box against their offsets; notes the
   // direction of a sliding figure.
   void slideRobot(int i, double dt);
+  // Each lock label by where its box stands: whole on the screen shown,
+  // fading out as its text nears a side edge.
+  void fadeLockLabels();
   void step(int by);
   void selectCentre();
   void grantCentre();

@@ -41,14 +41,17 @@ constexpr float kBackWidth = 768, kBackHeight = 845;
 constexpr float kFrontWidth = 768, kFrontHeight = 1226;
 constexpr float kBackdropWidth = 540;
 constexpr float kMediumCogSize = 210, kSmallCogSize = 150;
-constexpr float kCogY = -352;
+// The eye and the cogs' window sit low enough under the crown that a 4:3
+// tablet, whose screen ends 512 above the machine's origin, shows the eye
+// whole (the art's cog window, 76 high, is centred on the cogs).
+constexpr float kCogY = -325;
 constexpr float kSmallCogX = 172;
 // The small cogs turn the other way, at the ratio of the cogs' sizes.
 constexpr double kSmallCogRatio = -210.0 / 150.0;
 constexpr float kDropSize = 108;
 constexpr float kTokenWidth = 192, kTokenHeight = 135;
 constexpr float kEyeWidth = 177, kEyeHeight = 145;
-constexpr float kEyeY = -505;
+constexpr float kEyeY = -438;
 constexpr float kLeverWidth = 180, kLeverHeight = 383;
 constexpr float kLeverX = 318, kLeverY = -100;
 constexpr float kRaysWidth = 730, kRaysHeight = 762;
@@ -277,9 +280,12 @@ void WidgetSlotMachine::buildParts(engine::Group& machine) {
   }
 
   // Fully transparent and hit-testable: every tap and touch that lands on
-  // it stops here, and the lever is worked through it.
+  // it stops here, and the lever is worked through it. A screen taller than
+  // the canvas (a 19.5:9 phone) shows more than H: the surface covers all
+  // of it, so nothing of the map beneath takes a tap while the machine is in.
+  const double bandHeight = g.G_displayBottom - g.G_displayTop;
   auto surface = machine.emplace<engine::Rect>(static_cast<float>(g.G_screenWidth),
-                                               static_cast<float>(g.G_screenHeight));
+                                               static_cast<float>(std::max(g.G_screenHeight, bandHeight)));
   surface->fill = engine::Color{0, 0, 0, 1};
   surface->alpha = 0;
   surface->isHitTestable = true;

@@ -90,8 +90,20 @@ double gateTopClosedY() {
 double gateBottomClosedY() {
   return globals().G_screenHeight / 2 + kGateClosedOffset * globals().G_ratioToIpad;
 }
-double gateTopOpenY() { return globals().G_screenHeight / 2 - kGateOpenOffset; }
-double gateBottomOpenY() { return globals().G_screenHeight / 2 + kGateOpenOffset; }
+// Open, each half stands 1200 from the canvas's middle; on a screen tall
+// enough (a 19.5:9 phone) that this leaves a half's inner edge inside the
+// band, where it would cover the HUD and the map's counters, it stands just
+// beyond the band's edge instead.
+double gateTopOpenY() {
+  const Globals& g = globals();
+  const double clear = g.G_displayTop - kGateTopHeight * g.G_ratioToIpad / 2;
+  return std::min(g.G_screenHeight / 2 - kGateOpenOffset, clear);
+}
+double gateBottomOpenY() {
+  const Globals& g = globals();
+  const double clear = g.G_displayBottom + kGateBottomHeight * g.G_ratioToIpad / 2;
+  return std::max(g.G_screenHeight / 2 + kGateOpenOffset, clear);
+}
 
 Gates makeClosedGates(engine::Group& view) {
   Gates gates;

@@ -18,6 +18,13 @@ const engine::Color kBlack{0, 0, 0, 1};
 
 const engine::Color kListPlate = engine::Color::rgb255(112, 118, 126);
 constexpr float kListPlateAlpha = 0.7f;
+// Under each row's light gold name a dark bar: the plate itself stays light
+// for the black goal, reward count and labels.
+const engine::Color kTitleBar = engine::Color::rgb255(34, 40, 48);
+const engine::Color kTitleBarEdge = engine::Color::rgb255(120, 130, 140);
+constexpr float kTitleBarAlpha = 0.9f;
+constexpr float kTitleBarLeft = 40, kTitleBarRight = 584;  // clear of the reward at 594
+constexpr float kTitleBarHeight = 54, kTitleBarEdgeWidth = 2;
 constexpr float kTitleBelowTop = 90;
 constexpr float kTitleSize = 50;
 constexpr float kNameSize = 40;
@@ -93,8 +100,9 @@ void Scene4Achievements::create(const engine::SceneParams&) {
   title->name = "title";
 
   // The gates' emblem and hazard stripes are busy behind small text: an
-  // even, half-transparent steel plate under the list keeps both the gold
-  // names and the black goals legible while the gates still show through.
+  // even, half-transparent steel plate under the list keeps the black goals
+  // legible while the gates still show through (the gold names stand on
+  // dark bars of their own, in the rows).
   const float listTop = top + kAchievementListTopBelow;
   const float listHeight = static_cast<float>(g.G_displayBottom - g.G_displayTop) - kAchievementListTopBelow -
                            kAchievementListBottomAbove;
@@ -147,6 +155,14 @@ void Scene4Achievements::buildRow(engine::Group& content, const AchievementRow& 
   row.unlocked = record.isUnlocked;
   row.claimed = record.isUnlocked && record.isClaimed;
 
+  auto bar = content.emplace<engine::Rect>(kTitleBarRight - kTitleBarLeft, kTitleBarHeight);
+  bar->x = (kTitleBarLeft + kTitleBarRight) / 2;
+  bar->y = line - kNameAbove;
+  bar->fill = kTitleBar;
+  bar->stroke = kTitleBarEdge;
+  bar->strokeWidth = kTitleBarEdgeWidth;
+  bar->alpha = kTitleBarAlpha;
+  bar->name = "titleBar_" + record.id;
   row.name = addText(content, record.name.value_or(""), kNameSize, kLightGold, kAchievementTextX,
                      line - kNameAbove);
   row.name->name = "name_" + record.id;

@@ -315,6 +315,9 @@ struct Game::Impl {
     std::string watched;
     for (const auto& name : o.watch) watched += (watched.empty() ? "" : ",") + name;
     if (!watched.empty()) env["VANTOREL_TEST_OBJECTS"] = watched;
+    if (o.windowWidth > 0 && o.windowHeight > 0) {
+      env["VANTOREL_TEST_WINDOW"] = std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight);
+    }
     // The sanitizers' settings travel on, so a report ends the program. Leak
     // checking is off for it: the X, GL and session-bus libraries SDL loads
     // in a real window keep allocations to the end (some from libraries

@@ -69,6 +69,11 @@ inline constexpr Ms kDefaultWait{60'000};
 struct Options {
   int screenWidth = 1280;  // the virtual display
   int screenHeight = 1024;
+  // The program's window, in pixels: the device shape its layout is
+  // computed for (it must fit the display). 0 x 0: fitted to the display,
+  // in the canvas's own shape, as a player's desktop opens it.
+  int windowWidth = 0;
+  int windowHeight = 0;
   // Lines of settings.conf in the documents folder ("key = value").
   std::vector<std::string> settings;
   // Extra environment for the program (wins over the harness's own; an

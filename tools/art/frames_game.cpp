@@ -447,15 +447,24 @@ void iconDrop(cairo_t* cr, double cx, double cy, double s) {
 }
 
 // A capsule standing upright: coloured cap, pale lower half, icon in front.
+// A pill capsule with its kind's icon. The run's pill buttons and the start
+// overlay's icons centre the frame 50 above the screen's bottom edge, so
+// its lowest 14 of 128 units (10.5 of the 96 drawn here) lie off the
+// screen: the pill keeps above them.
+constexpr double kPillShownH = 84;
+
 void pill(cairo_t* cr, Rgb c, IconFn icon) {
-  const double W = 87, H = 96;
-  shadow(cr, W / 2, H - 6, 30, 6, 0.45);
-  glow(cr, W / 2, H / 2, 46, c, 0.35);
-  const double x = 17, y = 4, w = 53, h = 86;
+  const double W = 87, cx = W / 2, cy = 41;
   cairo_save(cr);
-  cairo_translate(cr, W / 2, H / 2);
+  cairo_rectangle(cr, 0, 0, W, kPillShownH);
+  cairo_clip(cr);
+  shadow(cr, cx, 78, 26, 4, 0.45);
+  glow(cr, cx, cy, 40, c, 0.35);
+  const double w = 46, h = 72, x = cx - w / 2, y = cy - h / 2;
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
   cairo_rotate(cr, 0.32);
-  cairo_translate(cr, -W / 2, -H / 2);
+  cairo_translate(cr, -cx, -cy);
   roundRect(cr, x, y, w, h, w / 2);
   cairo_save(cr);
   cairo_clip(cr);
@@ -477,19 +486,20 @@ void pill(cairo_t* cr, Rgb c, IconFn icon) {
   stroke(cr, pal::ink, 3.5);
   cairo_restore(cr);
   // Icon badge, upright, over the middle.
-  circle(cr, W / 2, H / 2, 25);
-  radial2(cr, W / 2 - 6, H / 2 - 8, 0, W / 2, H / 2, 25, {{0, lighten(c, 0.3)}, {0.7, darken(c, 0.2)}, {1, darken(c, 0.5)}});
+  circle(cr, cx, cy, 24);
+  radial2(cr, cx - 6, cy - 8, 0, cx, cy, 24, {{0, lighten(c, 0.3)}, {0.7, darken(c, 0.2)}, {1, darken(c, 0.5)}});
   cairo_fill_preserve(cr);
   stroke(cr, pal::ink, 3);
-  circle(cr, W / 2, H / 2, 21.5);
+  circle(cr, cx, cy, 20.5);
   stroke(cr, lighten(c, 0.6), 1.5, 0.8);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  icon(cr, W / 2, H / 2, 14);
+  icon(cr, cx, cy, 13.5);
   set(cr, pal::white);
   cairo_fill_preserve(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   stroke(cr, pal::ink, 2);
-  gloss(cr, W / 2 - 20, H / 2 - 24, 40, 22, 0.5);
+  gloss(cr, cx - 20, cy - 23, 40, 22, 0.5);
+  cairo_restore(cr);
 }
 
 // -------------------------------------------------------------- door parts
@@ -836,11 +846,6 @@ void counterConsole(cairo_t* cr) {
     linear(cr, 0, 24, 0, 80, {{0, hex(0x05080a)}, {0.5, hex(0x1a2228)}, {1, hex(0x05080a)}});
     cairo_fill(cr);
   }
-  // Separator dot between minutes and seconds digits.
-  circle(cr, 95, 40, 2.5);
-  circle(cr, 95, 64, 2.5);
-  set(cr, pal::lamp);
-  cairo_fill(cr);
   screw(cr, 14, 16, 4, 0.5);
   screw(cr, W - 14, 16, 4, 2.0);
   screw(cr, 14, 74, 4, 1.1);

@@ -318,6 +318,42 @@ void gateBody(cairo_t* cr, double y0, double y1, uint32_t seed) {
   cairo_restore(cr);
 }
 
+// A glass window in the top gate's upper left corner. The screens keep the
+// nut icon and count there under the closed gates (the achievements screen
+// for good), at gate units x 10 to 290, y 110 to 205 whatever the screen's
+// shape (the gate is scaled by the shape, its top edge 103 of its units
+// above the screen's); through the glass they show. The glass is frosted
+// light: the achievements screen writes its black title across it.
+void gateWindow(cairo_t* cr) {
+  const double x = 10, y = 100, w = 292, h = 116, r = 20, rim = 6;
+  roundRect(cr, x - rim, y - rim, w + 2 * rim, h + 2 * rim, r + rim);
+  steelFill(cr, x - rim, y - rim, x - rim, y + h + rim, hex(0x5a646e));
+  stroke(cr, pal::ink, 3);
+  // The glass: cut out, then a faint tint and a streak of light.
+  cairo_save(cr);
+  roundRect(cr, x, y, w, h, r);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_save(cr);
+  roundRect(cr, x, y, w, h, r);
+  cairo_clip_preserve(cr);
+  // Clearer at the top, where the icon and count stand, than lower down,
+  // where the title crosses.
+  linear(cr, 0, y, 0, y + h, {{0, hex(0xdce6ec), 0.2}, {0.45, hex(0xd4dee6), 0.3}, {1, hex(0xc4d0d8), 0.55}});
+  cairo_fill(cr);
+  polygon(cr, {{x + 40, y}, {x + 90, y}, {x + 30, y + h}, {x - 20, y + h}});
+  set(cr, pal::white, 0.12);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  roundRect(cr, x, y, w, h, r);
+  stroke(cr, pal::ink, 3);
+  for (double bx : {x + 14.0, x + w - 14}) {
+    rivet(cr, bx, y - rim / 2 - 0.5, 3.5);
+    rivet(cr, bx, y + h + rim / 2 + 0.5, 3.5);
+  }
+}
+
 void gateTop(cairo_t* cr) {
   const double W = 768, H = 690, seam = 615, body = 612;
   gateBody(cr, 0, body, 71);
@@ -372,6 +408,7 @@ void gateTop(cairo_t* cr) {
   // Side lamps.
   lamp(cr, 60, 460, 18, pal::lamp, true);
   lamp(cr, W - 60, 460, 18, pal::lamp, true);
+  gateWindow(cr);
 }
 
 void gateBottom(cairo_t* cr) {
@@ -441,7 +478,10 @@ void gateBottom(cairo_t* cr) {
 // ----------------------------------------------------------- panel pieces
 
 // A heavy panel: riveted steel frame, dark inset, hazard edge on one side.
-enum class Edge { Left, Right, Top, Bottom, None };
+// Seam: the top edge meets the top half of a panel dialog, which it covers
+// there; a thin lip only, the face running up to it, so the content that
+// stands across the meeting line reads on one calm face.
+enum class Edge { Left, Right, Top, Bottom, None, Seam };
 
 void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
   shadow(cr, W / 2, H / 2 + 8, W * 0.55, H * 0.55, 0.3);
@@ -457,10 +497,13 @@ void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
     case Edge::Right: hazard(cr, W - 4 - band, 0, band, H, 16, false); break;
     case Edge::Top: hazard(cr, 0, 4, W, band, 16, false); break;
     case Edge::Bottom: hazard(cr, 0, H - 4 - band, W, band, 16, false); break;
-    case Edge::None: break;
+    case Edge::None:
+    case Edge::Seam: break;
   }
   cairo_restore(cr);
+  const bool seam = hazardEdge == Edge::Seam;
   double ix = 40, iy = 40, iw = W - 80, ih = H - 80;
+  if (seam) iy = 0, ih = H - 40;
   if (hazardEdge == Edge::Left) ix += 16, iw -= 16;
   if (hazardEdge == Edge::Right) iw -= 16;
   if (hazardEdge == Edge::Top) iy += 16, ih -= 16;
@@ -474,11 +517,20 @@ void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
   roundRect(cr, ix, iy, iw, ih, 13);
   cairo_save(cr);
   cairo_clip(cr);
-  linear(cr, 0, iy, 0, iy + 30, {{0, pal::ink, 0.6}, {1, pal::ink, 0}});
+  linear(cr, 0, iy, 0, iy + 30, {{0, pal::ink, seam ? 0.3 : 0.6}, {1, pal::ink, 0}});
   cairo_paint(cr);
   cairo_restore(cr);
+  if (seam) {
+    // The joint with the top half: a hairline across the face.
+    cairo_rectangle(cr, ix, 0, iw, 2);
+    set(cr, pal::ink, 0.6);
+    cairo_fill(cr);
+    cairo_rectangle(cr, ix, 2, iw, 1);
+    set(cr, pal::white, 0.12);
+    cairo_fill(cr);
+  }
   for (double x = 20; x <= W - 20; x += (W - 40) / std::max(1.0, std::round((W - 40) / 80))) {
-    rivet(cr, x, 20, 5);
+    if (!seam) rivet(cr, x, 20, 5);
     rivet(cr, x, H - 20, 5);
   }
   for (double y = 20 + (H - 40) / std::max(1.0, std::round((H - 40) / 80)); y < H - 21;
@@ -486,6 +538,37 @@ void panel(cairo_t* cr, double W, double H, Edge hazardEdge, uint32_t seed) {
     rivet(cr, 20, y, 5);
     rivet(cr, W - 20, y, 5);
   }
+}
+
+// The left wing of the start and end overlays. Its right edge is where the
+// wings meet; the end overlay's congratulation, caption and time stand
+// across it (screen y 585 to 656, the wings drawn at 0.8 about y 138.2).
+// There the seam runs calm: the dark face reaches the edge without the
+// stripe, and the caption, which is black, has a light plate of its own.
+void wingLeft(cairo_t* cr) {
+  const double W = 314, H = 846;
+  const double y0 = 262, y1 = 412;
+  panel(cr, W, H, Edge::Right, 401);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, W, H);
+  cairo_clip(cr);
+  roundRect(cr, 36, y0 - 4, W, y1 - y0 + 8, 16);
+  linear(cr, 0, y0 - 4, 0, y1 + 4, {{0, hex(0x1a1f24)}, {1, hex(0x8a949e)}});
+  cairo_fill(cr);
+  roundRect(cr, 40, y0, W, y1 - y0, 13);
+  linear(cr, 0, y0, 0, y1, {{0, hex(0x262e36)}, {1, hex(0x2b343d)}});
+  cairo_fill(cr);
+  cairo_restore(cr);
+  // The caption's plate, centred on the screen's middle.
+  const double px0 = 184, px1 = W - 2, py0 = 318, py1 = 346;
+  roundRect(cr, px0, py0, px1 - px0, py1 - py0, 6);
+  linear(cr, 0, py0, 0, py1, {{0, hex(0xf4efe0)}, {1, hex(0xd6cfbb)}});
+  cairo_fill_preserve(cr);
+  stroke(cr, pal::ink, 2.5);
+  // Screwed on at both ends: a tag of the wing's, whether or not a
+  // caption stands on it (the lost run's overlay writes none).
+  screw(cr, px0 + 9, (py0 + py1) / 2, 3.5, 0.4);
+  screw(cr, px1 - 9, (py0 + py1) / 2, 3.5, 1.9);
 }
 
 void panelArm(cairo_t* cr) {
@@ -694,6 +777,37 @@ void iconGear(cairo_t* cr, double cx, double cy, double s) {
   stroke(cr, pal::ink, 3);
 }
 
+// The settings (and in a run the pause) button. Both screens centre its
+// 154 x 228 frame so low at the bottom right that only the frame's top left
+// 137 x 154 units lie inside the screen (the run's places the frame 17
+// units past the right edge and 64 past the bottom, the map's 74 past the
+// bottom; a tap dips it 10 more): everything shown is drawn there.
+constexpr double kSettingsShownW = 134, kSettingsShownH = 150;
+
+void settingsButton(cairo_t* cr) {
+  const double cx = 68;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, kSettingsShownW, kSettingsShownH);
+  cairo_clip(cr);
+  shadow(cr, cx, 142, 60, 6, 0.45);
+  roundRect(cr, 6, 6, 124, 138, 22);
+  steelFill(cr, 0, 6, 0, 144, hex(0x5a646e));
+  stroke(cr, pal::ink, 4);
+  roundButton(cr, cx, 62, 50, hex(0x2a7fd0));
+  iconGear(cr, cx, 62, 27);
+  roundRect(cr, 16, 116, 104, 22, 6);
+  linear(cr, 0, 116, 0, 138, {{0, hex(0x151a1e)}, {1, hex(0x2a3238)}});
+  cairo_fill_preserve(cr);
+  stroke(cr, hex(0x8a949e), 2);
+  TextStyle st;
+  st.size = 17;
+  st.fill = hex(0xffe38d);
+  st.maxW = 94;
+  st.shadow = false;
+  text(cr, "SETTINGS", cx, 127, st);
+  cairo_restore(cr);
+}
+
 void menuButton(cairo_t* cr) {
   // Blank plate: the caption (dark brown) is written over it by the program.
   const double W = 288, H = 102;
@@ -769,40 +883,72 @@ void iconSpeaker(cairo_t* cr, double cx, double cy, double s) {
                {cx + s * 0.05, cy + s * 0.65}, {cx - s * 0.4, cy + s * 0.25}, {cx - s * 0.75, cy + s * 0.25}});
 }
 
+// A sound switch's face, 70 x 90, seen on the settings panel at about 50
+// pixels wide: the kind by its picture (a pair of notes for the music, a
+// speaker for the effects), the state by the whole screen - lit green with
+// a dark picture while on, dark with a grey picture struck out in red while
+// off (the speaker's waves give way to a cross).
 void toggle(cairo_t* cr, bool music, bool on) {
-  const double W = 70, H = 90, cx = W / 2, cy = 40;
-  shadow(cr, cx, H - 6, 30, 6, 0.45);
-  roundRect(cr, 3, 3, W - 6, H - 8, 16);
+  const double W = 70, H = 90, cx = W / 2, cy = 38;
+  shadow(cr, cx, H - 6, 30, 5, 0.45);
+  roundRect(cr, 3, 3, W - 6, H - 8, 14);
   steelFill(cr, 0, 3, 0, H - 5, hex(0x6a747e));
   stroke(cr, pal::ink, 2.5);
-  roundRect(cr, 9, 9, W - 18, 58, 10);
-  linear(cr, 0, 9, 0, 67, {{0, hex(0x0c1014)}, {1, hex(0x242c34)}});
-  cairo_fill(cr);
-  Rgb c = on ? hex(0x6aff8a) : hex(0x7a848e);
-  if (on) glow(cr, cx, cy, 30, c, 0.35);
-  if (music) iconNote(cr, cx - 2, cy, 20);
-  else iconSpeaker(cr, cx - 4, cy, 22);
-  set(cr, c);
+  const double sx = 7, sy = 7, sw = W - 14, sh = 62;
+  roundRect(cr, sx, sy, sw, sh, 9);
+  if (on) {
+    radial(cr, cx, cy, 4, 40, {{0, hex(0xb8ffc4)}, {0.55, hex(0x4ed86a)}, {1, hex(0x1f8a38)}});
+  } else {
+    linear(cr, 0, sy, 0, sy + sh, {{0, hex(0x0c1014)}, {1, hex(0x262e36)}});
+  }
   cairo_fill_preserve(cr);
-  stroke(cr, pal::ink, 1.5);
+  stroke(cr, pal::ink, 2);
+  const Rgb picture = on ? hex(0x10301a) : hex(0x9aa4ae);
+  if (music) {
+    iconNote(cr, cx - 3, cy - 1, 26);
+  } else {
+    iconSpeaker(cr, on ? cx - 6 : cx - 9, cy, 27);
+  }
+  set(cr, picture);
+  cairo_fill(cr);
   if (!music && on) {
     for (int i = 1; i <= 2; ++i) {
       cairo_new_path(cr);
-      cairo_arc(cr, cx + 2, cy, 7 + i * 7, -0.8, 0.8);
-      stroke(cr, c, 3);
+      cairo_arc(cr, cx - 4, cy, 6 + i * 7, -0.85, 0.85);
+      stroke(cr, picture, 4);
     }
   }
-  if (!on) {
-    cairo_move_to(cr, cx - 20, cy + 20);
-    cairo_line_to(cr, cx + 20, cy - 20);
+  if (!on && !music) {
+    // The muted speaker: a cross where its waves would be.
+    for (double d : {1.0, -1.0}) {
+      cairo_move_to(cr, cx + 10, cy - 8 * d);
+      cairo_line_to(cr, cx + 24, cy + 8 * d);
+    }
     stroke(cr, hex(0x4a0805), 8);
-    cairo_move_to(cr, cx - 20, cy + 20);
-    cairo_line_to(cr, cx + 20, cy - 20);
+    for (double d : {1.0, -1.0}) {
+      cairo_move_to(cr, cx + 10, cy - 8 * d);
+      cairo_line_to(cr, cx + 24, cy + 8 * d);
+    }
     stroke(cr, pal::red, 4.5);
   }
-  // Status lamp under the window.
-  circle(cr, cx, 77, 5);
-  set(cr, on ? pal::green : hex(0x7a120c));
+  if (!on && music) {
+    cairo_move_to(cr, cx - 21, cy + 23);
+    cairo_line_to(cr, cx + 21, cy - 23);
+    stroke(cr, hex(0x4a0805), 9);
+    cairo_move_to(cr, cx - 21, cy + 23);
+    cairo_line_to(cr, cx + 21, cy - 23);
+    stroke(cr, pal::red, 5);
+  }
+  if (on) {
+    cairo_save(cr);
+    roundRect(cr, sx, sy, sw, sh, 9);
+    cairo_clip(cr);
+    gloss(cr, sx, sy, sw, sh * 0.6, 0.35);
+    cairo_restore(cr);
+  }
+  // Status lamp under the screen.
+  circle(cr, cx, 78, 4.5);
+  set(cr, on ? pal::green : hex(0xd8342c));
   cairo_fill_preserve(cr);
   stroke(cr, pal::ink, 1.5);
 }
@@ -983,18 +1129,22 @@ void boltPile(cairo_t* cr) {
   (void)S;
 }
 
+// A gold tag (design 180 x 60, drawn across the middle of its 120 x 60
+// frame) that the nut shop lays under each pack's amount: the amount is
+// black, and reads on its light face. The string hole sits in the point, so
+// the face to the right of it is free for the number.
 void priceTag(cairo_t* cr) {
-  const double W = 180, H = 80;
-  polygon(cr, {{30, 6}, {W - 6, 6}, {W - 6, H - 6}, {30, H - 6}, {4, H / 2}});
-  linear(cr, 0, 6, 0, H - 6, {{0, hex(0xffe88a)}, {1, hex(0xd89a12)}});
+  const double W = 180, H = 60, point = 15;
+  polygon(cr, {{point, 4}, {W - 4, 4}, {W - 4, H - 4}, {point, H - 4}, {4, H / 2}});
+  linear(cr, 0, 4, 0, H - 4, {{0, hex(0xfff0a8)}, {1, hex(0xe0a82a)}});
   cairo_fill_preserve(cr);
-  stroke(cr, hex(0x5a3508), 3);
-  circle(cr, 24, H / 2, 6);
+  stroke(cr, hex(0x5a3508), 3.5);
+  circle(cr, 11, H / 2, 3.5);
   set(cr, hex(0x5a3508));
   cairo_fill(cr);
-  cairo_move_to(cr, 38, 14);
-  cairo_line_to(cr, W - 14, 14);
-  stroke(cr, pal::white, 2, 0.6);
+  cairo_move_to(cr, point + 8, 11);
+  cairo_line_to(cr, W - 12, 11);
+  stroke(cr, pal::white, 2.5, 0.6);
 }
 
 void discountBalloon(cairo_t* cr) {
@@ -1193,10 +1343,10 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "vantorel_Gate_top_opt", 768, 690, false, gateTop});
   out.push_back({"Main", "vantorel_Gate_bottom_opt", 768, 698, false, gateBottom});
 
-  out.push_back({"Main", "Panel_1_Left", 314, 846, false, [](cairo_t* cr) { panel(cr, 314, 846, Edge::Right, 401); }});
+  out.push_back({"Main", "Panel_1_Left", 314, 846, false, wingLeft});
   out.push_back({"Main", "Panel_1_Right", 330, 846, false, [](cairo_t* cr) { panel(cr, 330, 846, Edge::Left, 402); }});
   out.push_back({"Main", "Panel_1_Top", 530, 470, false, [](cairo_t* cr) { panel(cr, 530, 470, Edge::None, 403); }});
-  out.push_back({"Main", "Panel_1_Bottom", 530, 476, false, [](cairo_t* cr) { panel(cr, 530, 476, Edge::Top, 404); }});
+  out.push_back({"Main", "Panel_1_Bottom", 530, 476, false, [](cairo_t* cr) { panel(cr, 530, 476, Edge::Seam, 404); }});
   out.push_back({"Main", "Panel_1_Arm", 480, 262, false, panelArm});
   out.push_back({"Main", "Panel_1_LeftRight_CollisionLight", 100, 862, false,
                  [](cairo_t* cr) { seamLight(cr, 100, 862, true); }});
@@ -1213,8 +1363,7 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "Button_START", 212, 212, false, buttonStart});
   out.push_back({"Main", "Button_FORGE", 154, 228, false,
                  [](cairo_t* cr) { tallButton(cr, hex(0xe0601a), "FORGE", iconHammer); }});
-  out.push_back({"Main", "Button_SETTINGS", 154, 228, false,
-                 [](cairo_t* cr) { tallButton(cr, hex(0x2a7fd0), "SETTINGS", iconGear); }});
+  out.push_back({"Main", "Button_SETTINGS", 154, 228, false, settingsButton});
   out.push_back({"Main", "Menu_Button_1", 288, 102, false, menuButton});
   out.push_back({"Main", "INP_Button_Buy", 156, 74, false, buyButton});
   out.push_back({"Main", "Close_X", 56, 56, false, closeX});
@@ -1239,7 +1388,7 @@ void addMainFrames(std::vector<FrameDef>& out) {
   out.push_back({"Main", "Menu_Achievements_Icon", 100, 100, false, trophy});
   out.push_back({"Main", "Menu_HighScore_Icon", 100, 100, false, stopwatch});
   out.push_back({"Main", "INP_Icon_Bolts", 82, 82, false, boltPile});
-  out.push_back({"Main", "INP_PriceTag", 120, 60, false, fitted(120, 60, 180, 80, priceTag)});
+  out.push_back({"Main", "INP_PriceTag", 120, 60, false, fitted(120, 60, 180, 60, priceTag)});
   out.push_back({"Main", "INP_DiscountBalloon", 120, 96, false, fitted(120, 96, 140, 140, discountBalloon)});
   out.push_back({"Main", "vantorel_Monitor", 340, 483, false, [](cairo_t* cr) { monitorFrame(cr, 340, 483, 330, 51); }});
   out.push_back({"Main", "Menu_SlotMachine_FreeSpin", 332, 517, false, freeSpin});

@@ -4,7 +4,9 @@
 //
 // The cabinet front (768 x 1226, centred on the machine's origin) leaves
 // open the three reel windows at (-260 + 185 (r - 1), -270), 170 x 372, the
-// cog window above them and the prize tray below them; both lie within the
+// cog window above them (500 x 76, its middle at -325, where the program
+// turns its cogs; the eye sits over the crown just above it, at -438) and
+// the prize tray below them; both lie within the
 // back plate (768 x 845, centred on the same origin), so nothing behind the
 // machine shows through them.
 #include <cmath>
@@ -75,7 +77,7 @@ void mask(cairo_t* cr) {
   // Reel windows.
   for (int r = 0; r < 3; ++r) roundRect(cr, kOx - 260 + 185 * r, kOy - 270, 170, 372, 12);
   // Cog window above the reels and the prize tray below.
-  roundRect(cr, kOx - 250, 196, 500, 130, 50);
+  roundRect(cr, kOx - 250, kOy - 363, 500, 76, 36);
   roundRect(cr, kOx - 170, kOy + 190, 340, 225, 30);
   linear(cr, 0, 0, W, 0,
          {{0, hex(0x4a0a30)}, {0.15, hex(0xc8286a)}, {0.35, hex(0xff5a8a)}, {0.5, hex(0xd8307a)}, {0.85, hex(0x9a1450)},
@@ -110,9 +112,9 @@ void mask(cairo_t* cr) {
     cairo_fill_preserve(cr);
     stroke(cr, pal::ink, 2);
   }
-  roundRect(cr, kOx - 250, 196, 500, 130, 50);
+  roundRect(cr, kOx - 250, kOy - 363, 500, 76, 36);
   stroke(cr, pal::steelLight, 9);
-  roundRect(cr, kOx - 250, 196, 500, 130, 50);
+  roundRect(cr, kOx - 250, kOy - 363, 500, 76, 36);
   set(cr, hex(0xbfe8ff), 0.08);
   cairo_fill(cr);
   roundRect(cr, kOx - 170, kOy + 190, 340, 225, 30);

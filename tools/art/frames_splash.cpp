@@ -102,9 +102,12 @@ void cover(cairo_t* cr) {
   cairo_scale(cr, 0.68, 0.68);
   drawRobot(cr, 1);
   cairo_restore(cr);
-  glow(cr, 560, ledge - 50, 60, pal::gold, 0.5);
-  goldBolt(cr, 560, ledge - 50, 36);
-  goldBolt(cr, 630, ledge - 32, 26);
+  // The splash scales the cover to the screen's height, so a tall phone
+  // (19.5:9) sees only its middle 472 units across (x 148 to 620): the
+  // bolts keep inside that.
+  glow(cr, 520, ledge - 50, 56, pal::gold, 0.5);
+  goldBolt(cr, 520, ledge - 50, 36);
+  goldBolt(cr, 578, ledge - 32, 26);
   // Lamp light falling from above onto the ledge.
   polygon(cr, {{W / 2 - 40, ledge - 380}, {W / 2 + 40, ledge - 380}, {W / 2 + 260, ledge}, {W / 2 - 260, ledge}});
   linear(cr, 0, ledge - 380, 0, ledge, {{0, hex(0xffe0a0), 0.18}, {1, hex(0xffe0a0), 0}});

@@ -1,14 +1,21 @@
 // Where the text faces come from: the faces the game names are found among
 // the system's fonts by their names through fontconfig, wherever the
 // desktop keeps them, and a name no face has falls back to a common face.
-// And text pictures: whole at every scale.
+// And text rasterised at the scale it is seen at: the box is measured at
+// the text's own size, the glyphs are drawn at the pixel size the scale
+// gives, and hinting there may make a line a few pixels wider than its
+// box. The whole line still lands in the texture, its last letter too.
 #include <gtest/gtest.h>
 
+#include <SDL_ttf.h>  // Required for: the reference renderings of a line
 #include <fontconfig/fontconfig.h>  // Required for: pointing fontconfig at a folder of the test's own
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/render/text.h"
@@ -56,36 +63,74 @@ TEST(FontLookup, AFaceIsFoundWhereverFontconfigKnowsIt) {
   EXPECT_EQ(found, (fs::path(dir.path()) / "faces" / "face-17.ttf").string());
 }
 
-// At a small scale a face's hinted glyphs run wider than the layout that
-// was measured at the text's own size: the picture grows so that no glyph
-// is cut (it holds as much ink as the same line in a box far wider than it
-// needs), and the layout box keeps its place inside it by the alignment.
-TEST(TextPicture, GlyphsAreNeverCutAtAnyScale) {
-  const std::string words = "Your progress cannot be saved";
-  const auto ink = [](const Texture& t) {
-    double sum = 0;
-    for (int y = 0; y < t.height(); ++y) {
-      for (int x = 0; x < t.width(); ++x) sum += t.pixel(x, y).a;
-    }
-    return sum;
+double inkOf(const engine::Texture& t) {
+  double sum = 0;
+  for (int y = 0; y < t.pixelHeight(); ++y) {
+    for (int x = 0; x < t.pixelWidth(); ++x) sum += t.pixel(x, y).a;
+  }
+  return sum;
+}
+
+double inkOf(SDL_Surface* s) {
+  double sum = 0;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x) sum += row[x * 4 + 3] / 255.0;
+  }
+  SDL_FreeSurface(rgba);
+  return sum;
+}
+
+TEST(RenderedText, TheWholeLineLandsInItsTextureAtEveryScale) {
+  struct Case {
+    const char* font;
+    float size;
+    const char* text;
   };
-  for (const TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
-    for (const float scale : {0.25f, 0.5f, 0.625f, 0.75f, 1.0f, 1.5f}) {
-      SCOPED_TRACE(testing::Message() << "scale " << scale << " align " << static_cast<int>(align));
-      const TextStyle style{"Roboto-Black", 30, align};
-      const TextLayout layout = layoutText(style, words);
-      const RasterText raster = renderText(style, words, scale);
-      const RasterText roomy = renderText(TextStyle{"Roboto-Black", 30, align, 4 * layout.width}, words, scale);
-      ASSERT_NE(raster.texture, nullptr);
-      ASSERT_NE(roomy.texture, nullptr);
-      EXPECT_NEAR(ink(*raster.texture), ink(*roomy.texture), 0.5) << "every glyph whole";
-      EXPECT_LE(raster.box.x, 0);
-      EXPECT_GE(raster.box.x + raster.box.w, layout.boxWidth - 1 / scale) << "the box lies inside the picture";
-      if (align == TextAlign::Left) {
-        EXPECT_EQ(raster.box.x, 0);
+  const Case cases[] = {
+      {"Roboto-BoldItalic", 30, "Earned 10 stars"},
+      {"Roboto-BoldItalic", 30, "Reach level 100"},
+      {"Roboto-BoldItalic", 40, "Fresh from the Factory"},
+      {"Roboto-BoldItalic", 25, "x100"},
+      {"Roboto-Black", 20, "Your time"},
+  };
+  int wouldBeCut = 0;
+  for (const Case& c : cases) {
+    const std::string path = engine::findFontFile(c.font);
+    ASSERT_FALSE(path.empty()) << c.font;
+    // Scales in the renderer's steps of 1/8, as small and large windows give.
+    for (int eighths = 4; eighths <= 16; ++eighths) {
+      const float scale = static_cast<float>(eighths) / 8;
+      SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(scale));
+      const std::shared_ptr<engine::Texture> t =
+          engine::renderText(TextStyle{c.font, c.size, TextAlign::Left}, c.text, scale);
+      ASSERT_TRUE(t);
+      ASSERT_TRUE(t->surface());
+      ASSERT_TRUE(TTF_WasInit()) << "the engine keeps the font library open";
+      // The line as the font draws it at the largest pixel size that fits
+      // the texture: the texture holds every bit of its ink.
+      int px = static_cast<int>(std::lround(c.size * scale));
+      SDL_Surface* line = nullptr;
+      for (int tries = 0; tries <= 3; ++tries, --px) {
+        TTF_Font* font = TTF_OpenFont(path.c_str(), px);
+        ASSERT_TRUE(font);
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, c.text, SDL_Color{255, 255, 255, 255});
+        TTF_CloseFont(font);
+        ASSERT_TRUE(drawn);
+        if (drawn->w <= t->pixelWidth()) {
+          line = drawn;
+          break;
+        }
+        ++wouldBeCut;
+        SDL_FreeSurface(drawn);
       }
+      ASSERT_TRUE(line) << "no size within 3 pixels fits";
+      EXPECT_NEAR(inkOf(*t), inkOf(line), 0.5) << "ink missing from the texture";
+      SDL_FreeSurface(line);
     }
   }
+  EXPECT_GT(wouldBeCut, 0) << "the table holds lines that come out wider than their box";
 }
 
 }  // namespace

@@ -21,6 +21,9 @@
 #include "engine/base/log.h"
 #include "scripts/localStorage.h"
 #include "scripts/readcsv.h"
+#include "global.h"
+#include "support/atlas_pixels.h"
+#include "support/device_shapes.h"
 #include "support/played_sounds.h"
 #include "support/scene_fixture.h"
 
@@ -293,6 +296,37 @@ TEST_F(StartOverlay, ABoughtPackShowsAtOnceAndLeavesTheRestAlone) {
   EXPECT_EQ(ov()->strip(), strip);
   EXPECT_EQ(ov()->robotFull(), figure);
   EXPECT_EQ(ov()->stage(), Stage::Ready);
+}
+
+// The pill row rests low in the bottom panel: each icon's frame reaches 14
+// units below the band's bottom edge and each plus sign's to it. What their
+// pictures show lies inside the band once the frame has closed, on each
+// device shape.
+TEST_F(StartOverlay, ThePillIconsShowWhollyInsideTheBandOnEveryShape) {
+  for (const testsupport::DeviceShape& shape : testsupport::kDeviceShapes) {
+    SCOPED_TRACE(shape.name);
+    game::setGlobals(game::computeDisplayGlobals(shape.pixelWidth, shape.pixelHeight));
+    const game::Globals& g = game::globals();
+    showOver(pills(true, true, true, true));
+    stepTo(3000);
+    ASSERT_EQ(ov()->stage(), Stage::Ready);
+    engine::Group& row = *ov()->powerUpGroup();
+    int images = 0;
+    for (int i = 0; i < row.numChildren(); ++i) {
+      auto image = row.child(i).as<engine::Image>();
+      if (!image) continue;
+      ++images;
+      SCOPED_TRACE(image->name);
+      const std::optional<engine::RectF> shown = atlastest::shownBox(*image);
+      ASSERT_TRUE(shown) << "the picture shows nothing";
+      EXPECT_GE(shown->x, 0);
+      EXPECT_LE(shown->x + shown->w, g.G_screenWidth);
+      EXPECT_GE(shown->y, g.G_displayTop);
+      EXPECT_LE(shown->y + shown->h, g.G_displayBottom);
+    }
+    EXPECT_EQ(images, 8) << "four icons and their plus signs";
+    rt().scenes().removeAll();
+  }
 }
 
 // A pill icon opens the power-up shop for its kind over the overlay; a

@@ -25,6 +25,7 @@
 #include "support/pictures.h"
 #include "support/played_sounds.h"
 #include "support/fake_device.h"
+#include "support/atlas_pixels.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -269,6 +270,50 @@ TEST_F(EndOverlay, AWonRunShowsItsTimeCutToHundredthsItsStarsAndContinue) {
   const auto& left = ov()->stars()[0];
   EXPECT_FLOAT_EQ(left->y, 440) << "10 above its slot";
   EXPECT_FLOAT_EQ(left->alpha, 0);
+}
+
+// The result's words stand where the wings meet, once they have closed:
+// the caption, black, on the left wing's light plate; the congratulation
+// (gold) and the time (white) on a dark face with no stripe through them.
+TEST_F(EndOverlay, TheResultsWordsStandOnACalmFaceAndTheCaptionOnALightPlate) {
+  showOver(true, 31.259);
+  stepTo(1000);
+  ASSERT_FLOAT_EQ(ov()->wings().left->x, 0);
+  ASSERT_FLOAT_EQ(ov()->wings().right->x, 0);
+  // What the wings show at a canvas point: the left wing lies over the right.
+  const auto wingsAt = [this](float x, float y) -> std::optional<engine::Color> {
+    for (auto [wing, frame] : {std::pair{ov()->wings().left, "Panel_1_Left"},
+                               std::pair{ov()->wings().right, "Panel_1_Right"}}) {
+      auto panel = engine::findByName(*wing, frame).as<engine::Image>();
+      if (!panel) continue;
+      const std::optional<engine::Color> c = atlastest::pixelAt(*panel, x, y);
+      if (c && c->a > 0.5f) return c;
+    }
+    return std::nullopt;
+  };
+  engine::Group& gui = *ov()->guiGroup();
+  auto caption = engine::findByName(gui, "caption").as<engine::Text>();
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->fill, (engine::Color{0, 0, 0, 1}));
+  const engine::RectF c = caption->contentBounds();
+  for (float x : {c.x, c.x + c.w / 2, c.x + c.w}) {
+    const std::optional<engine::Color> face = wingsAt(x, c.y + c.h / 2);
+    ASSERT_TRUE(face) << x;
+    EXPECT_GT(atlastest::luminance(*face), 0.6f) << "a light plate under the caption at x " << x;
+  }
+  for (const char* name : {"congratulation", "time"}) {
+    SCOPED_TRACE(name);
+    auto text = engine::findByName(gui, name);
+    ASSERT_TRUE(text);
+    const engine::RectF b = text->contentBounds();
+    for (float y : {b.y + b.h * 0.3f, b.y + b.h * 0.7f}) {
+      for (float x = b.x; x <= b.x + b.w; x += 2) {
+        const std::optional<engine::Color> face = wingsAt(x, y);
+        ASSERT_TRUE(face) << x << ", " << y;
+        EXPECT_LT(atlastest::luminance(*face), 0.3f) << "a dark, calm face at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST_F(EndOverlay, TheStarsDropInWithTheirSoundsOnTheFrameClock) {

@@ -9,6 +9,7 @@
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "support/canvas.h"
+#include "support/atlas_pixels.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -73,6 +74,21 @@ TEST_F(NutShop, FourPacksTopToBottomEachWithItsOwnButton) {
     auto amount = find(content, "packAmount" + std::to_string(i)).as<engine::Text>();
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->text(), std::to_string(amounts[i]));
+    // Black, on a light tag drawn under it that holds the whole number.
+    EXPECT_EQ(amount->fill, (engine::Color{0, 0, 0, 1}));
+    auto tag = find(content, "packTag" + std::to_string(i)).as<engine::Image>();
+    ASSERT_TRUE(tag);
+    EXPECT_LT(content.indexOf(*tag), content.indexOf(*amount));
+    const engine::RectF text = amount->contentBounds();
+    const float textLeft = amount->x - amount->style().wrapWidth / 2;
+    const float textRight = textLeft + amount->measuredWidth();
+    for (float x : {textLeft, (textLeft + textRight) / 2, textRight}) {
+      const std::optional<engine::Color> face =
+          atlastest::pixelAt(*tag, x, text.y + text.h / 2);
+      ASSERT_TRUE(face) << "the tag ends before x " << x;
+      EXPECT_GT(face->a, 0.9f) << x;
+      EXPECT_GT(atlastest::luminance(*face), 0.5f) << "a light face at x " << x;
+    }
     auto buy = find(content, "buyCoins" + std::to_string(i));
     ASSERT_TRUE(buy);
     EXPECT_FLOAT_EQ(buy->y, 661 + 110 * i);

@@ -4,18 +4,28 @@
 // its restart, and the exit - driven through taps on the forge itself.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "UI/widget_forge.h"
 #include "UI/overlay0_start.h"
+#include "engine/base/json.h"
+#include "engine/base/paths.h"
+#include "global.h"
 #include "scenes/game/dataControl.h"
 #include "scenes/game/playerControl.h"
 #include "scenes/game/waterControl.h"
+#include "scenes/levels/levelSettings.h"
 #include "scenes/scene3_restart.h"
 #include "scripts/localStorage.h"
+#include "support/level_files.h"
+#include "support/temp_dir.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -100,8 +110,89 @@ TEST(ForgeRing, PlacesFoldIntoARingAroundTheCentre) {
           << "box " << i << " around " << c.centre;
     }
   }
-  EXPECT_EQ(WidgetForge::lockText(3), " unlocked at level: 23");
-  EXPECT_EQ(WidgetForge::lockText(5), " unlocked at level: 64");
+}
+
+// The first level id in the shipped level files whose "unlockRobot" is
+// `robot`, read from the files themselves.
+std::optional<int> firstGrantingLevel(int robot) {
+  const std::filesystem::path dir = std::filesystem::path(engine::paths::resourceDir()) / "scenes" / "levels";
+  for (int id = 0; id < game::kLevelCount; ++id) {
+    std::ifstream in(dir / ("level" + std::to_string(id) + ".json"));
+    EXPECT_TRUE(in) << "level " << id;
+    const engine::Json level = engine::Json::parse(in, nullptr, false);
+    const auto grant = level.find("unlockRobot");
+    if (grant != level.end() && grant->is_number_integer() && grant->get<int>() == robot) return id;
+  }
+  return std::nullopt;
+}
+
+// Each locked robot's box names the door of the level that grants it: the
+// level files say so, and robots 4 and 5 come on entering level ids 40 and
+// 66 (doors 41 and 67).
+TEST(ForgeLocks, EachLabelNamesTheDoorOfTheLevelThatGrantsTheRobot) {
+  const int expectedDoors[] = {0, 1, 12, 23, 41, 67};  // by robot number; robot 1 from the start
+  for (int robot = 2; robot <= 5; ++robot) {
+    SCOPED_TRACE(robot);
+    const std::optional<int> level = firstGrantingLevel(robot);
+    ASSERT_TRUE(level) << "no level grants it";
+    EXPECT_EQ(*level + 1, expectedDoors[robot]);
+    EXPECT_EQ(WidgetForge::unlockDoor(robot), *level + 1);
+    EXPECT_EQ(WidgetForge::lockText(robot), " unlocked at level: " + std::to_string(*level + 1));
+  }
+  EXPECT_EQ(WidgetForge::lockText(1), " unlocked at level: 1");
+  EXPECT_EQ(WidgetForge::unlockDoor(0), std::nullopt);
+  EXPECT_EQ(WidgetForge::unlockDoor(6), std::nullopt);
+}
+
+// Levels of a folder of the test's own: the label follows what they grant,
+// and a robot no level grants gets no label.
+TEST(ForgeLocks, TheLabelFollowsTheLevelsFolder) {
+  const shelltest::TempDir dir;
+  game::LevelSettings granting = runtest::makeLevel({runtest::solidRow()});
+  granting.unlockRobot = 4;
+  game::LevelSettings plain = runtest::makeLevel({runtest::solidRow()});
+  for (int id = 0; id < game::kLevelCount; ++id) {
+    runtest::writeLevelFile(dir.path(), id, id == 7 || id == 30 ? granting : plain);
+  }
+  game::setLevelsDir(dir.path());
+  EXPECT_EQ(WidgetForge::lockText(4), " unlocked at level: 8");
+  EXPECT_EQ(WidgetForge::lockText(5), "");
+  game::setLevelsDir("");
+}
+
+// A 19.5:9 phone shows 282 units below the 1382-unit hall: the hall's
+// floor runs on to the screen's bottom edge and takes the taps there, so
+// nothing of the start overlay beneath (its pill icons) reacts.
+TEST_F(Forge, OnATallScreenTheFloorRunsOnBelowTheHallAndTakesItsTaps) {
+  game::setGlobals(game::computeDisplayGlobals(1080, 2340));
+  const game::Globals& g = game::globals();
+  int tapsBelow = 0;
+  auto below = screen_->emplace<engine::Rect>(768, 400);
+  below->x = 384;
+  below->y = static_cast<float>(g.G_displayBottom) - 200;
+  below->onTap = [&tapsBelow](const engine::TapEvent&) {
+    ++tapsBelow;
+    return true;
+  };
+  open();
+  auto floor = engine::findByName(*forge().group, "forgeFloor");
+  ASSERT_TRUE(floor);
+  const engine::RectF b = floor->contentBounds();
+  EXPECT_NEAR(b.y, g.G_displayTop + 1382, 0.01);
+  EXPECT_NEAR(b.y + b.h, g.G_displayBottom, 0.01);
+  EXPECT_FLOAT_EQ(b.w, 768);
+  tap(184, static_cast<float>(g.G_displayBottom) - 50);  // where the start overlay's first pill stands
+  tap(600, static_cast<float>(g.G_displayBottom) - 5);
+  EXPECT_EQ(tapsBelow, 0);
+  forge().DestroyForge();
+  below->removeSelf();
+}
+
+// Where the hall reaches the screen's bottom edge no floor is added.
+TEST_F(Forge, WhereTheHallReachesTheBottomEdgeNoFloorIsAdded) {
+  game::setGlobals(game::computeDisplayGlobals(1080, 1920));
+  open();
+  EXPECT_FALSE(engine::findByName(*forge().group, "forgeFloor"));
 }
 
 TEST_F(Forge, OpensOverItsParentWithTheSelectedRobotAtTheCentre) {
@@ -130,6 +221,35 @@ TEST_F(Forge, OpensOverItsParentWithTheSelectedRobotAtTheCentre) {
   tap(384, 1300);
   tap(700, 60);
   EXPECT_EQ(tapsBeneath_, 0);
+}
+
+// The neighbours' boxes stand half off the screen: their lock labels fade
+// out before their text reaches a side edge, so none shows cut there, at
+// rest or while the belt slides.
+TEST_F(Forge, NoLockLabelShowsCutAtTheScreensSides) {
+  open(3);  // robots 2 to 5 locked; 2 and 4 beside the centre
+  const auto check = [this](const char* when) {
+    SCOPED_TRACE(when);
+    for (int i = 2; i <= 5; ++i) {
+      const WidgetForge::Robot& r = forge().robot(i);
+      const float halfText = r.lockLabel->measuredWidth() / 2;
+      const float reach = std::fabs(r.boximage->x + r.lockLabel->x) + halfText;
+      if (reach > 384) {
+        EXPECT_FLOAT_EQ(r.lockLabel->alpha, 0) << "robot " << i << " reaches " << reach;
+      }
+    }
+  };
+  check("at rest");
+  EXPECT_FLOAT_EQ(forge().robot(3).lockLabel->alpha, 1) << "the centre box's label shows whole";
+  EXPECT_FLOAT_EQ(forge().robot(2).lockLabel->alpha, 0);
+  EXPECT_FLOAT_EQ(forge().robot(4).lockLabel->alpha, 0);
+  tapOn(forge().rightButton);
+  for (int frame = 0; frame < 40; ++frame) {
+    step();
+    check("sliding");
+  }
+  EXPECT_EQ(forge().SelectedRotot, 4);
+  EXPECT_FLOAT_EQ(forge().robot(4).lockLabel->alpha, 1) << "the new centre's label shows whole";
 }
 
 TEST_F(Forge, PlacesOfZeroOrMoreAreDrawnOverTheOthersInIndexOrder) {

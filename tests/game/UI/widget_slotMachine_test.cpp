@@ -16,6 +16,7 @@
 #include "scenes/game/dataControl.h"
 #include "scripts/localStorage.h"
 #include "scripts/spriteSheetController.h"
+#include "support/atlas_pixels.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -233,6 +234,34 @@ TEST_F(SlotMachine, RestingInTheMiddleItTakesEveryTapOnTheScreen) {
   }
   EXPECT_EQ(tapsBehind_, 0);
   EXPECT_TRUE(machine().didSpin) << "every one of them lands on the lever's surface";
+}
+
+// A 19.5:9 phone shows 141 units more above and below the canvas: the
+// surface reaches there too, so no tap gets through to the map's counters.
+TEST_F(SlotMachine, OnATallScreenItTakesTheTapsAboveAndBelowTheCanvasToo) {
+  game::setGlobals(game::computeDisplayGlobals(1080, 2340));
+  const game::Globals& g = game::globals();
+  open();
+  stepFor(800);
+  const auto top = static_cast<float>(g.G_displayTop), bottom = static_cast<float>(g.G_displayBottom);
+  for (auto [x, y] : {std::pair{60.f, top + 20}, {708.f, bottom - 20}, {384.f, bottom - 2}}) tap(x, y);
+  EXPECT_EQ(tapsBehind_, 0);
+  EXPECT_TRUE(machine().didSpin);
+}
+
+// A 4:3 tablet's screen ends 512 above and below the machine's middle: its
+// eye (the machine's face) still shows whole.
+TEST_F(SlotMachine, OnATabletTheEyeShowsWhole) {
+  game::setGlobals(game::computeDisplayGlobals(1536, 2048));
+  const game::Globals& g = game::globals();
+  open();
+  stepFor(1000);
+  auto eye = machine().parts().eyeOpen.as<engine::Image>();
+  ASSERT_TRUE(eye);
+  const std::optional<engine::RectF> shown = atlastest::shownBox(*eye);
+  ASSERT_TRUE(shown);
+  EXPECT_GE(shown->y, g.G_displayTop);
+  EXPECT_LE(shown->y + shown->h, g.G_displayBottom);
 }
 
 // Each line, paid over the machine's whole showing at 30 frames per second.

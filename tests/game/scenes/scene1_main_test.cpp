@@ -11,7 +11,9 @@
 #include "config.h"
 #include "UI/overlay1_death.h"
 #include "engine/base/log.h"
+#include "global.h"
 #include "support/canvas.h"
+#include "support/device_shapes.h"
 #include "support/scene_fixture.h"
 #include "scenes/scene3_restart.h"
 
@@ -58,6 +60,35 @@ TEST_F(GameScene, PlaySendsTheLevelsStartEventOnce) {
   EXPECT_EQ(starts("game:level42:start"), 1);
   step(30);
   EXPECT_EQ(starts("game:level42:start"), 1);
+}
+
+// Open, the gates clear the screen: at 1200 from the canvas's middle where
+// that leaves the band free (16:9, 4:3), just beyond the band's edges where
+// the screen is taller (19.5:9), so they cover neither HUD nor counters.
+TEST(GateOpenPlaces, TheOpenGatesLeaveTheWholeBandFree) {
+  struct Case {
+    testsupport::DeviceShape shape;
+    bool atTheCanvasPlaces;
+  };
+  const Case cases[] = {{testsupport::kDeviceShapes[0], true},
+                        {testsupport::kDeviceShapes[1], true},
+                        {testsupport::kDeviceShapes[2], false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape.name);
+    game::setGlobals(game::computeDisplayGlobals(c.shape.pixelWidth, c.shape.pixelHeight));
+    const game::Globals& g = game::globals();
+    const double r = g.G_ratioToIpad;
+    EXPECT_LE(game::gateTopOpenY() + 690 * r / 2, g.G_displayTop + 1e-9);
+    EXPECT_GE(game::gateBottomOpenY() - 698 * r / 2, g.G_displayBottom - 1e-9);
+    if (c.atTheCanvasPlaces) {
+      EXPECT_DOUBLE_EQ(game::gateTopOpenY(), 691 - 1200);
+      EXPECT_DOUBLE_EQ(game::gateBottomOpenY(), 691 + 1200);
+    } else {
+      EXPECT_DOUBLE_EQ(game::gateTopOpenY() + 690 * r / 2, g.G_displayTop) << "just beyond the edge";
+      EXPECT_DOUBLE_EQ(game::gateBottomOpenY() - 698 * r / 2, g.G_displayBottom);
+    }
+  }
+  game::resetGlobals();
 }
 
 TEST_F(GameScene, FirstFrameAfterPlayHasZeroFrameTime) {

@@ -12,7 +12,10 @@
 #include "scenes/scene1_main.h"
 #include "scenes/scene2_map.h"
 #include "scenes/scene4_achievements.h"
+#include "global.h"
 #include "scripts/localStorage.h"
+#include "support/atlas_pixels.h"
+#include "support/device_shapes.h"
 #include "support/ui_fixture.h"
 
 namespace {
@@ -269,6 +272,66 @@ TEST_F(AchievementsScreen, TheNutIconOnlySounds) {
   tap(60, static_cast<float>(game::globals().G_displayTop + 60));
   EXPECT_EQ(plays("03_Panel1_ClosingAndMerge"), 1);
   EXPECT_EQ(current(), game::kScene4AchievementsName);
+}
+
+// The nut icon and count lie under the closed top gate (the title, the list
+// and the cross over it): the gate's window shows them, on every device
+// shape the gate is scaled for.
+TEST_F(AchievementsScreen, TheNutIconAndCountShowThroughTheClosedTopGate) {
+  for (const testsupport::DeviceShape& shape : testsupport::kDeviceShapes) {
+    SCOPED_TRACE(shape.name);
+    game::setGlobals(game::computeDisplayGlobals(shape.pixelWidth, shape.pixelHeight));
+    rt().scenes().gotoScene(game::kScene4AchievementsName);
+    step();
+    ASSERT_NE(screen(), nullptr);
+    auto gate = screen()->gates().top.as<engine::Image>();
+    ASSERT_TRUE(gate);
+    auto icon = engine::findByName(screen()->view(), "GoldBolt_Icon").as<engine::Image>();
+    auto count = engine::findByName(screen()->view(), "nutCount");
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(count);
+    EXPECT_LT(screen()->view().indexOf(*icon), screen()->view().indexOf(*gate)) << "the gate lies over them";
+    const std::optional<engine::RectF> shown = atlastest::shownBox(*icon);
+    ASSERT_TRUE(shown);
+    const engine::RectF c = count->contentBounds();
+    const std::pair<float, float> points[] = {
+        {shown->x + 4, shown->y + 4},
+        {shown->x + shown->w - 4, shown->y + 4},
+        {shown->x + shown->w / 2, shown->y + shown->h / 2},
+        {shown->x + 4, shown->y + shown->h - 4},
+        {shown->x + shown->w - 4, shown->y + shown->h - 4},
+        {c.x + 2, c.y + c.h / 2},
+        {c.x + c.w - 2, c.y + c.h / 2},
+    };
+    for (auto [x, y] : points) {
+      const std::optional<engine::Color> glass = atlastest::pixelAt(*gate, x, y);
+      ASSERT_TRUE(glass) << x << ", " << y;
+      EXPECT_LT(glass->a, 0.7f) << "the gate hides what lies under it at " << x << ", " << y;
+    }
+    rt().scenes().removeAll();
+  }
+}
+
+// Each name (light gold) stands on a dark bar of its own, wider than the
+// name; the goal (black) below it on the light plate.
+TEST_F(AchievementsScreen, EachNameStandsOnADarkBar) {
+  enterFromTheMap();
+  engine::Group& content = screen()->list()->content();
+  ASSERT_FALSE(screen()->rows().empty());
+  for (const Row& r : screen()->rows()) {
+    SCOPED_TRACE(r.id);
+    auto bar = engine::findByName(content, "titleBar_" + r.id).as<engine::Rect>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(r.name);
+    EXPECT_LT(content.indexOf(*bar), content.indexOf(*r.name));
+    EXPECT_LT(atlastest::luminance(bar->fill), 0.2f) << "the light gold name reads on it";
+    const engine::RectF b = bar->contentBounds(), n = r.name->contentBounds(), goal = r.goal->contentBounds();
+    EXPECT_LE(b.x, n.x);
+    EXPECT_GE(b.x + b.w, n.x + r.name->measuredWidth());
+    EXPECT_LE(b.y, n.y + n.h / 2 - 15);
+    EXPECT_GE(b.y + b.h, n.y + n.h / 2 + 15);
+    EXPECT_LE(b.y + b.h, goal.y + goal.h / 2 - 10) << "the goal is off the bar";
+  }
 }
 
 }  // namespace

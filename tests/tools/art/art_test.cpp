@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>  // Required for: FcFini
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -134,6 +135,42 @@ TEST(ArtCatalogue, TheTwoLightRaysDiffer) {
   ASSERT_TRUE(forge.drawn);
   ASSERT_TRUE(slot.drawn);
   EXPECT_NE(forge.pixels, slot.pixels);
+}
+
+// The settings panel's switch faces, seen about 50 pixels wide: on and off
+// told apart by the screen (lit or dark), music and sound by the picture.
+TEST(ArtCatalogue, TheSoundSwitchFacesAreToldApartAtAGlance) {
+  constexpr int W = 70, H = 90;
+  // Brightness of a pixel of the face's screen (x 10..60, y 10..66).
+  const auto luminance = [](uint32_t p) {
+    return (0.2126 * ((p >> 16) & 0xff) + 0.7152 * ((p >> 8) & 0xff) + 0.0722 * (p & 0xff)) / 255;
+  };
+  const auto screen = [&](const Picture& pic) {
+    std::vector<double> out;
+    for (int y = 10; y < 66; ++y) {
+      for (int x = 10; x < 60; ++x) out.push_back(luminance(pic.pixels[size_t(y) * W + x]));
+    }
+    return out;
+  };
+  const auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double l : v) sum += l;
+    return sum / static_cast<double>(v.size());
+  };
+  // Share of the screen's pixels whose brightness differs by a quarter.
+  const auto differ = [](const std::vector<double>& a, const std::vector<double>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += std::abs(a[i] - b[i]) > 0.25;
+    return static_cast<double>(n) / static_cast<double>(a.size());
+  };
+  const std::vector<double> musicOn = screen(draw("Main", "nf_Music_ON", W, H));
+  const std::vector<double> musicOff = screen(draw("Main", "nf_Music_OFF", W, H));
+  const std::vector<double> soundOn = screen(draw("Main", "nf_Sounds_ON", W, H));
+  const std::vector<double> soundOff = screen(draw("Main", "nf_Sounds_OFF", W, H));
+  for (const auto* on : {&musicOn, &soundOn}) EXPECT_GT(mean(*on), 0.45) << "an on face's screen is lit";
+  for (const auto* off : {&musicOff, &soundOff}) EXPECT_LT(mean(*off), 0.25) << "an off face's screen is dark";
+  EXPECT_GT(differ(musicOn, soundOn), 0.1) << "the note and the speaker, lit";
+  EXPECT_GT(differ(musicOff, soundOff), 0.05) << "the note and the speaker, dark";
 }
 
 TEST(ArtCatalogue, RejectsWhatItDoesNotKnow) {

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "config.h"
+#include "global.h"
+#include "scenes/game/dataControl.h"
 #include "scenes/game/guiControl.h"
+#include "support/atlas_pixels.h"
+#include "support/device_shapes.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -256,6 +260,42 @@ TEST_F(Hud, PromptsFollowTheTutorialStageAndPulse) {
       EXPECT_NEAR(g.arrows2[i]->alpha, expected, 1e-5);
     }
     EXPECT_NEAR(g.circles[8]->alpha, 0.5 + 0.5 * std::sin(6 * g.totalTime + 180), 1e-5);
+  }
+}
+
+// The bottom row stands low: the pause button's frame reaches 64 units and
+// the pill buttons' 14 below the band's bottom edge. What their pictures
+// show (every pixel of the atlas page that is not transparent) lies inside
+// the band at their places, on each device shape.
+TEST_F(Hud, TheBottomRowShowsWhollyInsideTheBandOnEveryShape) {
+  game::LevelSettings everyPill;
+  everyPill.hasPowerPill = everyPill.hasShieldPill = everyPill.hasScubaPill = everyPill.hasKeyPill = true;
+  game::DataControl& store = game::dataControl();
+  store.incrementPowerPill(1);
+  store.incrementShieldPill(1);
+  store.incrementScubaPill(1);
+  store.incrementKeyPill(1);
+  for (const testsupport::DeviceShape& shape : testsupport::kDeviceShapes) {
+    SCOPED_TRACE(shape.name);
+    game::setGlobals(game::computeDisplayGlobals(shape.pixelWidth, shape.pixelHeight));
+    const game::Globals& g = game::globals();
+    build(everyPill);
+    GuiControl& hud = guiControl();
+    std::vector<engine::Ref<engine::DisplayObject>> pieces = {hud.settingsButton};
+    for (const GuiControl::PillButton& b : hud.pillButtons) pieces.push_back(b.button);
+    ASSERT_EQ(pieces.size(), 5u);
+    for (const engine::Ref<engine::DisplayObject>& piece : pieces) {
+      SCOPED_TRACE(piece->name);
+      EXPECT_GT(piece->y + piece->contentBounds().h / 2, g.G_displayBottom) << "its frame reaches below the band";
+      auto image = piece.as<engine::Image>();
+      ASSERT_TRUE(image);
+      const std::optional<engine::RectF> shown = atlastest::shownBox(*image);
+      ASSERT_TRUE(shown) << "the picture shows nothing";
+      EXPECT_GE(shown->x, 0);
+      EXPECT_LE(shown->x + shown->w, g.G_screenWidth);
+      EXPECT_GE(shown->y, g.G_displayTop);
+      EXPECT_LE(shown->y + shown->h, g.G_displayBottom);
+    }
   }
 }
 
