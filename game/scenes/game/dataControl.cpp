@@ -28,9 +28,6 @@ constexpr int kMinRobot = 1;
 constexpr int kMaxRobot = 5;
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
-// Wall-clock seconds are held within this many either side of the epoch
-// (about 31 million years): far beyond any real clock, well inside int64.
-constexpr double kMaxWallSeconds = 1e15;
 // A lives change adds this much to the whole lives still missing (s).
 constexpr double kLivesFullSlackSeconds = 30;
 
@@ -42,39 +39,17 @@ constexpr int kFirstOffer = 1, kLastOffer = 6;
 constexpr const char* kAchievementPrefix = "Achievement_";
 constexpr const char* kLivesFullTextKey = "notification.livesfull";
 
-using Found = LocalStorage::Found;
-
-// A finite stored number.
-std::optional<double> numberIn(const Found& s) {
-  if (!s.value || !s.value->is_number()) return std::nullopt;
-  const double d = s.value->get<double>();
-  if (!std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
-void warnUnusable(std::string_view key) {
-  engine::log::printParts("<WARNING> dataControl: the value under ", key,
-                          " cannot be used; it is left as it is");
-}
-
-// A count from a found cell, held to [lo, hi] (storedInt); nothing for a
-// cell that is absent, unusable or could not be read.
-std::optional<int> countIn(const Found& s, int lo, int hi) {
-  if (!s.value) return std::nullopt;
-  return storedInt(*s.value, lo, hi);
-}
-
-// A stored wall-clock second, or nothing when absent or unusable.
-std::optional<std::int64_t> secondsIn(const Found& s) {
-  if (auto d = numberIn(s)) {
-    return static_cast<std::int64_t>(std::trunc(std::clamp(*d, -kMaxWallSeconds, kMaxWallSeconds)));
-  }
-  return std::nullopt;
-}
-
-// True only for a stored `true`.
-bool flagIn(const Found& s) { return s.value && s.value->is_boolean() && s.value->get<bool>(); }
-bool readable(const Found& s) { return s.state != Found::State::Failed; }
+using progress::Change;
+using progress::countIn;
+using progress::flagIn;
+using progress::Found;
+using progress::kMaxWallSeconds;
+using progress::numberIn;
+using progress::readable;
+using progress::secondsIn;
+using progress::Seen;
+using progress::warnUnusable;
+using progress::writeOf;
 
 bool isTutorialStage(int stage) {
   switch (stage) {
@@ -145,41 +120,7 @@ double livesFullDelaySeconds(int lives) {
   return configuration().timeForALife * (DataControl::kMaxLives - lives) + kLivesFullSlackSeconds;
 }
 
-// --- stored counts and changes ------------------------------------------------
-
-double DataControl::Counter::value() const {
-  return std::clamp(stored.value_or(absent) + pending, lo, hi);
-}
-
 namespace {
-
-using Counter = DataControl::Counter;
-
-Counter wholeCount(const char* key, double absent, double lo, double hi) {
-  return Counter{.key = key, .absent = absent, .readLo = std::max(lo, 0.0), .readHi = hi, .lo = lo,
-                 .hi = hi, .whole = true};
-}
-
-Counter seconds(const char* key) {
-  return Counter{.key = key, .absent = 0, .readLo = 0, .readHi = kMaxWallSeconds, .lo = 0,
-                 .hi = kMaxWallSeconds, .whole = false};
-}
-
-// What a found cell holds as the counter's value; nothing when absent,
-// unusable or not read.
-std::optional<double> countValue(const Counter& c, const Found& s) {
-  if (c.whole) {
-    if (auto n = countIn(s, static_cast<int>(c.readLo), static_cast<int>(c.readHi))) return *n;
-    return std::nullopt;
-  }
-  if (auto d = numberIn(s)) return std::clamp(*d, c.readLo, c.readHi);
-  return std::nullopt;
-}
-
-Json countJson(const Counter& c, double v) {
-  if (c.whole) return static_cast<std::int64_t>(v);
-  return v;
-}
 
 std::vector<std::string> levelKeys() {
   std::vector<std::string> keys;
@@ -194,15 +135,15 @@ std::vector<std::string> levelKeys() {
 }  // namespace
 
 DataControl::DataControl()
-    : gold_(wholeCount(Keys::gold, 0, kIntMin, kIntMax)),
-      collectedGold_(wholeCount(Keys::collectedGold, 0, 0, kIntMax)),
-      powerpill_(wholeCount(Keys::powerpill, 0, 0, kIntMax)),
-      shieldpill_(wholeCount(Keys::shieldpill, 0, 0, kIntMax)),
-      scubapill_(wholeCount(Keys::scubapill, 0, 0, kIntMax)),
-      keypill_(wholeCount(Keys::keypill, 0, 0, kIntMax)),
-      enemies_(wholeCount(Keys::enemiesDefeated, 0, 0, kIntMax)),
-      totalScore_(seconds(Keys::TotalScore)),
-      totalTime_(seconds(Keys::totalTimePlayed)),
+    : gold_(progress::wholeCount(Keys::gold, 0, kIntMin, kIntMax)),
+      collectedGold_(progress::wholeCount(Keys::collectedGold, 0, 0, kIntMax)),
+      powerpill_(progress::wholeCount(Keys::powerpill, 0, 0, kIntMax)),
+      shieldpill_(progress::wholeCount(Keys::shieldpill, 0, 0, kIntMax)),
+      scubapill_(progress::wholeCount(Keys::scubapill, 0, 0, kIntMax)),
+      keypill_(progress::wholeCount(Keys::keypill, 0, 0, kIntMax)),
+      enemies_(progress::wholeCount(Keys::enemiesDefeated, 0, 0, kIntMax)),
+      totalScore_(progress::secondsCount(Keys::TotalScore)),
+      totalTime_(progress::secondsCount(Keys::totalTimePlayed)),
       levels_(kLevelCount) {
   const std::string robotKey = Keys::selectedRobot;
   const std::string enemiesKey = Keys::enemiesDefeated;
@@ -219,7 +160,7 @@ DataControl::DataControl()
     warnUnusable(Keys::selectedRobot);
   }
   if (readable(found[1])) {
-    enemies_.stored = countValue(enemies_, found[1]).value_or(0);
+    enemies_.stored = enemies_.valueIn(found[1]).value_or(0);
     if (!found[1].absent() && !found[1].value) warnUnusable(Keys::enemiesDefeated);
   }
   enemiesDefeated = static_cast<int>(enemies_.value());
@@ -230,52 +171,23 @@ std::vector<DataControl::Counter*> DataControl::counters() {
           &enemies_, &totalScore_, &totalTime_};
 }
 
-DataControl::Batch::Batch(DataControl& store) : store_(store) { ++store_.batchDepth_; }
+DataControl::Batch::Batch(DataControl& store) : store_(store) { store_.saving_.openBatch(); }
 
 DataControl::Batch::~Batch() {
-  if (--store_.batchDepth_ > 0) return;
-  std::vector<Change> changes = std::move(store_.gathering_);
-  store_.gathering_.clear();
-  if (!changes.empty()) store_.commit(std::move(changes));
+  if (auto seen = store_.saving_.closeBatch()) store_.learn(*seen);
 }
 
 void DataControl::Batch::write(std::string key, Json value) {
-  store_.change([key = std::move(key), value = std::move(value)](LocalStorageBatch& b, Seen& seen) {
-    b.write(key, value);
-    seen[key] = value;
-  });
+  store_.change(writeOf(std::move(key), std::move(value)));
 }
 
 void DataControl::change(Change c) {
-  if (batchDepth_ > 0) {
-    gathering_.push_back(std::move(c));
-    return;
-  }
-  std::vector<Change> one;
-  one.push_back(std::move(c));
-  commit(std::move(one));
-}
-
-bool DataControl::commit(std::vector<Change> changes) {
-  // What waits goes first, in the order it was made.
-  std::vector<Change> all = std::move(pending_);
-  pending_.clear();
-  for (Change& c : changes) all.push_back(std::move(c));
-  Seen seen;
-  const int code = localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorageBatch& b) {
-    seen.clear();
-    for (const Change& c : all) c(b, seen);
-  });
-  if (code != engine::storage::kOk) {
-    pending_ = std::move(all);
-    return false;
-  }
-  learn(seen);
-  return true;
+  if (!c) return;
+  if (auto seen = saving_.save(std::move(c))) learn(*seen);
 }
 
 void DataControl::savePending() {
-  if (!pending_.empty()) commit({});
+  if (auto seen = saving_.savePending()) learn(*seen);
 }
 
 void DataControl::sceneChanging() {
@@ -286,12 +198,7 @@ void DataControl::sceneChanging() {
 void DataControl::learn(const Seen& seen) {
   // Every change waiting was in this transaction: what the counts touched
   // hold now is what the file holds.
-  for (Counter* c : counters()) {
-    auto it = seen.find(c->key);
-    if (it == seen.end()) continue;
-    c->stored = it->second.get<double>();
-    c->pending = 0;
-  }
+  for (Counter* c : counters()) c->learn(seen);
   if (auto it = seen.find(Keys::NumberOfLives); it != seen.end()) numberOfLives_ = it->second.get<int>();
   if (auto it = seen.find(Keys::LifeTime); it != seen.end()) lifeTime_ = it->second.get<double>();
   for (int id = 0; id < kLevelCount; ++id) {
@@ -302,24 +209,6 @@ void DataControl::learn(const Seen& seen) {
   }
   enemiesDefeated = static_cast<int>(enemies_.value());
   refreshWallet();
-}
-
-void DataControl::addTo(Counter& counter, double delta) {
-  counter.pending += delta;
-  const Counter spec = counter;
-  change([spec, delta](LocalStorageBatch& b, Seen& seen) {
-    const Found s = b.lookup(spec.key);
-    double base = spec.absent;
-    if (auto v = countValue(spec, s)) {
-      base = *v;
-    } else if (!s.absent() && s.state != Found::State::Failed) {
-      // A bad cell is defaulted by the change; one not read is never.
-      warnUnusable(spec.key);
-    }
-    const double result = std::clamp(base + delta, spec.lo, spec.hi);
-    b.write(spec.key, countJson(spec, result));
-    seen[spec.key] = countJson(spec, result);
-  });
 }
 
 void DataControl::refreshWallet() {
@@ -364,9 +253,6 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
     return keys;
   }();
   std::vector<Counter*> counts = counters();
-  const std::vector<Change> waiting = pending_;
-  bool flushed = false;
-  Seen seen;
   std::vector<Found> found;
   Found stage, high, robot, lives, noAds;
   // Read here too while not known yet, so that the screens after a reset
@@ -377,15 +263,8 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   const bool wantSpin = !lastSpinTime_.has_value();
   Found lifeTime, spin;
   std::vector<Found> offers;
-  const int code = localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorageBatch& b) {
-    seen.clear();
+  const progress::Saving::Reading r = saving_.readAll([&](LocalStorageBatch& b) {
     found.clear();
-    // Where nothing can be written (a save read only), what waits goes on
-    // waiting and the reads alone are made.
-    flushed = b.writable();
-    if (flushed) {
-      for (const Change& c : waiting) c(b, seen);
-    }
     for (Counter* c : counts) found.push_back(b.lookup(c->key));
     stage = b.lookup(Keys::tutorialStage);
     high = b.lookup(Keys::highScore);
@@ -400,7 +279,7 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
     if (!b.writable()) return;
     for (std::size_t i = 0; i < counts.size(); ++i) {
       // The enemy tally's default is not written.
-      if (found[i].absent() && counts[i] != &enemies_) b.write(counts[i]->key, 0);
+      if (counts[i] != &enemies_) counts[i]->writeIfAbsent(b, found[i]);
     }
     if (high.absent()) b.write(Keys::highScore, 0);
     if (wantLives && lives.absent()) b.write(Keys::NumberOfLives, kMaxLives);
@@ -408,19 +287,10 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   // With the file held nothing was read: everything known stays as it was.
   // In a save that takes no writes the reads still hold, and what waits
   // goes on waiting (and showing).
-  const bool readsHold = code == engine::storage::kOk;
-  if (readsHold && flushed) {
-    pending_.clear();
-    learn(seen);
-  }
+  const bool readsHold = r.readsHold;
+  if (readsHold && r.flushed) learn(r.seen);
   if (readsHold) {
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-      Counter& c = *counts[i];
-      if (!readable(found[i])) continue;
-      c.stored = countValue(c, found[i]).value_or(c.absent);
-      if (!found[i].absent() && !countValue(c, found[i])) warnUnusable(c.key);
-      if (flushed) c.pending = 0;
-    }
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i]->take(found[i], r.flushed);
     if (readable(stage)) {
       tutorialUnread_ = false;
       const int n = countIn(stage, kIntMin, kIntMax).value_or(tutorial::kWaitToSwipeLeft);
@@ -497,8 +367,8 @@ void DataControl::saveWalletAndPickups() {
   runCoins_ = 0;
   runPickups_ = 0;
   Batch together(*this);
-  addTo(gold_, nuts);
-  addTo(collectedGold_, pickups);
+  change(gold_.add(nuts));
+  change(collectedGold_.add(pickups));
   refreshWallet();
 }
 
@@ -552,8 +422,8 @@ void DataControl::playerDied() {
 void DataControl::endLevel() {
   {
     Batch together(*this);
-    addTo(totalTime_, std::isfinite(timeTaken) ? std::max(timeTaken, 0.0) : 0.0);
-    addTo(totalScore_, std::isfinite(score) ? std::max(score, 0.0) : 0.0);
+    change(totalTime_.add(std::isfinite(timeTaken) ? std::max(timeTaken, 0.0) : 0.0));
+    change(totalScore_.add(std::isfinite(score) ? std::max(score, 0.0) : 0.0));
   }
   TotalScore = totalScore_.value();
   timeTaken = 0;
@@ -571,7 +441,7 @@ void DataControl::coinCollected() {
 }
 
 void DataControl::coinPrizeCollected(int n) {
-  addTo(gold_, n);
+  change(gold_.add(n));
   refreshWallet();
 }
 
@@ -580,7 +450,7 @@ void DataControl::buyCoins(int amount) { coinPrizeCollected(amount); }
 void DataControl::videoCoinCollected() { coinPrizeCollected(kVideoReward); }
 
 void DataControl::spendCoins(int n) {
-  addTo(gold_, -static_cast<double>(n));
+  change(gold_.add(-static_cast<double>(n)));
   refreshWallet();
 }
 
@@ -608,10 +478,7 @@ bool DataControl::isLevelCompleted(int id) {
 void DataControl::setLevelCompleted(int id) {
   if (id >= 0 && id < kLevelCount) levelResult(id).completed = true;
   const std::string key = levelCompletedKey(id);
-  change([key](LocalStorageBatch& b, Seen& seen) {
-    b.write(key, true);
-    seen[key] = true;
-  });
+  change(writeOf(key, true));
 }
 
 std::optional<double> DataControl::getLevelHighscore(int id) {
@@ -629,10 +496,7 @@ void DataControl::setLevelHighscore(int id, double seconds) {
   const double best = truncateToHundredths(seconds);
   if (id >= 0 && id < kLevelCount) levelResult(id).best = best;
   const std::string key = levelHighscoreKey(id);
-  change([key, best](LocalStorageBatch& b, Seen& seen) {
-    b.write(key, best);
-    seen[key] = best;
-  });
+  change(writeOf(key, best));
 }
 
 void DataControl::getHighScores(int id, HighScoresCallback callback, engine::LifetimeToken owner) {
@@ -755,15 +619,12 @@ void DataControl::setLifeTime(double wallSeconds) {
   if (!std::isfinite(wallSeconds)) return;
   lifeTime_ = wallSeconds;
   lifeTimeRead_ = true;
-  change([wallSeconds](LocalStorageBatch& b, Seen& seen) {
-    b.write(Keys::LifeTime, wallSeconds);
-    seen[Keys::LifeTime] = wallSeconds;
-  });
+  change(writeOf(Keys::LifeTime, wallSeconds));
 }
 
 // --- pills and robot ----------------------------------------------------------
 
-void DataControl::incrementPill(Counter& stock, int n) { addTo(stock, n); }
+void DataControl::incrementPill(Counter& stock, int n) { change(stock.add(n)); }
 
 void DataControl::incrementPowerPill(int n) { incrementPill(powerpill_, n); }
 void DataControl::incrementShieldPill(int n) { incrementPill(shieldpill_, n); }
@@ -777,10 +638,7 @@ void DataControl::setSelectedRobot(int n) {
   }
   selectedRobot_ = n;
   robotKnown_ = true;
-  change([n](LocalStorageBatch& b, Seen& seen) {
-    b.write(Keys::selectedRobot, n);
-    seen[Keys::selectedRobot] = n;
-  });
+  change(writeOf(Keys::selectedRobot, n));
 }
 
 void DataControl::grantRobot(int n) {
@@ -794,7 +652,7 @@ void DataControl::grantRobot(int n) {
 }
 
 void DataControl::addEnemyDefeated() {
-  addTo(enemies_, 1);
+  change(enemies_.add(1));
   enemiesDefeated = static_cast<int>(enemies_.value());
 }
 
@@ -803,10 +661,7 @@ void DataControl::addEnemyDefeated() {
 void DataControl::updateSpinTime() {
   const std::int64_t now = nowSeconds();
   lastSpinTime_ = now;
-  change([now](LocalStorageBatch& b, Seen& seen) {
-    b.write(Keys::lastSpinTime, now);
-    seen[Keys::lastSpinTime] = now;
-  });
+  change(writeOf(Keys::lastSpinTime, now));
 }
 
 void DataControl::recordSpin(int prizeNuts) {
@@ -838,18 +693,12 @@ bool DataControl::isOfferShown(std::string_view code) {
 void DataControl::offerShown(std::string_view code) {
   const std::string key = offerShownKey(code);
   offersShown_[key] = true;
-  change([key](LocalStorageBatch& b, Seen& seen) {
-    b.write(key, true);
-    seen[key] = true;
-  });
+  change(writeOf(key, true));
 }
 
 void DataControl::noAdsPurchased() {
   noAds_ = true;
-  change([](LocalStorageBatch& b, Seen& seen) {
-    b.write(Keys::noAdsBought, true);
-    seen[Keys::noAdsBought] = true;
-  });
+  change(writeOf(Keys::noAdsBought, true));
 }
 
 bool DataControl::isNoAdsPurchased() {
@@ -889,10 +738,7 @@ bool DataControl::isTutInputPaused() const {
 
 void DataControl::saveTutorialStage(int stage) {
   if (tutorialUnread_) return;  // never over a stage that could not be read
-  change([stage](LocalStorageBatch& b, Seen& seen) {
-    b.write(Keys::tutorialStage, stage);
-    seen[Keys::tutorialStage] = stage;
-  });
+  change(writeOf(Keys::tutorialStage, stage));
 }
 
 void DataControl::tutorialStep() {

@@ -40,8 +40,9 @@
 // notification is scheduled and the clock reads 0. The backend is the
 // program's client (parse()); its replies come through parse's pump.
 //
-// Depends on localStorage, parse, pushController, the level record and the
-// placement table, main (app, texts). Main thread only.
+// Depends on dataControl_saving (how changes reach the file), localStorage,
+// parse, pushController, the level record and the placement table, main
+// (app, texts). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -57,15 +58,13 @@
 #include "engine/base/lifetime.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
+#include "scenes/game/dataControl_saving.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"  // LeaderboardEntry
 
 namespace game {
-
-// A store transaction's reads and writes (LocalStorage::Batch).
-using LocalStorageBatch = LocalStorage::Batch;
 
 // The first-play tutorial's stages (`tutorialStage`), in the order a new
 // player meets them. 6 is the end: the tutorial never shows again.
@@ -299,27 +298,14 @@ class DataControl {
   // what waits is saved if it can be.
   void sceneChanging();
   // Changes made that have not reached the file yet.
-  std::size_t pendingChanges() const { return pending_.size(); }
+  std::size_t pendingChanges() const { return saving_.pendingChanges(); }
 
-  // One stored count: what the file was last seen to hold, and the changes
-  // made since that are not known to be in it.
-  struct Counter {
-    const char* key;
-    double absent;    // what an absent key counts as
-    double readLo, readHi;  // a stored value is held to this
-    double lo, hi;    // a sum is held to this
-    bool whole;       // whole numbers (else seconds)
-    std::optional<double> stored;
-    double pending = 0;
-    double value() const;
-  };
+  // One stored count (dataControl_saving).
+  using Counter = progress::Counter;
 
  private:
-  // What one transaction left under each key a change touched.
-  using Seen = std::map<std::string, engine::Json, std::less<>>;
-  // A change of the stored progress, applied to what the file holds inside
-  // a store transaction; it notes in Seen what it left there.
-  using Change = std::function<void(LocalStorageBatch&, Seen&)>;
+  using Change = progress::Change;
+  using Seen = progress::Seen;
   // One level's stored result, as far as it is known.
   struct LevelResult {
     bool known = false;
@@ -327,10 +313,11 @@ class DataControl {
     std::optional<double> best;
   };
 
+  // Hands `c` to the saving part (nothing for an empty one), and what the
+  // save left in the file to the rest of the store.
   void change(Change c);
-  bool commit(std::vector<Change> changes);
+  // What a committed transaction left under the keys it touched.
   void learn(const Seen& seen);
-  void addTo(Counter& counter, double delta);
   void refreshWallet();
   void incrementPill(Counter& stock, int n);
   void saveWalletAndPickups();
@@ -362,9 +349,7 @@ class DataControl {
   std::set<std::string> unlocked_;
   // Achievement flags known from the file or written since.
   std::map<std::string, bool, std::less<>> achievementFlags_;
-  std::vector<Change> pending_;    // could not reach the file yet
-  std::vector<Change> gathering_;  // made inside a Batch
-  int batchDepth_ = 0;
+  progress::Saving saving_;
 };
 
 // The program's store, created on first use.
