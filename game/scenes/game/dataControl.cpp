@@ -134,17 +134,7 @@ std::vector<std::string> levelKeys() {
 
 }  // namespace
 
-DataControl::DataControl()
-    : gold_(progress::wholeCount(Keys::gold, 0, kIntMin, kIntMax)),
-      collectedGold_(progress::wholeCount(Keys::collectedGold, 0, 0, kIntMax)),
-      powerpill_(progress::wholeCount(Keys::powerpill, 0, 0, kIntMax)),
-      shieldpill_(progress::wholeCount(Keys::shieldpill, 0, 0, kIntMax)),
-      scubapill_(progress::wholeCount(Keys::scubapill, 0, 0, kIntMax)),
-      keypill_(progress::wholeCount(Keys::keypill, 0, 0, kIntMax)),
-      enemies_(progress::wholeCount(Keys::enemiesDefeated, 0, 0, kIntMax)),
-      totalScore_(progress::secondsCount(Keys::TotalScore)),
-      totalTime_(progress::secondsCount(Keys::totalTimePlayed)),
-      levels_(kLevelCount) {
+DataControl::DataControl() : levels_(kLevelCount) {
   const std::string robotKey = Keys::selectedRobot;
   const std::string enemiesKey = Keys::enemiesDefeated;
   const std::vector<std::string> keys = {robotKey, enemiesKey};
@@ -159,16 +149,8 @@ DataControl::DataControl()
   } else if (robotKnown_) {
     warnUnusable(Keys::selectedRobot);
   }
-  if (readable(found[1])) {
-    enemies_.stored = enemies_.valueIn(found[1]).value_or(0);
-    if (!found[1].absent() && !found[1].value) warnUnusable(Keys::enemiesDefeated);
-  }
-  enemiesDefeated = static_cast<int>(enemies_.value());
-}
-
-std::vector<DataControl::Counter*> DataControl::counters() {
-  return {&gold_, &collectedGold_, &powerpill_, &shieldpill_, &scubapill_, &keypill_,
-          &enemies_, &totalScore_, &totalTime_};
+  totals_.readAtStart(found[1]);
+  enemiesDefeated = totals_.enemies();
 }
 
 DataControl::Batch::Batch(DataControl& store) : store_(store) { store_.saving_.openBatch(); }
@@ -196,9 +178,11 @@ void DataControl::sceneChanging() {
 }
 
 void DataControl::learn(const Seen& seen) {
-  // Every change waiting was in this transaction: what the counts touched
+  // Every change waiting was in this transaction: what the parts touched
   // hold now is what the file holds.
-  for (Counter* c : counters()) c->learn(seen);
+  wallet_.learn(seen);
+  pills_.learn(seen);
+  totals_.learn(seen);
   if (auto it = seen.find(Keys::NumberOfLives); it != seen.end()) numberOfLives_ = it->second.get<int>();
   if (auto it = seen.find(Keys::LifeTime); it != seen.end()) lifeTime_ = it->second.get<double>();
   for (int id = 0; id < kLevelCount; ++id) {
@@ -207,14 +191,13 @@ void DataControl::learn(const Seen& seen) {
       level.best = it->second.get<double>();
     }
   }
-  enemiesDefeated = static_cast<int>(enemies_.value());
+  enemiesDefeated = totals_.enemies();
   refreshWallet();
 }
 
 void DataControl::refreshWallet() {
-  totalCoins = static_cast<int>(
-      std::clamp(gold_.value() + runCoins_ - hiddenCoins_, static_cast<double>(kIntMin), static_cast<double>(kIntMax)));
-  collectedCoins = static_cast<int>(std::min(collectedGold_.value() + runPickups_, static_cast<double>(kIntMax)));
+  totalCoins = wallet_.shownCoins();
+  collectedCoins = wallet_.shownPickups();
 }
 
 std::int64_t DataControl::nowSeconds() const {
@@ -239,9 +222,7 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   lastFloor = 0;
   // Nuts and bolts only in memory are dropped (a run left from the pause
   // dialog keeps none).
-  runCoins_ = 0;
-  runPickups_ = 0;
-  hiddenCoins_ = 0;
+  wallet_.dropRun();
   achievementFlags_.clear();
 
   // One transaction: what waits is saved first, then everything the store
@@ -252,9 +233,11 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
     for (int code = kFirstOffer; code <= kLastOffer; ++code) keys.push_back(offerShownKey(std::to_string(code)));
     return keys;
   }();
-  std::vector<Counter*> counts = counters();
+  progress::Wallet::Cells wallet;
+  progress::Pills::Cells pills;
+  progress::Totals::Cells totals;
   std::vector<Found> found;
-  Found stage, high, robot, lives, noAds;
+  Found stage, robot, lives, noAds;
   // Read here too while not known yet, so that the screens after a reset
   // find them in memory.
   const bool wantRobot = !robotKnown_;
@@ -264,10 +247,11 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   Found lifeTime, spin;
   std::vector<Found> offers;
   const progress::Saving::Reading r = saving_.readAll([&](LocalStorageBatch& b) {
+    wallet = wallet_.lookUp(b);
+    pills = pills_.lookUp(b);
+    totals = totals_.lookUp(b);
     found.clear();
-    for (Counter* c : counts) found.push_back(b.lookup(c->key));
     stage = b.lookup(Keys::tutorialStage);
-    high = b.lookup(Keys::highScore);
     noAds = b.lookup(Keys::noAdsBought);
     if (wantRobot) robot = b.lookup(Keys::selectedRobot);
     if (wantLives) lives = b.lookup(Keys::NumberOfLives);
@@ -277,11 +261,9 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
     for (const std::string& key : kOfferKeys) offers.push_back(b.lookup(key));
     for (const std::string& key : kLevelKeys) found.push_back(b.lookup(key));
     if (!b.writable()) return;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-      // The enemy tally's default is not written.
-      if (counts[i] != &enemies_) counts[i]->writeIfAbsent(b, found[i]);
-    }
-    if (high.absent()) b.write(Keys::highScore, 0);
+    wallet_.writeAbsent(b, wallet);
+    pills_.writeAbsent(b, pills);
+    totals_.writeAbsent(b, totals);
     if (wantLives && lives.absent()) b.write(Keys::NumberOfLives, kMaxLives);
   });
   // With the file held nothing was read: everything known stays as it was.
@@ -290,13 +272,14 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   const bool readsHold = r.readsHold;
   if (readsHold && r.flushed) learn(r.seen);
   if (readsHold) {
-    for (std::size_t i = 0; i < counts.size(); ++i) counts[i]->take(found[i], r.flushed);
+    wallet_.take(wallet, r.flushed);
+    pills_.take(pills, r.flushed);
+    totals_.take(totals, r.flushed);
     if (readable(stage)) {
       tutorialUnread_ = false;
       const int n = countIn(stage, kIntMin, kIntMax).value_or(tutorial::kWaitToSwipeLeft);
       tutorialStage = isTutorialStage(n) ? n : tutorial::kWaitToSwipeLeft;
     }
-    if (readable(high)) highScore = numberIn(high).value_or(0);
     if (readable(noAds)) noAds_ = flagIn(noAds);
     if (wantRobot && readable(robot)) {
       robotKnown_ = true;
@@ -320,8 +303,8 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
       if (readable(offers[i])) offersShown_[kOfferKeys[i]] = flagIn(offers[i]);
     }
     for (int id = 0; id < kLevelCount; ++id) {
-      const Found& done = found[counts.size() + 2 * static_cast<std::size_t>(id)];
-      const Found& best = found[counts.size() + 2 * static_cast<std::size_t>(id) + 1];
+      const Found& done = found[2 * static_cast<std::size_t>(id)];
+      const Found& best = found[2 * static_cast<std::size_t>(id) + 1];
       LevelResult& level = levelResult(id);
       if (!readable(done) || !readable(best)) continue;
       level.known = true;
@@ -339,9 +322,10 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   } else {
     tutorialRead_ = true;
   }
-  totalTimePlayed = totalTime_.value();
-  TotalScore = totalScore_.value();
-  enemiesDefeated = static_cast<int>(enemies_.value());
+  highScore = totals_.highScore();
+  totalTimePlayed = totals_.playTime();
+  TotalScore = totals_.score();
+  enemiesDefeated = totals_.enemies();
   refreshWallet();
 }
 
@@ -360,15 +344,8 @@ void DataControl::update(double /*dy*/, double dt) {
 // --- run results --------------------------------------------------------------
 
 void DataControl::saveWalletAndPickups() {
-  // The run's nuts become a change of what is stored, whatever the file
-  // holds by now.
-  const int nuts = runCoins_;
-  const int pickups = runPickups_;
-  runCoins_ = 0;
-  runPickups_ = 0;
   Batch together(*this);
-  change(gold_.add(nuts));
-  change(collectedGold_.add(pickups));
+  for (Change& c : wallet_.endRun()) change(std::move(c));
   refreshWallet();
 }
 
@@ -422,10 +399,10 @@ void DataControl::playerDied() {
 void DataControl::endLevel() {
   {
     Batch together(*this);
-    change(totalTime_.add(std::isfinite(timeTaken) ? std::max(timeTaken, 0.0) : 0.0));
-    change(totalScore_.add(std::isfinite(score) ? std::max(score, 0.0) : 0.0));
+    change(totals_.addPlayTime(timeTaken));
+    change(totals_.addScore(score));
   }
-  TotalScore = totalScore_.value();
+  TotalScore = totals_.score();
   timeTaken = 0;
   // Start-up installs the push controller; a run without start-up (tests)
   // registers nothing.
@@ -435,13 +412,12 @@ void DataControl::endLevel() {
 // --- wallet -------------------------------------------------------------------
 
 void DataControl::coinCollected() {
-  runCoins_ = engine::saturatingAdd(runCoins_, multiplier);
-  runPickups_ = engine::saturatingAdd(runPickups_, multiplier);
+  wallet_.collectBolt(multiplier);
   refreshWallet();
 }
 
 void DataControl::coinPrizeCollected(int n) {
-  change(gold_.add(n));
+  change(wallet_.credit(n));
   refreshWallet();
 }
 
@@ -450,17 +426,17 @@ void DataControl::buyCoins(int amount) { coinPrizeCollected(amount); }
 void DataControl::videoCoinCollected() { coinPrizeCollected(kVideoReward); }
 
 void DataControl::spendCoins(int n) {
-  change(gold_.add(-static_cast<double>(n)));
+  change(wallet_.credit(-static_cast<double>(n)));
   refreshWallet();
 }
 
 void DataControl::hideCoins(int n) {
-  hiddenCoins_ = engine::saturatingAdd(hiddenCoins_, n);
+  wallet_.hide(n);
   refreshWallet();
 }
 
 void DataControl::showHiddenCoins() {
-  hiddenCoins_ = 0;
+  wallet_.showHidden();
   refreshWallet();
 }
 
@@ -624,12 +600,10 @@ void DataControl::setLifeTime(double wallSeconds) {
 
 // --- pills and robot ----------------------------------------------------------
 
-void DataControl::incrementPill(Counter& stock, int n) { change(stock.add(n)); }
-
-void DataControl::incrementPowerPill(int n) { incrementPill(powerpill_, n); }
-void DataControl::incrementShieldPill(int n) { incrementPill(shieldpill_, n); }
-void DataControl::incrementScubaPill(int n) { incrementPill(scubapill_, n); }
-void DataControl::incrementKeyPill(int n) { incrementPill(keypill_, n); }
+void DataControl::incrementPowerPill(int n) { change(pills_.add(progress::Pill::Power, n)); }
+void DataControl::incrementShieldPill(int n) { change(pills_.add(progress::Pill::Shield, n)); }
+void DataControl::incrementScubaPill(int n) { change(pills_.add(progress::Pill::Scuba, n)); }
+void DataControl::incrementKeyPill(int n) { change(pills_.add(progress::Pill::Key, n)); }
 
 void DataControl::setSelectedRobot(int n) {
   if (n < kMinRobot || n > kMaxRobot) {
@@ -652,8 +626,8 @@ void DataControl::grantRobot(int n) {
 }
 
 void DataControl::addEnemyDefeated() {
-  change(enemies_.add(1));
-  enemiesDefeated = static_cast<int>(enemies_.value());
+  change(totals_.addEnemy());
+  enemiesDefeated = totals_.enemies();
 }
 
 // --- spin, offers, no-ads -------------------------------------------------------

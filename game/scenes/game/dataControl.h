@@ -40,6 +40,10 @@
 // notification is scheduled and the clock reads 0. The backend is the
 // program's client (parse()); its replies come through parse's pump.
 //
+// Parts in file pairs beside this one hold the wallet (dataControl_wallet),
+// the pill stocks (dataControl_pills) and the lifetime tallies
+// (dataControl_totals), each with its store keys.
+//
 // Depends on dataControl_saving (how changes reach the file), localStorage,
 // parse, pushController, the level record and the placement table, main
 // (app, texts). Main thread only.
@@ -58,7 +62,10 @@
 #include "engine/base/lifetime.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
+#include "scenes/game/dataControl_pills.h"
 #include "scenes/game/dataControl_saving.h"
+#include "scenes/game/dataControl_totals.h"
+#include "scenes/game/dataControl_wallet.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
 #include "scripts/localStorage.h"
@@ -225,10 +232,10 @@ class DataControl {
   engine::device::NotificationHandle liveNotification() const { return liveNotification_; }
 
   // --- Pill stocks (never below 0); increments are saved at once. ---------
-  int getPowerPill() const { return static_cast<int>(powerpill_.value()); }
-  int getShieldPill() const { return static_cast<int>(shieldpill_.value()); }
-  int getScubaPill() const { return static_cast<int>(scubapill_.value()); }
-  int getKeyPill() const { return static_cast<int>(keypill_.value()); }
+  int getPowerPill() const { return pills_.stock(progress::Pill::Power); }
+  int getShieldPill() const { return pills_.stock(progress::Pill::Shield); }
+  int getScubaPill() const { return pills_.stock(progress::Pill::Scuba); }
+  int getKeyPill() const { return pills_.stock(progress::Pill::Key); }
   void incrementPowerPill(int n);
   void incrementShieldPill(int n);
   void incrementScubaPill(int n);
@@ -319,19 +326,15 @@ class DataControl {
   // What a committed transaction left under the keys it touched.
   void learn(const Seen& seen);
   void refreshWallet();
-  void incrementPill(Counter& stock, int n);
   void saveWalletAndPickups();
   void tutorialStep();
   void saveTutorialStage(int stage);
   LevelResult& levelResult(int id);
-  std::vector<Counter*> counters();
 
   RunLinks links_;
-  Counter gold_, collectedGold_, powerpill_, shieldpill_, scubapill_, keypill_;
-  Counter enemies_, totalScore_, totalTime_;
-  int runCoins_ = 0;    // nuts picked up in this run: in memory until its end
-  int runPickups_ = 0;  // the same for the lifetime pickup count
-  int hiddenCoins_ = 0;
+  progress::Wallet wallet_;
+  progress::Pills pills_;
+  progress::Totals totals_;
   int selectedRobot_ = 1;
   bool robotKnown_ = false;
   bool tutorialRead_ = false;    // a reset has read the stage
