@@ -6,16 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "configuration.h"
 #include "engine/base/clock.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/base/service.h"
-#include "engine/base/saturate.h"
-#include "main.h"
 #include "scripts/localStorage.h"
 #include "scripts/pushController.h"
-#include "scripts/readcsv.h"
 
 namespace game {
 
@@ -28,22 +24,17 @@ constexpr int kMinRobot = 1;
 constexpr int kMaxRobot = 5;
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
-// A lives change adds this much to the whole lives still missing (s).
-constexpr double kLivesFullSlackSeconds = 30;
 
-constexpr const char* kLevelHighscorePrefix = "levelhighscore";
 constexpr const char* kOfferShownPrefix = "isOfferShown_";
 constexpr const char* kRobotOwnedPrefix = "robotOwned_";
 // The special offers' codes ("1" to "6").
 constexpr int kFirstOffer = 1, kLastOffer = 6;
 constexpr const char* kAchievementPrefix = "Achievement_";
-constexpr const char* kLivesFullTextKey = "notification.livesfull";
 
 using progress::Change;
 using progress::countIn;
 using progress::flagIn;
 using progress::Found;
-using progress::kMaxWallSeconds;
 using progress::numberIn;
 using progress::readable;
 using progress::secondsIn;
@@ -70,41 +61,8 @@ bool isTutorialStage(int stage) {
   }
 }
 
-// A best time as stored: a finite number of seconds from 0 up, or numeric
-// text (older saves).
-std::optional<double> bestTimeFrom(const Json& v) {
-  double d = 0;
-  if (v.is_number()) {
-    d = v.get<double>();
-  } else if (v.is_string()) {
-    const std::string& text = v.get_ref<const std::string&>();
-    std::size_t used = 0;
-    try {
-      d = std::stod(text, &used);
-    } catch (...) {
-      return std::nullopt;
-    }
-    if (used != text.size()) return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
-  if (!std::isfinite(d) || d < 0) return std::nullopt;
-  return truncateToHundredths(d);
-}
-
-// A stored non-empty text.
-std::optional<std::string> storedText(std::string_view key) {
-  const Found s = localStorage().lookup(key);
-  if (!s.value || !s.value->is_string()) return std::nullopt;
-  std::string text = s.value->get<std::string>();
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
-std::string levelCompletedKey(int id) { return Keys::levelcompleted + std::to_string(id); }
-std::string levelHighscoreKey(int id) { return kLevelHighscorePrefix + std::to_string(id); }
 std::string robotOwnedKey(int robot) { return kRobotOwnedPrefix + std::to_string(robot); }
 std::string offerShownKey(std::string_view code) {
   return std::string(kOfferShownPrefix) + std::string(code);
@@ -116,25 +74,7 @@ std::string achievementClaimedKey(std::string_view id) {
   return std::string(kAchievementPrefix) + std::string(id) + "_claimed";
 }
 
-double livesFullDelaySeconds(int lives) {
-  return configuration().timeForALife * (DataControl::kMaxLives - lives) + kLivesFullSlackSeconds;
-}
-
-namespace {
-
-std::vector<std::string> levelKeys() {
-  std::vector<std::string> keys;
-  keys.reserve(2 * kLevelCount);
-  for (int id = 0; id < kLevelCount; ++id) {
-    keys.push_back(levelCompletedKey(id));
-    keys.push_back(levelHighscoreKey(id));
-  }
-  return keys;
-}
-
-}  // namespace
-
-DataControl::DataControl() : levels_(kLevelCount) {
+DataControl::DataControl() {
   const std::string robotKey = Keys::selectedRobot;
   const std::string enemiesKey = Keys::enemiesDefeated;
   const std::vector<std::string> keys = {robotKey, enemiesKey};
@@ -183,14 +123,8 @@ void DataControl::learn(const Seen& seen) {
   wallet_.learn(seen);
   pills_.learn(seen);
   totals_.learn(seen);
-  if (auto it = seen.find(Keys::NumberOfLives); it != seen.end()) numberOfLives_ = it->second.get<int>();
-  if (auto it = seen.find(Keys::LifeTime); it != seen.end()) lifeTime_ = it->second.get<double>();
-  for (int id = 0; id < kLevelCount; ++id) {
-    LevelResult& level = levels_[static_cast<std::size_t>(id)];
-    if (auto it = seen.find(levelHighscoreKey(id)); it != seen.end() && it->second.is_number()) {
-      level.best = it->second.get<double>();
-    }
-  }
+  lives_.learn(seen);
+  levels_.learn(seen);
   enemiesDefeated = totals_.enemies();
   refreshWallet();
 }
@@ -213,8 +147,6 @@ void DataControl::clearRunContext() {
   levelData.reset();
 }
 
-DataControl::LevelResult& DataControl::levelResult(int id) { return levels_[static_cast<std::size_t>(id)]; }
-
 void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   score = 0;
   timeTaken = 0;
@@ -227,7 +159,6 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
 
   // One transaction: what waits is saved first, then everything the store
   // holds is read, and absent counts get their 0.
-  static const std::vector<std::string> kLevelKeys = levelKeys();
   static const std::vector<std::string> kOfferKeys = [] {
     std::vector<std::string> keys;
     for (int code = kFirstOffer; code <= kLastOffer; ++code) keys.push_back(offerShownKey(std::to_string(code)));
@@ -236,35 +167,32 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
   progress::Wallet::Cells wallet;
   progress::Pills::Cells pills;
   progress::Totals::Cells totals;
-  std::vector<Found> found;
-  Found stage, robot, lives, noAds;
+  progress::Lives::Cells lives;
+  progress::Levels::Cells levels;
+  Found stage, robot, noAds;
   // Read here too while not known yet, so that the screens after a reset
   // find them in memory.
   const bool wantRobot = !robotKnown_;
-  const bool wantLives = !numberOfLives_.has_value();
-  const bool wantLifeTime = !lifeTime_ && !lifeTimeRead_;
   const bool wantSpin = !lastSpinTime_.has_value();
-  Found lifeTime, spin;
+  Found spin;
   std::vector<Found> offers;
   const progress::Saving::Reading r = saving_.readAll([&](LocalStorageBatch& b) {
     wallet = wallet_.lookUp(b);
     pills = pills_.lookUp(b);
     totals = totals_.lookUp(b);
-    found.clear();
     stage = b.lookup(Keys::tutorialStage);
     noAds = b.lookup(Keys::noAdsBought);
     if (wantRobot) robot = b.lookup(Keys::selectedRobot);
-    if (wantLives) lives = b.lookup(Keys::NumberOfLives);
-    if (wantLifeTime) lifeTime = b.lookup(Keys::LifeTime);
+    lives = lives_.lookUp(b);
     if (wantSpin) spin = b.lookup(Keys::lastSpinTime);
     offers.clear();
     for (const std::string& key : kOfferKeys) offers.push_back(b.lookup(key));
-    for (const std::string& key : kLevelKeys) found.push_back(b.lookup(key));
+    levels = levels_.lookUp(b);
     if (!b.writable()) return;
     wallet_.writeAbsent(b, wallet);
     pills_.writeAbsent(b, pills);
     totals_.writeAbsent(b, totals);
-    if (wantLives && lives.absent()) b.write(Keys::NumberOfLives, kMaxLives);
+    lives_.writeAbsent(b, lives);
   });
   // With the file held nothing was read: everything known stays as it was.
   // In a save that takes no writes the reads still hold, and what waits
@@ -287,30 +215,12 @@ void DataControl::resetDataControl(const engine::Ref<engine::Group>& view) {
         selectedRobot_ = static_cast<int>(*d);
       }
     }
-    if (wantLives && readable(lives)) {
-      livesTried_ = true;
-      numberOfLives_ = countIn(lives, 0, kMaxLives).value_or(kMaxLives);
-      if (lives.state == Found::State::Unreadable || (lives.value && !countIn(lives, 0, kMaxLives))) {
-        warnUnusable(Keys::NumberOfLives);
-      }
-    }
-    if (wantLifeTime && readable(lifeTime)) {
-      if (auto d = numberIn(lifeTime)) lifeTime_ = std::clamp(*d, -kMaxWallSeconds, kMaxWallSeconds);
-      lifeTimeRead_ = true;
-    }
+    lives_.take(lives);
     if (wantSpin && readable(spin)) lastSpinTime_ = secondsIn(spin).value_or(0);
     for (std::size_t i = 0; i < kOfferKeys.size(); ++i) {
       if (readable(offers[i])) offersShown_[kOfferKeys[i]] = flagIn(offers[i]);
     }
-    for (int id = 0; id < kLevelCount; ++id) {
-      const Found& done = found[2 * static_cast<std::size_t>(id)];
-      const Found& best = found[2 * static_cast<std::size_t>(id) + 1];
-      LevelResult& level = levelResult(id);
-      if (!readable(done) || !readable(best)) continue;
-      level.known = true;
-      level.completed = flagIn(done);
-      level.best = best.value ? bestTimeFrom(*best.value) : std::nullopt;
-    }
+    levels_.take(levels);
   }
   if (!readsHold || !readable(stage)) {
     // A stage that could not be read is not guessed: unless one was read
@@ -350,44 +260,16 @@ void DataControl::saveWalletAndPickups() {
 }
 
 void DataControl::playerWon(int wonLevelId) {
-  std::optional<double> best;
   {
     Batch together(*this);
     setLevelCompleted(wonLevelId);
     saveWalletAndPickups();
     increaseLives(1);
-    // The unrounded clock against the stored (already cut) best, compared
-    // with what the file holds when the run's end is saved.
-    if (std::isfinite(score) && score >= 0) {
-      const double run = score;
-      const std::string key = levelHighscoreKey(wonLevelId);
-      if (wonLevelId >= 0 && wonLevelId < kLevelCount) {
-        LevelResult& level = levelResult(wonLevelId);
-        if (!level.best || run < *level.best) level.best = truncateToHundredths(run);
-      }
-      change([key, run](LocalStorageBatch& b, Seen& seen) {
-        const Found s = b.lookup(key);
-        std::optional<double> stored = s.value ? bestTimeFrom(*s.value) : std::nullopt;
-        if (!stored || run < *stored) {
-          stored = truncateToHundredths(run);
-          b.write(key, *stored);
-        }
-        seen[key] = *stored;
-      });
-    }
-  }
-  if (wonLevelId >= 0 && wonLevelId < kLevelCount) {
-    best = levelResult(wonLevelId).best;
-  } else {
-    best = getLevelHighscore(wonLevelId);
+    change(levels_.keepBest(wonLevelId, score));
   }
   // Every win uploads the best, changed or not: a lost upload is mended by
-  // the next win of the level. The reply is not looked at.
-  if (best) {
-    Json body = {{"level", wonLevelId}, {"levelTime", *best}};
-    if (auto name = storedText(Keys::username)) body["username"] = *name;
-    parse().callCloudCode("uploadHighscore", body, nullptr);
-  }
+  // the next win of the level.
+  if (const std::optional<double> best = levels_.bestKept(wonLevelId)) levels_.uploadBest(wonLevelId, *best);
   lastScore = score;
 }
 
@@ -444,159 +326,27 @@ void DataControl::coinMultiplierCollected(int m) { multiplier = m; }
 
 // --- level results ------------------------------------------------------------
 
-bool DataControl::isLevelCompleted(int id) {
-  if (id < 0) return true;
-  if (id < kLevelCount && levelResult(id).known) return levelResult(id).completed;
-  const Found s = localStorage().lookup(levelCompletedKey(id));
-  return flagIn(s);
-}
+bool DataControl::isLevelCompleted(int id) { return levels_.isCompleted(id); }
 
-void DataControl::setLevelCompleted(int id) {
-  if (id >= 0 && id < kLevelCount) levelResult(id).completed = true;
-  const std::string key = levelCompletedKey(id);
-  change(writeOf(key, true));
-}
+void DataControl::setLevelCompleted(int id) { change(levels_.setCompleted(id)); }
 
-std::optional<double> DataControl::getLevelHighscore(int id) {
-  if (id >= 0 && id < kLevelCount && levelResult(id).known) return levelResult(id).best;
-  const Found s = localStorage().lookup(levelHighscoreKey(id));
-  if (!s.value) return std::nullopt;
-  return bestTimeFrom(*s.value);
-}
+std::optional<double> DataControl::getLevelHighscore(int id) { return levels_.best(id); }
 
-void DataControl::setLevelHighscore(int id, double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) {
-    engine::log::printParts("<WARNING> dataControl: best time refused for level ", id);
-    return;
-  }
-  const double best = truncateToHundredths(seconds);
-  if (id >= 0 && id < kLevelCount) levelResult(id).best = best;
-  const std::string key = levelHighscoreKey(id);
-  change(writeOf(key, best));
-}
+void DataControl::setLevelHighscore(int id, double seconds) { change(levels_.setBest(id, seconds)); }
 
 void DataControl::getHighScores(int id, HighScoresCallback callback, engine::LifetimeToken owner) {
-  Json body = {{"level", id}};
-  if (auto best = getLevelHighscore(id)) body["levelTime"] = *best;
-  std::string function = "downloadHighscore";
-  const Found fb = localStorage().lookup(Keys::facebookId);
-  if (fb.value && ((fb.value->is_string() && !fb.value->get_ref<const std::string&>().empty()) ||
-                   fb.value->is_number_integer())) {
-    function = "downloadHighscoreFB";
-    body["facebookId"] = *fb.value;
-  }
-  parse().callCloudCode(
-      function, body,
-      [callback = std::move(callback), function](const CloudCallResult& r) {
-        if (r.isError || r.status != 200 || !r.response) return;
-        // The reply is outside input: only a well-formed list gets through.
-        const Json reply = Json::parse(*r.response, nullptr, /*allow_exceptions=*/false);
-        std::optional<std::vector<LeaderboardEntry>> list;
-        if (reply.is_object()) {
-          if (auto it = reply.find("result"); it != reply.end()) list = readLeaderboard(*it);
-        }
-        if (!list) {
-          engine::log::printParts("backend: ", function, " answered with no usable list");
-          return;
-        }
-        if (callback) callback(*list);
-      },
-      std::move(owner));
+  levels_.fetchList(id, std::move(callback), std::move(owner));
 }
 
 // --- lives --------------------------------------------------------------------
 
-int DataControl::getNumberOfLives() {
-  if (!numberOfLives_ && !livesTried_) {
-    livesTried_ = true;
-    const Found s = localStorage().lookup(Keys::NumberOfLives);
-    if (s.absent()) {
-      localStorage().write(Keys::NumberOfLives, kMaxLives);
-      numberOfLives_ = kMaxLives;
-    } else if (readable(s)) {
-      numberOfLives_ = countIn(s, 0, kMaxLives);
-      if (!numberOfLives_) {
-        warnUnusable(Keys::NumberOfLives);
-        numberOfLives_ = kMaxLives;
-      }
-    }
-  }
-  // Not read yet (the file held): counted as full until it can be.
-  return numberOfLives_.value_or(kMaxLives);
-}
-
 void DataControl::increaseLives(int n) {
-  // In memory at once, from the count known; in the file from the stored
-  // count when the change is saved. A bad stored count is replaced from a
-  // known one, and a count never known is not written over it.
-  const std::optional<int> known = numberOfLives_;
-  numberOfLives_ = std::clamp(engine::saturatingAdd(getNumberOfLives(), n), 0, kMaxLives);
   const std::int64_t now = nowSeconds();
-  change([n, known, now](LocalStorageBatch& b, Seen& seen) {
-    const Found s = b.lookup(Keys::NumberOfLives);
-    std::optional<int> base;
-    if (s.absent()) {
-      base = kMaxLives;
-    } else if (auto stored = countIn(s, 0, kMaxLives)) {
-      base = *stored;
-    } else if (readable(s)) {
-      warnUnusable(Keys::NumberOfLives);
-      base = known;
-    }
-    if (!base) return;
-    const int result = std::clamp(engine::saturatingAdd(*base, n), 0, kMaxLives);
-    b.write(Keys::NumberOfLives, result);
-    seen[Keys::NumberOfLives] = result;
-    // Whichever way the count went, reaching 4 restarts the clock.
-    if (result == kMaxLives - 1) {
-      b.write(Keys::LifeTime, static_cast<double>(now));
-      seen[Keys::LifeTime] = static_cast<double>(now);
-    }
-  });
-
-  // Saved at once (outside a Batch), the count is the stored one now.
-  const int lives = numberOfLives_.value_or(kMaxLives);
-  // Without a platform (module tests) there is nothing to remind the player.
-  engine::device::LocalNotifications* notifications = engine::Service<engine::device::LocalNotifications>::find();
-  if (notifications && liveNotification_) notifications->cancel(liveNotification_);
-  liveNotification_ = {};
-  if (notifications && lives < kMaxLives) {
-    engine::device::LocalNotification note;
-    const auto texts = appTexts();
-    note.alert = texts ? texts->get(kLivesFullTextKey) : std::string(kLivesFullTextKey);
-    liveNotification_ = notifications->schedule(livesFullDelaySeconds(lives), std::move(note));
-  }
-  if (lives == kMaxLives - 1) {
-    lifeTime_ = static_cast<double>(now);
-    lifeTimeRead_ = true;
-  }
+  change(lives_.change(n, now));
+  lives_.remind(now);
 }
 
-std::optional<double> DataControl::getLifeTime() {
-  if (!lifeTime_ && !lifeTimeRead_) {
-    const Found s = localStorage().lookup(Keys::LifeTime);
-    if (auto d = numberIn(s)) {
-      lifeTime_ = std::clamp(*d, -kMaxWallSeconds, kMaxWallSeconds);
-    } else if (!s.absent() && readable(s)) {
-      warnUnusable(Keys::LifeTime);
-    }
-    // Absent or unusable, it stays so until set; one not read is asked again.
-    lifeTimeRead_ = readable(s);
-  }
-  return lifeTime_;
-}
-
-bool DataControl::isLifeTimeKnown() {
-  getLifeTime();
-  return lifeTime_.has_value() || lifeTimeRead_;
-}
-
-void DataControl::setLifeTime(double wallSeconds) {
-  if (!std::isfinite(wallSeconds)) return;
-  lifeTime_ = wallSeconds;
-  lifeTimeRead_ = true;
-  change(writeOf(Keys::LifeTime, wallSeconds));
-}
+void DataControl::setLifeTime(double wallSeconds) { change(lives_.setClock(wallSeconds)); }
 
 // --- pills and robot ----------------------------------------------------------
 

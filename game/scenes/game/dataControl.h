@@ -29,9 +29,6 @@
 // together inside one `Batch` (a run's end, a purchase, a grant, a claim)
 // land in the file all together or not at all.
 //
-// Best times are kept in whole hundredths of a second (truncateToHundredths,
-// scripts/parse.h), so what is stored, shown, compared and uploaded agree.
-//
 // The store reaches the floor stack and the robot through `RunLinks`, which
 // the game scene fills in when it sets a run up; without links the
 // per-frame update counts time and steps the tutorial as if the robot were
@@ -41,8 +38,10 @@
 // program's client (parse()); its replies come through parse's pump.
 //
 // Parts in file pairs beside this one hold the wallet (dataControl_wallet),
-// the pill stocks (dataControl_pills) and the lifetime tallies
-// (dataControl_totals), each with its store keys.
+// the pill stocks (dataControl_pills), the lifetime tallies
+// (dataControl_totals), the lives with their clock and notification
+// (dataControl_lives) and the level results (dataControl_levels), each with
+// its store keys.
 //
 // Depends on dataControl_saving (how changes reach the file), localStorage,
 // parse, pushController, the level record and the placement table, main
@@ -62,6 +61,8 @@
 #include "engine/base/lifetime.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
+#include "scenes/game/dataControl_levels.h"
+#include "scenes/game/dataControl_lives.h"
 #include "scenes/game/dataControl_pills.h"
 #include "scenes/game/dataControl_saving.h"
 #include "scenes/game/dataControl_totals.h"
@@ -123,9 +124,9 @@ class DataControl {
 
   // Receives a level's online best-time list, fastest first (possibly
   // empty). Called at most once per request, on the main thread.
-  using HighScoresCallback = std::function<void(const std::vector<LeaderboardEntry>& list)>;
+  using HighScoresCallback = progress::HighScoresCallback;
 
-  static constexpr int kMaxLives = 5;
+  static constexpr int kMaxLives = progress::kMaxLives;
   static constexpr int livesCost = 40;  // nuts for a full refill of lives
   static constexpr int kVideoReward = 20;  // nuts for a watched video
 
@@ -214,7 +215,7 @@ class DataControl {
 
   // --- Lives: 0 to 5. ------------------------------------------------------
   // Read from `NumberOfLives` on first use (absent: 5, written), then kept.
-  int getNumberOfLives();
+  int getNumberOfLives() { return lives_.count(); }
   // Re-reads the stored count, adds n (clamped to 0..5) and saves it;
   // replaces the pending lives-full notification (none at 5 lives); at
   // exactly 4 restarts the regeneration clock at the current wall second.
@@ -222,14 +223,14 @@ class DataControl {
   // The regeneration clock's start (wall-clock seconds, stored under
   // LifeTime), or nothing when never set or not a number. Read from storage
   // while unknown, then kept.
-  std::optional<double> getLifeTime();
+  std::optional<double> getLifeTime() { return lives_.clockStart(); }
   // A time that is not finite is refused.
   void setLifeTime(double wallSeconds);
   // False while the clock's start could not be read (the file held): the
   // map then counts no lives back rather than count from no clock.
-  bool isLifeTimeKnown();
+  bool isLifeTimeKnown() { return lives_.clockKnown(); }
   // The pending lives-full notification, if one was scheduled since start.
-  engine::device::NotificationHandle liveNotification() const { return liveNotification_; }
+  engine::device::NotificationHandle liveNotification() const { return lives_.notification(); }
 
   // --- Pill stocks (never below 0); increments are saved at once. ---------
   int getPowerPill() const { return pills_.stock(progress::Pill::Power); }
@@ -313,12 +314,6 @@ class DataControl {
  private:
   using Change = progress::Change;
   using Seen = progress::Seen;
-  // One level's stored result, as far as it is known.
-  struct LevelResult {
-    bool known = false;
-    bool completed = false;
-    std::optional<double> best;
-  };
 
   // Hands `c` to the saving part (nothing for an empty one), and what the
   // save left in the file to the rest of the store.
@@ -329,25 +324,20 @@ class DataControl {
   void saveWalletAndPickups();
   void tutorialStep();
   void saveTutorialStage(int stage);
-  LevelResult& levelResult(int id);
 
   RunLinks links_;
   progress::Wallet wallet_;
   progress::Pills pills_;
   progress::Totals totals_;
+  progress::Lives lives_;
+  progress::Levels levels_;
   int selectedRobot_ = 1;
   bool robotKnown_ = false;
   bool tutorialRead_ = false;    // a reset has read the stage
   bool tutorialUnread_ = false;  // ... and none could: it is not known
-  std::optional<int> numberOfLives_;
-  bool livesTried_ = false;
-  std::optional<double> lifeTime_;
-  bool lifeTimeRead_ = false;   // read, and found absent or unusable
   std::optional<std::int64_t> lastSpinTime_;
   std::optional<bool> noAds_;
   std::map<std::string, bool, std::less<>> offersShown_;  // by key, as known
-  engine::device::NotificationHandle liveNotification_;
-  std::vector<LevelResult> levels_;
   // Ids unlocked by unlockAchievement since the program started.
   std::set<std::string> unlocked_;
   // Achievement flags known from the file or written since.
@@ -362,15 +352,12 @@ DataControl& dataControl();
 // replaced). References and links to the store stay valid.
 void resetDataControlModule();
 
-// Storage keys built from a prefix.
-std::string levelCompletedKey(int id);
-std::string levelHighscoreKey(int id);
+// Storage keys built from a prefix (the levels' keys are declared with
+// their part).
 std::string offerShownKey(std::string_view code);
 std::string robotOwnedKey(int robot);
 std::string achievementUnlockedKey(std::string_view id);
 std::string achievementClaimedKey(std::string_view id);
 inline constexpr const char* kAchievementUnclaimedKey = "Achievement_unclaimed";
-// The lives-full notification's delay after a change to `lives` (s).
-double livesFullDelaySeconds(int lives);
 
 }  // namespace game
