@@ -6,13 +6,23 @@
 // (localStorage) as they happen, except the nuts and the lifetime bolt count
 // gained during a run, which stay in memory until the run ends won or lost.
 //
-// It holds: the wallet and the nut multiplier; lives with the lives-full
-// local notification and the regeneration clock; the four pill stocks; the
-// selected robot; the daily-spin time; offers and the no-ads flag; the enemy
-// tally; the run context, reset, per-frame work, level clock and results;
-// level completion and best times, uploaded after every won run and fetched
-// for the overlays; the first-play tutorial's stage machine; the achievement
-// flags (the rules are in scenes/game/achievements).
+// This class is the store's face: the operations and fields every screen
+// and run controller uses. Inside, each concern is a part that holds its own
+// state and store keys, in a file pair beside this one:
+//   dataControl_saving        how changes reach the file, what waits, batches
+//   dataControl_wallet        nuts: stored, of the run, hidden for a show
+//   dataControl_lives         lives, the regeneration clock, the lives-full note
+//   dataControl_pills         the four pill stocks
+//   dataControl_levels        completion and best times, uploads and lists
+//   dataControl_totals        lifetime tallies (enemies, clocks, play time)
+//   dataControl_tutorial      the first-play tutorial's stage machine
+//   dataControl_achievements  the achievement flags
+//   dataControl_robot         the selected robot
+//   dataControl_offers        offers shown, no-ads, the daily spin's time
+// The face holds the run itself (its context, clock, counters and links),
+// does what crosses parts (the reset's one transaction, a run's end), hands
+// every part's change to the saving part and what a save left in the file
+// back to the parts, and copies what the screens read onto its fields.
 //
 // Stored values are outside input (another program, an older version, a
 // damaged file): counts are held to their range and additions saturate; a
@@ -37,35 +47,32 @@
 // notification is scheduled and the clock reads 0. The backend is the
 // program's client (parse()); its replies come through parse's pump.
 //
-// Parts in file pairs beside this one hold the wallet (dataControl_wallet),
-// the pill stocks (dataControl_pills), the lifetime tallies
-// (dataControl_totals), the lives with their clock and notification
-// (dataControl_lives) and the level results (dataControl_levels), each with
-// its store keys.
-//
-// Depends on dataControl_saving (how changes reach the file), localStorage,
-// parse, pushController, the level record and the placement table, main
-// (app, texts). Main thread only.
+// Depends on its parts, localStorage, parse, pushController, the level
+// record and the placement table, main (app, texts). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/device/notifications.h"
+#include "engine/base/json.h"
 #include "engine/base/lifetime.h"
+#include "engine/device/notifications.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
+#include "scenes/game/dataControl_achievements.h"
 #include "scenes/game/dataControl_levels.h"
 #include "scenes/game/dataControl_lives.h"
+#include "scenes/game/dataControl_offers.h"
 #include "scenes/game/dataControl_pills.h"
+#include "scenes/game/dataControl_robot.h"
 #include "scenes/game/dataControl_saving.h"
 #include "scenes/game/dataControl_totals.h"
+#include "scenes/game/dataControl_tutorial.h"
 #include "scenes/game/dataControl_wallet.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
@@ -73,22 +80,6 @@
 #include "scripts/parse.h"  // LeaderboardEntry
 
 namespace game {
-
-// The first-play tutorial's stages (`tutorialStage`), in the order a new
-// player meets them. 6 is the end: the tutorial never shows again.
-namespace tutorial {
-inline constexpr int kWaitToSwipeLeft = 0;   // runs, touches ignored
-inline constexpr int kSwipeLeft = 1;         // frozen, "tutorial.swipe" with left arrows
-inline constexpr int kWaitToSwipeRight = 31; // runs, touches ignored
-inline constexpr int kSwipeRight = 32;       // frozen, right arrows
-inline constexpr int kRunToHole = 2;         // runs, touches ignored
-inline constexpr int kTap = 3;               // frozen, circles and "tutorial.tap"
-inline constexpr int kAfterJump = 21;        // runs
-inline constexpr int kTap2 = 22;             // frozen, touches ignored, "tutorial.tap2"
-inline constexpr int kPlay = 4;              // normal play until a power pill
-inline constexpr int kPowerPill = 5;         // frozen, touches ignored, "tutorial.pp"
-inline constexpr int kDone = 6;
-}  // namespace tutorial
 
 class DataControl {
  public:
@@ -156,6 +147,9 @@ class DataControl {
   double highScore = 0;        // as loaded by the last reset; nothing raises it
 
   // --- Wallet and tallies. -------------------------------------------------
+  // totalCoins, collectedCoins and enemiesDefeated are copied from the parts
+  // after every change the store makes or learns of; a value set here from
+  // outside lasts until then.
   int totalCoins = 0;       // nuts in the wallet (may go below 0: spendCoins trusts its callers)
   int collectedCoins = 0;   // lifetime nuts picked up, multiplier included
   int multiplier = 1;       // 1, 2, 3 or 5; never stored
@@ -243,7 +237,7 @@ class DataControl {
   void incrementKeyPill(int n);
 
   // --- Robot: 1 to 5. Ownership lives in `robotOwned_<N>`. ----------------
-  int getSelectedRobot() const { return selectedRobot_; }
+  int getSelectedRobot() const { return robot_.selected(); }
   // A number outside 1..5 is refused.
   void setSelectedRobot(int n);
   // Robot n owned (`robotOwned_<n>` = true) and selected, stored together:
@@ -276,9 +270,9 @@ class DataControl {
   // --- First-play tutorial (stages in `tutorial`). ---------------------------
   int tutorialStage = tutorial::kWaitToSwipeLeft;
   // The world stops: stages 1, 32, 3, 5 and 22.
-  bool isTutPaused() const;
+  bool isTutPaused() const { return progress::tutorialFreezesWorld(tutorialStage); }
   // Touches are dropped: stages 0, 31, 2, 5 and 22.
-  bool isTutInputPaused() const;
+  bool isTutInputPaused() const { return progress::tutorialDropsTouches(tutorialStage); }
   // Reports from the input (after the turn or jump) and the robot (a power
   // pill activated); each moves only its own stage on.
   void wentLeft();
@@ -316,33 +310,24 @@ class DataControl {
   using Seen = progress::Seen;
 
   // Hands `c` to the saving part (nothing for an empty one), and what the
-  // save left in the file to the rest of the store.
+  // save left in the file to the parts.
   void change(Change c);
   // What a committed transaction left under the keys it touched.
   void learn(const Seen& seen);
   void refreshWallet();
   void saveWalletAndPickups();
-  void tutorialStep();
-  void saveTutorialStage(int stage);
 
   RunLinks links_;
-  progress::Wallet wallet_;
-  progress::Pills pills_;
-  progress::Totals totals_;
-  progress::Lives lives_;
-  progress::Levels levels_;
-  int selectedRobot_ = 1;
-  bool robotKnown_ = false;
-  bool tutorialRead_ = false;    // a reset has read the stage
-  bool tutorialUnread_ = false;  // ... and none could: it is not known
-  std::optional<std::int64_t> lastSpinTime_;
-  std::optional<bool> noAds_;
-  std::map<std::string, bool, std::less<>> offersShown_;  // by key, as known
-  // Ids unlocked by unlockAchievement since the program started.
-  std::set<std::string> unlocked_;
-  // Achievement flags known from the file or written since.
-  std::map<std::string, bool, std::less<>> achievementFlags_;
   progress::Saving saving_;
+  progress::Wallet wallet_;
+  progress::Lives lives_;
+  progress::Pills pills_;
+  progress::Levels levels_;
+  progress::Totals totals_;
+  progress::Tutorial tutorial_;
+  progress::AchievementFlags achievements_;
+  progress::RobotChoice robot_;
+  progress::Offers offers_;
 };
 
 // The program's store, created on first use.
@@ -352,12 +337,9 @@ DataControl& dataControl();
 // replaced). References and links to the store stay valid.
 void resetDataControlModule();
 
-// Storage keys built from a prefix (the levels' keys are declared with
-// their part).
-std::string offerShownKey(std::string_view code);
-std::string robotOwnedKey(int robot);
-std::string achievementUnlockedKey(std::string_view id);
-std::string achievementClaimedKey(std::string_view id);
-inline constexpr const char* kAchievementUnclaimedKey = "Achievement_unclaimed";
+// The storage keys built from a prefix (levelCompletedKey, levelHighscoreKey,
+// offerShownKey, robotOwnedKey, achievementUnlockedKey,
+// achievementClaimedKey) and livesFullDelaySeconds are declared with their
+// parts.
 
 }  // namespace game
