@@ -135,12 +135,13 @@ void Tutorial::take(bool readsHold, const Found& cell, int& stage) {
   if (readsHold && readable(cell)) {
     unread_ = false;
     read_ = true;
-    const int n =
-        countIn(cell, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()).value_or(tutorial::kWaitToSwipeLeft);
+    constexpr int kLo = std::numeric_limits<int>::min(), kHi = std::numeric_limits<int>::max();
+    const int n = countIn(cell, kLo, kHi).value_or(tutorial::kWaitToSwipeLeft);
     stage = isTutorialStage(n) ? n : tutorial::kWaitToSwipeLeft;
     return;
   }
-  // Unless one was read before, no tutorial this run.
+  // A stage that could not be read is not guessed: unless one was read
+  // before, no tutorial this run, and save() writes no stage over the real one.
   if (!read_) {
     unread_ = true;
     stage = tutorial::kDone;
