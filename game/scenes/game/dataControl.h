@@ -6,13 +6,23 @@
 // (localStorage) as they happen, except the nuts and the lifetime bolt count
 // gained during a run, which stay in memory until the run ends won or lost.
 //
-// It holds: the wallet and the nut multiplier; lives with the lives-full
-// local notification and the regeneration clock; the four pill stocks; the
-// selected robot; the daily-spin time; offers and the no-ads flag; the enemy
-// tally; the run context, reset, per-frame work, level clock and results;
-// level completion and best times, uploaded after every won run and fetched
-// for the overlays; the first-play tutorial's stage machine; the achievement
-// flags (the rules are in scenes/game/achievements).
+// This class is the store's face: the operations and fields every screen
+// and run controller uses. Inside, each concern is a part that holds its own
+// state and store keys, in a file pair beside this one:
+//   dataControl_saving        how changes reach the file, what waits, batches
+//   dataControl_wallet        nuts: stored, of the run, hidden for a show
+//   dataControl_lives         lives, the regeneration clock, the lives-full note
+//   dataControl_pills         the four pill stocks
+//   dataControl_levels        completion and best times, uploads and lists
+//   dataControl_totals        lifetime tallies (enemies, clocks, play time)
+//   dataControl_tutorial      the first-play tutorial's stage machine
+//   dataControl_achievements  the achievement flags
+//   dataControl_robot         the selected robot
+//   dataControl_offers        offers shown, no-ads, the daily spin's time
+// The face holds the run itself (its context, clock, counters and links),
+// does what crosses parts (the reset's one transaction, a run's end), hands
+// every part's change to the saving part and what a save left in the file
+// back to the parts, and copies what the screens read onto its fields.
 //
 // Stored values are outside input (another program, an older version, a
 // damaged file): counts are held to their range and additions saturate; a
@@ -29,9 +39,6 @@
 // together inside one `Batch` (a run's end, a purchase, a grant, a claim)
 // land in the file all together or not at all.
 //
-// Best times are kept in whole hundredths of a second (truncateToHundredths,
-// scripts/parse.h), so what is stored, shown, compared and uploaded agree.
-//
 // The store reaches the floor stack and the robot through `RunLinks`, which
 // the game scene fills in when it sets a run up; without links the
 // per-frame update counts time and steps the tutorial as if the robot were
@@ -40,48 +47,39 @@
 // notification is scheduled and the clock reads 0. The backend is the
 // program's client (parse()); its replies come through parse's pump.
 //
-// Depends on localStorage, parse, pushController, the level record and the
-// placement table, main (app, texts). Main thread only.
+// Depends on its parts, localStorage, parse, pushController, the level
+// record and the placement table, main (app, texts). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/device/notifications.h"
+#include "engine/base/json.h"
 #include "engine/base/lifetime.h"
+#include "engine/device/notifications.h"
 #include "engine/scene/display_object.h"
 #include "engine/scene/handle.h"
+#include "scenes/game/dataControl_achievements.h"
+#include "scenes/game/dataControl_levels.h"
+#include "scenes/game/dataControl_lives.h"
+#include "scenes/game/dataControl_offers.h"
+#include "scenes/game/dataControl_pills.h"
+#include "scenes/game/dataControl_robot.h"
+#include "scenes/game/dataControl_saving.h"
+#include "scenes/game/dataControl_totals.h"
+#include "scenes/game/dataControl_tutorial.h"
+#include "scenes/game/dataControl_wallet.h"
 #include "scenes/levels/levelSettings.h"
 #include "scenes/map/level_placements.h"
 #include "scripts/localStorage.h"
 #include "scripts/parse.h"  // LeaderboardEntry
 
 namespace game {
-
-// A store transaction's reads and writes (LocalStorage::Batch).
-using LocalStorageBatch = LocalStorage::Batch;
-
-// The first-play tutorial's stages (`tutorialStage`), in the order a new
-// player meets them. 6 is the end: the tutorial never shows again.
-namespace tutorial {
-inline constexpr int kWaitToSwipeLeft = 0;   // runs, touches ignored
-inline constexpr int kSwipeLeft = 1;         // frozen, "tutorial.swipe" with left arrows
-inline constexpr int kWaitToSwipeRight = 31; // runs, touches ignored
-inline constexpr int kSwipeRight = 32;       // frozen, right arrows
-inline constexpr int kRunToHole = 2;         // runs, touches ignored
-inline constexpr int kTap = 3;               // frozen, circles and "tutorial.tap"
-inline constexpr int kAfterJump = 21;        // runs
-inline constexpr int kTap2 = 22;             // frozen, touches ignored, "tutorial.tap2"
-inline constexpr int kPlay = 4;              // normal play until a power pill
-inline constexpr int kPowerPill = 5;         // frozen, touches ignored, "tutorial.pp"
-inline constexpr int kDone = 6;
-}  // namespace tutorial
 
 class DataControl {
  public:
@@ -117,9 +115,9 @@ class DataControl {
 
   // Receives a level's online best-time list, fastest first (possibly
   // empty). Called at most once per request, on the main thread.
-  using HighScoresCallback = std::function<void(const std::vector<LeaderboardEntry>& list)>;
+  using HighScoresCallback = progress::HighScoresCallback;
 
-  static constexpr int kMaxLives = 5;
+  static constexpr int kMaxLives = progress::kMaxLives;
   static constexpr int livesCost = 40;  // nuts for a full refill of lives
   static constexpr int kVideoReward = 20;  // nuts for a watched video
 
@@ -149,6 +147,9 @@ class DataControl {
   double highScore = 0;        // as loaded by the last reset; nothing raises it
 
   // --- Wallet and tallies. -------------------------------------------------
+  // totalCoins, collectedCoins and enemiesDefeated are copied from the parts
+  // after every change the store makes or learns of; a value set here from
+  // outside lasts until then.
   int totalCoins = 0;       // nuts in the wallet (may go below 0: spendCoins trusts its callers)
   int collectedCoins = 0;   // lifetime nuts picked up, multiplier included
   int multiplier = 1;       // 1, 2, 3 or 5; never stored
@@ -208,7 +209,7 @@ class DataControl {
 
   // --- Lives: 0 to 5. ------------------------------------------------------
   // Read from `NumberOfLives` on first use (absent: 5, written), then kept.
-  int getNumberOfLives();
+  int getNumberOfLives() { return lives_.count(); }
   // Re-reads the stored count, adds n (clamped to 0..5) and saves it;
   // replaces the pending lives-full notification (none at 5 lives); at
   // exactly 4 restarts the regeneration clock at the current wall second.
@@ -216,27 +217,27 @@ class DataControl {
   // The regeneration clock's start (wall-clock seconds, stored under
   // LifeTime), or nothing when never set or not a number. Read from storage
   // while unknown, then kept.
-  std::optional<double> getLifeTime();
+  std::optional<double> getLifeTime() { return lives_.clockStart(); }
   // A time that is not finite is refused.
   void setLifeTime(double wallSeconds);
   // False while the clock's start could not be read (the file held): the
   // map then counts no lives back rather than count from no clock.
-  bool isLifeTimeKnown();
+  bool isLifeTimeKnown() { return lives_.clockKnown(); }
   // The pending lives-full notification, if one was scheduled since start.
-  engine::device::NotificationHandle liveNotification() const { return liveNotification_; }
+  engine::device::NotificationHandle liveNotification() const { return lives_.notification(); }
 
   // --- Pill stocks (never below 0); increments are saved at once. ---------
-  int getPowerPill() const { return static_cast<int>(powerpill_.value()); }
-  int getShieldPill() const { return static_cast<int>(shieldpill_.value()); }
-  int getScubaPill() const { return static_cast<int>(scubapill_.value()); }
-  int getKeyPill() const { return static_cast<int>(keypill_.value()); }
+  int getPowerPill() const { return pills_.stock(progress::Pill::Power); }
+  int getShieldPill() const { return pills_.stock(progress::Pill::Shield); }
+  int getScubaPill() const { return pills_.stock(progress::Pill::Scuba); }
+  int getKeyPill() const { return pills_.stock(progress::Pill::Key); }
   void incrementPowerPill(int n);
   void incrementShieldPill(int n);
   void incrementScubaPill(int n);
   void incrementKeyPill(int n);
 
   // --- Robot: 1 to 5. Ownership lives in `robotOwned_<N>`. ----------------
-  int getSelectedRobot() const { return selectedRobot_; }
+  int getSelectedRobot() const { return robot_.selected(); }
   // A number outside 1..5 is refused.
   void setSelectedRobot(int n);
   // Robot n owned (`robotOwned_<n>` = true) and selected, stored together:
@@ -269,9 +270,9 @@ class DataControl {
   // --- First-play tutorial (stages in `tutorial`). ---------------------------
   int tutorialStage = tutorial::kWaitToSwipeLeft;
   // The world stops: stages 1, 32, 3, 5 and 22.
-  bool isTutPaused() const;
+  bool isTutPaused() const { return progress::tutorialFreezesWorld(tutorialStage); }
   // Touches are dropped: stages 0, 31, 2, 5 and 22.
-  bool isTutInputPaused() const;
+  bool isTutInputPaused() const { return progress::tutorialDropsTouches(tutorialStage); }
   // Reports from the input (after the turn or jump) and the robot (a power
   // pill activated); each moves only its own stage on.
   void wentLeft();
@@ -299,72 +300,34 @@ class DataControl {
   // what waits is saved if it can be.
   void sceneChanging();
   // Changes made that have not reached the file yet.
-  std::size_t pendingChanges() const { return pending_.size(); }
+  std::size_t pendingChanges() const { return saving_.pendingChanges(); }
 
-  // One stored count: what the file was last seen to hold, and the changes
-  // made since that are not known to be in it.
-  struct Counter {
-    const char* key;
-    double absent;    // what an absent key counts as
-    double readLo, readHi;  // a stored value is held to this
-    double lo, hi;    // a sum is held to this
-    bool whole;       // whole numbers (else seconds)
-    std::optional<double> stored;
-    double pending = 0;
-    double value() const;
-  };
+  // One stored count (dataControl_saving).
+  using Counter = progress::Counter;
 
  private:
-  // What one transaction left under each key a change touched.
-  using Seen = std::map<std::string, engine::Json, std::less<>>;
-  // A change of the stored progress, applied to what the file holds inside
-  // a store transaction; it notes in Seen what it left there.
-  using Change = std::function<void(LocalStorageBatch&, Seen&)>;
-  // One level's stored result, as far as it is known.
-  struct LevelResult {
-    bool known = false;
-    bool completed = false;
-    std::optional<double> best;
-  };
+  using Change = progress::Change;
+  using Seen = progress::Seen;
 
+  // Hands `c` to the saving part (nothing for an empty one), and what the
+  // save left in the file to the parts.
   void change(Change c);
-  bool commit(std::vector<Change> changes);
+  // What a committed transaction left under the keys it touched.
   void learn(const Seen& seen);
-  void addTo(Counter& counter, double delta);
   void refreshWallet();
-  void incrementPill(Counter& stock, int n);
   void saveWalletAndPickups();
-  void tutorialStep();
-  void saveTutorialStage(int stage);
-  LevelResult& levelResult(int id);
-  std::vector<Counter*> counters();
 
   RunLinks links_;
-  Counter gold_, collectedGold_, powerpill_, shieldpill_, scubapill_, keypill_;
-  Counter enemies_, totalScore_, totalTime_;
-  int runCoins_ = 0;    // nuts picked up in this run: in memory until its end
-  int runPickups_ = 0;  // the same for the lifetime pickup count
-  int hiddenCoins_ = 0;
-  int selectedRobot_ = 1;
-  bool robotKnown_ = false;
-  bool tutorialRead_ = false;    // a reset has read the stage
-  bool tutorialUnread_ = false;  // ... and none could: it is not known
-  std::optional<int> numberOfLives_;
-  bool livesTried_ = false;
-  std::optional<double> lifeTime_;
-  bool lifeTimeRead_ = false;   // read, and found absent or unusable
-  std::optional<std::int64_t> lastSpinTime_;
-  std::optional<bool> noAds_;
-  std::map<std::string, bool, std::less<>> offersShown_;  // by key, as known
-  engine::device::NotificationHandle liveNotification_;
-  std::vector<LevelResult> levels_;
-  // Ids unlocked by unlockAchievement since the program started.
-  std::set<std::string> unlocked_;
-  // Achievement flags known from the file or written since.
-  std::map<std::string, bool, std::less<>> achievementFlags_;
-  std::vector<Change> pending_;    // could not reach the file yet
-  std::vector<Change> gathering_;  // made inside a Batch
-  int batchDepth_ = 0;
+  progress::Saving saving_;
+  progress::Wallet wallet_;
+  progress::Lives lives_;
+  progress::Pills pills_;
+  progress::Levels levels_;
+  progress::Totals totals_;
+  progress::Tutorial tutorial_;
+  progress::AchievementFlags achievements_;
+  progress::RobotChoice robot_;
+  progress::Offers offers_;
 };
 
 // The program's store, created on first use.
@@ -374,15 +337,9 @@ DataControl& dataControl();
 // replaced). References and links to the store stay valid.
 void resetDataControlModule();
 
-// Storage keys built from a prefix.
-std::string levelCompletedKey(int id);
-std::string levelHighscoreKey(int id);
-std::string offerShownKey(std::string_view code);
-std::string robotOwnedKey(int robot);
-std::string achievementUnlockedKey(std::string_view id);
-std::string achievementClaimedKey(std::string_view id);
-inline constexpr const char* kAchievementUnclaimedKey = "Achievement_unclaimed";
-// The lives-full notification's delay after a change to `lives` (s).
-double livesFullDelaySeconds(int lives);
+// The storage keys built from a prefix (levelCompletedKey, levelHighscoreKey,
+// offerShownKey, robotOwnedKey, achievementUnlockedKey,
+// achievementClaimedKey) and livesFullDelaySeconds are declared with their
+// parts.
 
 }  // namespace game
