@@ -3,7 +3,9 @@
 //
 // PlatformServices: what entry.cpp makes before start-up - the clock, empty
 // installation settings, the runtime, a silent audio service (a recording
-// null backend that accepts missing files), analytics keeping a journal only,
+// null backend that accepts missing files; or the backend given, such as the
+// real mixer for a benchmark that decodes the sounds), analytics keeping a
+// journal only,
 // local notifications, the push stand-in, device info and the desktop's ad,
 // share, link and social-network clients (no ad, the clipboard, no link, no
 // login).
@@ -41,11 +43,14 @@ namespace testsupport {
 
 class PlatformServices {
  public:
-  PlatformServices(engine::Runtime& runtime, engine::Clock& clock)
+  // `audio`: the backend the audio service plays through; none: the
+  // recording null backend (audioBackend()).
+  PlatformServices(engine::Runtime& runtime, engine::Clock& clock,
+                   std::unique_ptr<engine::audio::AudioBackend> audio = nullptr)
       : clockGuard_(clock),
         settingsGuard_(settings_),
         runtimeGuard_(runtime),
-        audioService_(makeBackend(&backend_)),
+        audioService_(audio ? std::move(audio) : makeBackend(&backend_)),
         audioServiceGuard_(opened(audioService_)),
         analytics_(clock),
         analyticsGuard_(analytics_),
@@ -62,6 +67,7 @@ class PlatformServices {
   PlatformServices& operator=(const PlatformServices&) = delete;
 
   engine::Settings& settings() { return settings_; }
+  // Only over the null backend.
   engine::audio::NullAudioBackend& audioBackend() { return *backend_; }
   engine::audio::AudioService& audioService() { return audioService_; }
   engine::device::Analytics& analytics() { return analytics_; }
