@@ -152,7 +152,8 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   shared.set("state", state);
 
   // 5. The atlas loader picks its page files by the window's content scale
-  // at the moment it loads them.
+  // at the moment it loads them. The splash shows none of "Main": its
+  // pages are decoded off the main thread while the splash shows.
   auto audio = std::make_shared<AudioController>(platform<engine::audio::AudioService>(),
                                                  runtime.timers(), state);
   started->audio_.emplace(audio);
@@ -162,7 +163,7 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
       std::string(), [runtimePtr] { return runtimePtr->metrics().contentScale; });
   started->sheets_.emplace(sheets);
   shared.set("spriteSheetController", sheets);
-  sheets->loadBothSpriteSheets("Main");
+  sheets->loadBothSpriteSheetsInBackground("Main");
 
   // 6.
   const LaunchArgs launchArgs = launch;
