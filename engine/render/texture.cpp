@@ -45,15 +45,18 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-// RGBA32 pixels of a file, or nullptr with `error` set. Logs nothing and
-// touches nothing shared: runs on the worker as well as the main thread.
-SDL_Surface* decodeFile(const std::string& path, std::string* error) {
+// RGBA32 pixels of a file, or nullptr with `error` set; `opaque` tells
+// whether the file had no alpha channel (nor a transparent colour). Logs
+// nothing and touches nothing shared: runs on the worker as well as the
+// main thread.
+SDL_Surface* decodeFile(const std::string& path, std::string* error, bool* opaque) {
   ensureImageLoaders();
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) {
     *error = "cannot load picture " + path + ": " + IMG_GetError();
     return nullptr;
   }
+  *opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface) && !surface->format->palette;
   if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
@@ -76,6 +79,7 @@ struct Texture::Decode {
   std::string path;
   SDL_Surface* result = nullptr;
   std::string error;
+  bool opaque = false;
 
   ~Decode() {
     if (result) SDL_FreeSurface(result);
@@ -88,11 +92,13 @@ struct Texture::Decode {
       state = State::Decoding;
     }
     std::string why;
-    SDL_Surface* surface = decodeFile(path, &why);
+    bool noAlpha = false;
+    SDL_Surface* surface = decodeFile(path, &why, &noAlpha);
     {
       std::lock_guard<std::mutex> lock(mutex);
       result = surface;
       error = std::move(why);
+      opaque = noAlpha;
       state = State::Done;
     }
     done.notify_all();
@@ -116,7 +122,7 @@ Texture::Texture(SDL_Surface* surface, std::string name, std::string path)
     SDL_FreeSurface(surface);
     surface = converted;
   }
-  take(surface);
+  take(surface, false);
   width_ = pixelWidth_;
   height_ = pixelHeight_;
 }
@@ -144,12 +150,13 @@ std::shared_ptr<Texture> Texture::decodeInBackground(const std::string& path, in
   return texture;
 }
 
-void Texture::take(SDL_Surface* surface) const {
+void Texture::take(SDL_Surface* surface, bool opaque) const {
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = surface;
   if (surface_) {
     pixelWidth_ = surface_->w;
     pixelHeight_ = surface_->h;
+    opaque_ = opaque;
   }
 }
 
@@ -165,14 +172,16 @@ SDL_Surface* Texture::surface() const {
     decode_->wait();
     SDL_Surface* result = nullptr;
     std::string error;
+    bool opaque = false;
     {
       std::lock_guard<std::mutex> lock(decode_->mutex);
       std::swap(result, decode_->result);
       error = decode_->error;
+      opaque = decode_->opaque;
     }
     decode_.reset();
     if (!error.empty()) log::printParts("render: ", error);
-    take(result);
+    take(result, opaque);
     if (result && (pixelWidth_ != width_ || pixelHeight_ != height_)) {
       // Shown whole all the same: renderers map by the nominal size.
       if (pixelWidth_ * height_ != pixelHeight_ * width_) {
@@ -185,7 +194,9 @@ SDL_Surface* Texture::surface() const {
   if (!surface_ && !path_.empty()) {
     // Released after an upload and wanted again: read the file once more.
     std::string error;
-    take(decodeFile(path_, &error));
+    bool opaque = false;
+    SDL_Surface* again = decodeFile(path_, &error, &opaque);
+    take(again, opaque);
     if (!error.empty()) log::printParts("render: ", error);
   }
   return surface_;
@@ -208,12 +219,15 @@ bool Texture::releasePixels() {
 
 std::shared_ptr<Texture> loadTexture(const std::string& path) {
   std::string error;
-  SDL_Surface* surface = decodeFile(path, &error);
+  bool opaque = false;
+  SDL_Surface* surface = decodeFile(path, &error, &opaque);
   if (!surface) {
     log::printParts("render: ", error);
     return nullptr;
   }
-  return std::make_shared<Texture>(surface, path, path);
+  auto texture = std::make_shared<Texture>(surface, path, path);
+  texture->opaque_ = opaque;
+  return texture;
 }
 
 std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height) {

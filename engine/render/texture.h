@@ -79,18 +79,25 @@ class Texture {
   // can be read from the file again. True when they went.
   bool releasePixels();
   bool holdsPixels() const { return surface_ != nullptr; }
+  // True when every pixel is fully opaque: a picture read from a file
+  // without an alpha channel (a JPEG page). Known once the pixels have been
+  // there; renderers draw such a picture without blending and leave out
+  // what it covers.
+  bool opaque() const { return opaque_; }
 
   struct Decode;  // the worker's half (texture.cpp)
   friend std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height);
+  friend std::shared_ptr<Texture> loadTexture(const std::string& path);
 
  private:
   Texture(std::string path, int width, int height);
-  void take(SDL_Surface* surface) const;
+  void take(SDL_Surface* surface, bool opaque) const;
 
   mutable SDL_Surface* surface_ = nullptr;
   mutable std::shared_ptr<Decode> decode_;  // while the worker may still decode
   int width_ = 0, height_ = 0;
   mutable int pixelWidth_ = 0, pixelHeight_ = 0;
+  mutable bool opaque_ = false;
   std::string name_;
   std::string path_;
   std::uint64_t id_;
