@@ -212,7 +212,7 @@ class Journey {
     at("start->forge");
     game::WidgetForge& forge = game::widget_forge();
     tap(game::kStartForgeButtonX, game::kStartForgeButtonY);
-    if (!forge.isOpen()) return fail("the forge did not open");
+    if (!stepUntil([&forge] { return forge.isOpen(); })) return fail("the forge did not open");
     if (!stepUntil([&forge] { return !forge.blocking() && forge.beltDirection() == 0; })) {
       return fail("the forge did not settle");
     }

@@ -182,6 +182,16 @@ bool SpriteSheetController::isLoaded(std::string_view family, std::string_view f
   return isPageLoaded(family, format, 0);
 }
 
+bool SpriteSheetController::isDecoded(std::string_view family) const {
+  for (std::string_view format : {kRGB888, kRGBA8888}) {
+    for (int page = 0; page < kMaxPages; ++page) {
+      const engine::ImageSheet* sheet = pageSheet(family, format, page);
+      if (sheet && sheet->texture && !sheet->texture->ready()) return false;
+    }
+  }
+  return true;
+}
+
 const atlas::Descriptor* SpriteSheetController::pageInfo(std::string_view family,
                                                          std::string_view format,
                                                          int page) const {

@@ -107,6 +107,12 @@ class SpriteSheetController {
 
   // A pair counts as loaded when its page 0 is.
   bool isLoaded(std::string_view family, std::string_view format) const;
+  // Every page held of the family, in both formats, has its pixels (none
+  // is still being decoded in the background). Never waits.
+  bool isDecoded(std::string_view family) const;
+  // Blocks until every page asked for in the background is decoded. For
+  // tests and tools; no frame waits for it.
+  void waitForDecoding() { decoder_.waitIdle(); }
   bool isPageLoaded(std::string_view family, std::string_view format, int page) const;
   // The loaded page's descriptor / image sheet, or nullptr.
   const atlas::Descriptor* pageInfo(std::string_view family, std::string_view format,
