@@ -62,40 +62,58 @@ class BareWorld final : public b2ContactListener {
   }
   ~BareWorld() override { world_.SetContactListener(nullptr); }
 
-  // Moves the bare body of `id` to where the game's is after this frame
-  // (units), making it first when it is new.
+  // What the bare program does this frame to move the body of `id` to
+  // where the game's is on the screen (units), found by the replay's own
+  // bookkeeping (not timed): the body made when it is new, its velocity
+  // when it changes, its sensor switch when the game switched it.
   void follow(BodyId id, const engine::physics::World& game, engine::physics::Vec to, bool sensor) {
     auto it = bodies_.find(keyOf(id));
     if (it == bodies_.end()) {
-      const std::optional<BodyDef> def = game.describe(id);
+      std::optional<BodyDef> def = game.describe(id);
       if (!def) return;
-      it = bodies_.emplace(keyOf(id), Body{make(*def), sensor}).first;
+      def->position = to;
+      it = bodies_.emplace(keyOf(id), Body{}).first;
+      made_.push_back({&it->second, *def});
+      it->second.sensor = sensor;
+      it->second.seen = frame_;
+      return;
     }
     Body& b = it->second;
     b.seen = frame_;
     const b2Vec2 now = b.body->GetPosition();
     const b2Vec2 v((to.x / scale_ - now.x) / kStep, (to.y / scale_ - now.y) / kStep);
-    if (b.body->GetType() == b2_dynamicBody) {
-      b.body->SetLinearVelocity(v);
-    } else if ((v - b.body->GetLinearVelocity()).Length() * scale_ > kSameVelocity) {
-      b.body->SetLinearVelocity(v);
+    if (b.body->GetType() == b2_dynamicBody || (v - b.body->GetLinearVelocity()).Length() * scale_ > kSameVelocity) {
+      moves_.push_back({b.body, v});
     }
     if (sensor != b.sensor) {
-      for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(sensor);
+      switches_.push_back({b.body, sensor});
       b.sensor = sensor;
     }
   }
-  // Drops the bodies the game no longer has, then steps.
-  void step() {
+  // The bodies the game no longer has.
+  void forgetUnseen() {
     for (auto it = bodies_.begin(); it != bodies_.end();) {
       if (it->second.seen != frame_) {
-        world_.DestroyBody(it->second.body);
+        gone_.push_back(it->second.body);
         it = bodies_.erase(it);
       } else {
         ++it;
       }
     }
+  }
+  // The frame of the bare program itself (timed): Box2D calls only.
+  void frame() {
+    for (b2Body* body : gone_) world_.DestroyBody(body);
+    for (auto& [body, def] : made_) body->body = make(def);
+    for (const auto& [body, v] : moves_) body->SetLinearVelocity(v);
+    for (const auto& [body, sensor] : switches_) {
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(sensor);
+    }
     world_.Step(kStep, 8, 3);
+    gone_.clear();
+    made_.clear();
+    moves_.clear();
+    switches_.clear();
     ++frame_;
   }
   std::size_t bodies() const { return bodies_.size(); }
@@ -147,6 +165,10 @@ class BareWorld final : public b2ContactListener {
   float scale_;
   b2World world_;
   std::unordered_map<std::uint64_t, Body> bodies_;
+  std::vector<b2Body*> gone_;
+  std::vector<std::pair<Body*, BodyDef>> made_;
+  std::vector<std::pair<b2Body*, b2Vec2>> moves_;
+  std::vector<std::pair<b2Body*, bool>> switches_;
   std::int64_t frame_ = 1;
   int touches_ = 0;
 };
@@ -176,9 +198,15 @@ Round playRound(int level) {
     gameMs += run.runtime().lastFrameCost().updateMs;
     now.clear();
     world.forEachBody([&now](BodyId id, const engine::physics::BodyState& s) { now.emplace_back(id, s); });
+    // Where the bodies are on the screen (the game's world is panned by an
+    // offset, runWorld.h).
+    const float pan = runWorld->offsetY();
+    for (const auto& [id, s] : now) {
+      bare.follow(id, world, {s.position.x, s.position.y + pan}, world.isSensor(id));
+    }
+    bare.forgetUnseen();
     const auto begin = std::chrono::steady_clock::now();
-    for (const auto& [id, s] : now) bare.follow(id, world, s.position, world.isSensor(id));
-    bare.step();
+    bare.frame();
     bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     ++round.frames;
     round.bodies = std::max(round.bodies, bare.bodies());
