@@ -152,8 +152,8 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
   shared.set("state", state);
 
   // 5. The atlas loader picks its page files by the window's content scale
-  // at the moment it loads them. The splash shows none of "Main": its
-  // pages are decoded off the main thread while the splash shows.
+  // at the moment it loads them, and decodes a page only once an image of
+  // it is made.
   auto audio = std::make_shared<AudioController>(platform<engine::audio::AudioService>(),
                                                  runtime.timers(), state);
   started->audio_.emplace(audio);
@@ -163,7 +163,7 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
       std::string(), [runtimePtr] { return runtimePtr->metrics().contentScale; });
   started->sheets_.emplace(sheets);
   shared.set("spriteSheetController", sheets);
-  sheets->loadBothSpriteSheetsInBackground("Main");
+  sheets->loadBothSpriteSheets("Main");
 
   // 6.
   const LaunchArgs launchArgs = launch;

@@ -268,9 +268,6 @@ void SdlRenderer::sweepTextures() {
 SDL_Texture* SdlRenderer::gpuTexture(const std::shared_ptr<Texture>& texture) {
   auto it = gpu_.find(texture->id());
   if (it != gpu_.end()) return it->second.texture;
-  // Still being decoded: drawn from the first frame its pixels are there,
-  // so no frame waits for a decoder. A picture waits, to be whole.
-  if (!capturing_ && !texture->ready()) return nullptr;
   SDL_Texture* t = nullptr;
   std::shared_ptr<const AlphaMap> alpha;
   if (SDL_Surface* pixels = texture->surface()) {
@@ -302,19 +299,32 @@ void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF
     ++counts_.outside;  // nothing of it can show: not even uploaded
     return;
   }
-  SDL_Texture* t = gpuTexture(texture);
-  if (!t) return;
+  const SDL_Color col = toSdl(tint);
+  const bool turnedInCells =
+      software_ && !isUpright(device) && std::max(bounds.w, bounds.h) > 2 * kTurnedCell;
+  const bool mayHide = col.a == 255 && bounds.w * bounds.h >= kOccluderMinArea;
+  // Not decoded yet. A picture drawn as it comes is left out until its
+  // pixels are there, so no frame waits for a decoder; one to be drawn
+  // whole waits for them - now when it may hide others or goes in cells
+  // (both read its pixels), else only once the frame knows it shows.
+  bool late = false;
+  if (!capturing_ && gpu_.count(texture->id()) == 0) {
+    if (!texture->drawnWhole()) {
+      if (!texture->ready()) return;
+    } else if (!texture->decoded()) {
+      late = !mayHide && !turnedInCells;
+    }
+  }
+  SDL_Texture* t = late ? nullptr : gpuTexture(texture);
+  if (!late && !t) return;
   const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
   const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
-  const SDL_Color col = toSdl(tint);
   const bool opaque = texture->opaque() && col.a == 255;
-  const GpuCopy& copy = gpu_[texture->id()];
+  static const GpuCopy kNotUploaded;
+  const GpuCopy& copy = late ? kNotUploaded : gpu_[texture->id()];
   // At full alpha a picture hides what lies under its opaque pixels.
-  if (col.a == 255 && (copy.alpha || texture->opaque()) && bounds.w * bounds.h >= kOccluderMinArea) {
-    addOccluder(device, src, reach, copy.alpha.get());
-  }
-  if (software_ && !isUpright(device) && std::max(bounds.w, bounds.h) > 2 * kTurnedCell &&
-      (copy.alpha || texture->opaque())) {
+  if (mayHide && (copy.alpha || texture->opaque())) addOccluder(device, src, reach, copy.alpha.get());
+  if (turnedInCells && (copy.alpha || texture->opaque())) {
     drawTurnedInCells(t, copy, *texture, src, device, tint);
     return;
   }
@@ -325,6 +335,7 @@ void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF
     for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{SDL_FPoint{device.p[i].x, device.p[i].y}, col, uv[i]});
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     queue(t, first, kIndices, 6, reach, device, opaque);
+    if (late) pending_.back().late = texture;
     return;
   }
   // A grid of (n + 1)^2 shared vertices over the quad (p0 top-left, p1
@@ -350,6 +361,7 @@ void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF
     }
   }
   queue(t, first, idx.data(), static_cast<int>(idx.size()), reach, device, opaque);
+  if (late) pending_.back().late = texture;
 }
 
 void SdlRenderer::drawTurnedInCells(SDL_Texture* t, const GpuCopy& copy, const Texture& texture,
@@ -503,6 +515,7 @@ void SdlRenderer::queue(SDL_Texture* texture, int firstVertex, const int* indice
   p.reach = reach;
   p.shape = shape;
   p.opaque = opaque;
+  p.fullAlpha = indexCount > 0 && vertices_[static_cast<std::size_t>(firstVertex)].color.a == 255;
   indices_.insert(indices_.end(), indices, indices + indexCount);
   pending_.push_back(p);
 }
@@ -572,8 +585,14 @@ void SdlRenderer::flush() {
       ++counts_.hidden;
       continue;
     }
+    Pending& p = pending_[i];
+    if (p.late) {
+      // It shows: its pixels are waited for now.
+      p.texture = gpuTexture(p.late);
+      if (!p.texture) continue;
+      p.opaque = p.late->opaque() && p.fullAlpha;
+    }
     ++counts_.made;
-    const Pending& p = pending_[i];
     if (p.clip != clip) {
       clip = p.clip;
       if (clip < 0) {

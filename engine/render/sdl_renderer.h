@@ -3,8 +3,10 @@
 // pixel size that needs no window, no video driver and no GPU.
 //
 // Textures are uploaded on first draw (a texture still being decoded is
-// skipped until its pixels are there, except in a capture, which waits for
-// them) and their GPU copies dropped once the Texture itself is gone
+// skipped until its pixels are there, except one to be drawn whole and in
+// a capture, which wait for them; a picture to be drawn whole that ends up
+// wholly hidden is not waited for) and their GPU copies dropped once the
+// Texture itself is gone
 // (checked every frame). Once uploaded, a texture read from a file lets its
 // own pixels go, so each page is held once: in the renderer. Clips are axis-aligned in
 // device pixels.
@@ -158,6 +160,10 @@ class SdlRenderer final : public Renderer {
     PixelRect reach;   // device pixels it may touch
     Quad shape;        // the quad it fills (device pixels)
     bool opaque = false;  // drawn without blending
+    bool fullAlpha = false;
+    // A picture to be drawn whole whose pixels are waited for only if it
+    // shows (texture is null until then).
+    std::shared_ptr<Texture> late;
   };
   // A picture of the frame drawn at full alpha, which hides what was drawn
   // before it wherever its own pixels are opaque.

@@ -77,6 +77,10 @@ struct Texture::Decode {
   std::condition_variable done;
   State state = State::Queued;
   std::string path;
+  // Main thread only: the worker to post to when wanted, and whether that
+  // was done (a decoding asked for at once is posted when made).
+  std::weak_ptr<Worker> worker;
+  bool posted = true;
   SDL_Surface* result = nullptr;
   std::string error;
   bool opaque = false;
@@ -150,6 +154,34 @@ std::shared_ptr<Texture> Texture::decodeInBackground(const std::string& path, in
   return texture;
 }
 
+std::shared_ptr<Texture> Texture::decodeWhenWanted(const std::string& path, int width, int height,
+                                                   std::weak_ptr<Worker> worker, bool drawnWhole) {
+  ensureImageLoaders();  // once, here on the main thread
+  std::shared_ptr<Texture> texture(new Texture(path, width, height));
+  auto decode = std::make_shared<Decode>();
+  decode->path = path;
+  decode->worker = std::move(worker);
+  decode->posted = false;
+  texture->decode_ = decode;
+  texture->drawnWhole_ = drawnWhole;
+  return texture;
+}
+
+void Texture::want() const {
+  if (!decode_ || decode_->posted) return;
+  decode_->posted = true;
+  std::shared_ptr<Worker> worker = decode_->worker.lock();
+  if (!worker) return;  // decoded where it is first needed
+  std::weak_ptr<Decode> job = decode_;
+  worker->run([job] {
+    if (auto d = job.lock()) d->run();
+  });
+}
+
+bool Texture::wanted() const { return !decode_ || decode_->posted || decode_->finished(); }
+
+bool Texture::decoded() const { return !decode_ || decode_->finished(); }
+
 void Texture::take(SDL_Surface* surface, bool opaque) const {
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = surface;
@@ -162,6 +194,7 @@ void Texture::take(SDL_Surface* surface, bool opaque) const {
 
 bool Texture::ready() const {
   if (!decode_) return true;
+  want();
   if (!decode_->finished()) return false;
   surface();  // takes the result
   return true;
