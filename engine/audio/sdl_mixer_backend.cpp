@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
+#include <memory>
+#include <optional>
 
+#include "engine/base/claimed_work.h"
 #include "engine/base/log.h"
 #include "engine/base/worker.h"
 
@@ -17,63 +18,21 @@ namespace engine::audio {
 
 // A file decoded into a chunk of its own on the worker, unless the main
 // thread claims it first (a play that cannot wait for the worker's turn)
-// or drops it (close); whoever decodes publishes the chunk under the lock.
-struct SdlMixerBackend::Decode {
-  enum class State { Queued, Decoding, Done };
-  std::mutex mutex;
-  std::condition_variable done;
-  State state = State::Queued;
-  std::string path;
-  Mix_Chunk* result = nullptr;
+// or drops it (close).
+struct Decoded {
+  std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> chunk{nullptr, Mix_FreeChunk};
   std::string error;
-
-  ~Decode() {
-    if (result) Mix_FreeChunk(result);
-  }
-  // Decodes unless someone else has; true when this call did.
-  bool run() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (state != State::Queued) return false;
-      state = State::Decoding;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    std::string why = chunk ? std::string() : std::string(Mix_GetError());
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      result = chunk;
-      error = std::move(why);
-      state = State::Done;
-    }
-    done.notify_all();
-    return true;
-  }
-  void wait() {
-    if (run()) return;
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [this] { return state == State::Done; });
-  }
-  // Not begun: never will be. Under way: waits for it.
-  void drop() {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (state == State::Queued) {
-      state = State::Done;
-      return;
-    }
-    done.wait(lock, [this] { return state == State::Done; });
-  }
-  bool finished() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return state == State::Done;
-  }
-  // The chunk, for the table (only once done).
-  Mix_Chunk* take(std::string* why) {
-    std::lock_guard<std::mutex> lock(mutex);
-    Mix_Chunk* out = result;
-    result = nullptr;
-    *why = error;
-    return out;
-  }
+};
+struct SdlMixerBackend::Decode {
+  explicit Decode(const std::string& file)
+      : path(file), work([file] {
+          Decoded d;
+          d.chunk.reset(Mix_LoadWAV(file.c_str()));
+          if (!d.chunk) d.error = Mix_GetError();
+          return d;
+        }) {}
+  std::string path;
+  ClaimedWork<Decoded> work;
 };
 
 SdlMixerBackend::SdlMixerBackend() = default;
@@ -114,7 +73,7 @@ bool SdlMixerBackend::open(const AudioConfig& config) {
 void SdlMixerBackend::close() {
   // No decoding may run once the device (and its output format) is gone.
   for (auto& d : decodes_) {
-    if (d) d->drop();
+    if (d) d->work.drop();
   }
   decodes_.clear();
   if (open_) {
@@ -153,14 +112,13 @@ int SdlMixerBackend::loadSoundInBackground(const std::string& path) {
     return 0;
   }
   if (!decoder_) decoder_ = std::make_unique<Worker>();
-  auto decode = std::make_shared<Decode>();
-  decode->path = path;
+  auto decode = std::make_shared<Decode>(path);
   chunks_.push_back(nullptr);
   decodes_.push_back(decode);
   // A decoding dropped before its turn is never begun.
   std::weak_ptr<Decode> job = decode;
   decoder_->run([job] {
-    if (auto d = job.lock()) d->run();
+    if (auto d = job.lock()) d->work.run();
   });
   return static_cast<int>(chunks_.size());
 }
@@ -169,13 +127,13 @@ void SdlMixerBackend::takeIn(std::size_t index, bool wait) {
   std::shared_ptr<Decode>& d = decodes_[index];
   if (!d) return;
   if (wait) {
-    d->wait();
-  } else if (!d->finished()) {
+    d->work.wait();
+  } else if (!d->work.finished()) {
     return;
   }
-  std::string why;
-  chunks_[index] = d->take(&why);
-  if (!chunks_[index]) log::printParts("audio: cannot load ", d->path, ": ", why);
+  std::optional<Decoded> done = d->work.take();
+  chunks_[index] = done ? done->chunk.release() : nullptr;
+  if (!chunks_[index]) log::printParts("audio: cannot load ", d->path, ": ", done ? done->error : std::string());
   d.reset();
 }
 

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
+#include <mutex>  // Required for: std::once_flag
+#include <optional>
 
+#include "engine/base/claimed_work.h"
 #include "engine/base/log.h"
 #include "engine/base/worker.h"
 
@@ -68,55 +69,27 @@ SDL_Surface* decodeFile(const std::string& path, std::string* error, bool* opaqu
 
 }  // namespace
 
-// The decoding of one file, shared by the texture and the worker's job. The
-// worker decodes it unless the main thread, needing the pixels first, has
-// claimed it; whoever decodes publishes the result under the lock.
+// The decoding of one file, shared by the texture and the worker's job:
+// the worker does it unless the main thread, needing the pixels first, has
+// claimed it.
+struct Decoded {
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_FreeSurface};
+  std::string error;
+  bool opaque = false;
+};
 struct Texture::Decode {
-  enum class State { Queued, Decoding, Done };
-  std::mutex mutex;
-  std::condition_variable done;
-  State state = State::Queued;
+  explicit Decode(const std::string& file)
+      : path(file), work([file] {
+          Decoded d;
+          d.surface.reset(decodeFile(file, &d.error, &d.opaque));
+          return d;
+        }) {}
   std::string path;
+  ClaimedWork<Decoded> work;
   // Main thread only: the worker to post to when wanted, and whether that
   // was done (a decoding asked for at once is posted when made).
   std::weak_ptr<Worker> worker;
   bool posted = true;
-  SDL_Surface* result = nullptr;
-  std::string error;
-  bool opaque = false;
-
-  ~Decode() {
-    if (result) SDL_FreeSurface(result);
-  }
-  // Decodes unless someone else has; true when this call did.
-  bool run() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (state != State::Queued) return false;
-      state = State::Decoding;
-    }
-    std::string why;
-    bool noAlpha = false;
-    SDL_Surface* surface = decodeFile(path, &why, &noAlpha);
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      result = surface;
-      error = std::move(why);
-      opaque = noAlpha;
-      state = State::Done;
-    }
-    done.notify_all();
-    return true;
-  }
-  void wait() {
-    if (run()) return;
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [this] { return state == State::Done; });
-  }
-  bool finished() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return state == State::Done;
-  }
 };
 
 Texture::Texture(SDL_Surface* surface, std::string name, std::string path)
@@ -143,13 +116,12 @@ std::shared_ptr<Texture> Texture::decodeInBackground(const std::string& path, in
                                                      Worker& worker) {
   ensureImageLoaders();  // once, here on the main thread
   std::shared_ptr<Texture> texture(new Texture(path, width, height));
-  auto decode = std::make_shared<Decode>();
-  decode->path = path;
+  auto decode = std::make_shared<Decode>(path);
   texture->decode_ = decode;
   std::weak_ptr<Decode> job = decode;
   // A texture dropped before its turn is never decoded.
   worker.run([job] {
-    if (auto d = job.lock()) d->run();
+    if (auto d = job.lock()) d->work.run();
   });
   return texture;
 }
@@ -158,8 +130,7 @@ std::shared_ptr<Texture> Texture::decodeWhenWanted(const std::string& path, int 
                                                    std::weak_ptr<Worker> worker, bool drawnWhole) {
   ensureImageLoaders();  // once, here on the main thread
   std::shared_ptr<Texture> texture(new Texture(path, width, height));
-  auto decode = std::make_shared<Decode>();
-  decode->path = path;
+  auto decode = std::make_shared<Decode>(path);
   decode->worker = std::move(worker);
   decode->posted = false;
   texture->decode_ = decode;
@@ -174,13 +145,13 @@ void Texture::want() const {
   if (!worker) return;  // decoded where it is first needed
   std::weak_ptr<Decode> job = decode_;
   worker->run([job] {
-    if (auto d = job.lock()) d->run();
+    if (auto d = job.lock()) d->work.run();
   });
 }
 
-bool Texture::wanted() const { return !decode_ || decode_->posted || decode_->finished(); }
+bool Texture::wanted() const { return !decode_ || decode_->posted || decode_->work.finished(); }
 
-bool Texture::decoded() const { return !decode_ || decode_->finished(); }
+bool Texture::decoded() const { return !decode_ || decode_->work.finished(); }
 
 void Texture::take(SDL_Surface* surface, bool opaque) const {
   if (surface_) SDL_FreeSurface(surface_);
@@ -195,26 +166,19 @@ void Texture::take(SDL_Surface* surface, bool opaque) const {
 bool Texture::ready() const {
   if (!decode_) return true;
   want();
-  if (!decode_->finished()) return false;
+  if (!decode_->work.finished()) return false;
   surface();  // takes the result
   return true;
 }
 
 SDL_Surface* Texture::surface() const {
   if (decode_) {
-    decode_->wait();
-    SDL_Surface* result = nullptr;
-    std::string error;
-    bool opaque = false;
-    {
-      std::lock_guard<std::mutex> lock(decode_->mutex);
-      std::swap(result, decode_->result);
-      error = decode_->error;
-      opaque = decode_->opaque;
-    }
+    decode_->work.wait();
+    std::optional<Decoded> done = decode_->work.take();
     decode_.reset();
-    if (!error.empty()) log::printParts("render: ", error);
-    take(result, opaque);
+    SDL_Surface* result = done ? done->surface.release() : nullptr;
+    if (done && !done->error.empty()) log::printParts("render: ", done->error);
+    take(result, done && done->opaque);
     if (result && (pixelWidth_ != width_ || pixelHeight_ != height_)) {
       // Shown whole all the same: renderers map by the nominal size.
       if (pixelWidth_ * height_ != pixelHeight_ * width_) {
