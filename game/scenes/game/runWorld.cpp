@@ -24,7 +24,7 @@ BodyId RunWorld::addBody(const engine::Ref<engine::DisplayObject>& object,
     def.angleDeg = o->rotation;
   }
   const BodyId id = world_.createBody(def);
-  links_.push_back({id, object, pan_});
+  links_.push_back({id, object, pan_, def.type != engine::physics::BodyType::Static});
   if (linkOfSlot_.size() <= id.index) linkOfSlot_.resize(id.index + 1, -1);
   linkOfSlot_[id.index] = static_cast<std::int32_t>(links_.size() - 1);
   return id;
@@ -121,6 +121,7 @@ void RunWorld::syncToDisplay() {
       orphans.push_back(link.body);
       continue;
     }
+    if (!link.moves) continue;
     if (auto s = world_.state(link.body)) {
       o->x = s->position.x;
       o->y = s->position.y + offsetY_;

@@ -77,8 +77,8 @@ class RunWorld {
 
   // One physics step, then every linked object takes its body's transform.
   void step();
-  // Copies body transforms into their objects; bodies whose object has been
-  // removed are removed too.
+  // Copies the transforms of the bodies the physics moves into their
+  // objects; bodies whose object has been removed are removed too.
   void syncToDisplay();
 
   // The world of the run being played, or nothing between runs.
@@ -90,6 +90,9 @@ class RunWorld {
     engine::physics::BodyId body;
     engine::Ref<engine::DisplayObject> object;
     std::uint64_t placed = 0;  // the pan it was last placed after
+    // Moved by the physics (dynamic or kinematic); a static body moves only
+    // through setPosition, which places its object too.
+    bool moves = false;
   };
   Link* find(engine::physics::BodyId body);
   const Link* find(engine::physics::BodyId body) const;
