@@ -111,7 +111,9 @@ int SdlMixerBackend::loadSoundInBackground(const std::string& path) {
     log::printParts("audio: cannot load ", path, ": no such file");
     return 0;
   }
-  if (!decoder_) decoder_ = std::make_unique<Worker>();
+  // What SDL keeps for the decoding thread (a failed file's error) goes
+  // with it.
+  if (!decoder_) decoder_ = std::make_unique<Worker>([] { SDL_TLSCleanup(); });
   auto decode = std::make_shared<Decode>(path);
   chunks_.push_back(nullptr);
   decodes_.push_back(decode);

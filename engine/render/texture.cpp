@@ -236,6 +236,8 @@ std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int hei
   return texture;
 }
 
+void forgetPictureThreadState() { SDL_TLSCleanup(); }
+
 std::shared_ptr<Texture> makeSolidTexture(int width, int height, Color color) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height),
                                                         32, SDL_PIXELFORMAT_RGBA32);

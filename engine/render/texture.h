@@ -130,6 +130,11 @@ std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int hei
 // unreadable.
 std::shared_ptr<Texture> loadTexture(const std::string& path);
 
+// Lets go of what SDL keeps for the calling thread (its last error): for
+// the end of a worker thread that decoded or wrote pictures (Worker's
+// atThreadEnd).
+void forgetPictureThreadState();
+
 // A texture of one colour (tests, placeholders).
 std::shared_ptr<Texture> makeSolidTexture(int width, int height, Color color);
 

@@ -48,6 +48,7 @@
 
 #include "engine/base/worker.h"
 #include "engine/render/atlas_descriptor.h"
+#include "engine/render/texture.h"  // Required for: forgetPictureThreadState
 #include "engine/scene/display_object.h"
 
 namespace game {
@@ -141,7 +142,7 @@ class SpriteSheetController {
   // First, so it goes last: pages still queued when the loader goes are
   // skipped once nothing holds them; pages wanted after it has gone are
   // decoded where they are first needed.
-  std::shared_ptr<engine::Worker> decoder_ = std::make_shared<engine::Worker>();
+  std::shared_ptr<engine::Worker> decoder_ = std::make_shared<engine::Worker>(engine::forgetPictureThreadState);
   std::string resourceDir_;
   ContentScaleSource contentScale_;
   // Both tables are set and removed together, page by page.
