@@ -2,17 +2,15 @@
 // which runs this program once per mode so that the peaks never mix:
 //
 //   vantorel_memory_probe game   level 0 played from the game scene's entry
-//                                to the end overlay (bench/level0_run.h) on
+//                                to the end overlay (bench/level_run.h) on
 //                                the software renderer at the game's window
 //                                size, "Main" and "Game" loaded
-//   vantorel_memory_probe bare   a bare SDL program loading the same pages:
-//                                each page file through SDL_image into a
-//                                surface, a texture made from it on an SDL
-//                                software renderer of the same size, both
-//                                kept (the picture and its texture)
-//   vantorel_memory_probe bare-textures-only
-//                                the same, each surface freed once its
-//                                texture is made
+//   vantorel_memory_probe bare   a bare SDL program holding the same pages
+//                                once, as the game does: each page file read
+//                                through SDL_image into a surface, a texture
+//                                made from it on an SDL software renderer of
+//                                the same size and the surface freed, then
+//                                one frame drawn with every page
 //
 // Prints "peak_kib=<VmHWM of this process>" and exits 0; 1 when the run or a
 // page failed.
@@ -67,13 +65,12 @@ std::vector<std::string> pageFiles() {
   return files;
 }
 
-bool loadBare(bool keepSurfaces) {
+bool loadBare() {
   const bench::WindowSize window = bench::gameWindowSize();
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, window.width, window.height, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
   if (!renderer) return false;
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-  std::vector<SDL_Surface*> surfaces;
   std::vector<SDL_Texture*> textures;
   bool ok = true;
   for (const std::string& file : pageFiles()) {
@@ -81,11 +78,7 @@ bool loadBare(bool keepSurfaces) {
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
     if (!texture) ok = false;
     textures.push_back(texture);
-    if (keepSurfaces) {
-      surfaces.push_back(surface);
-    } else if (surface) {
-      SDL_FreeSurface(surface);
-    }
+    if (surface) SDL_FreeSurface(surface);
   }
   // One frame drawn with every page, as a program that shows them would.
   SDL_RenderClear(renderer);
@@ -96,9 +89,6 @@ bool loadBare(bool keepSurfaces) {
   const long peak = peakKib();
   for (SDL_Texture* t : textures) {
     if (t) SDL_DestroyTexture(t);
-  }
-  for (SDL_Surface* s : surfaces) {
-    if (s) SDL_FreeSurface(s);
   }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
@@ -117,8 +107,7 @@ int main(int argc, char** argv) {
     std::printf("peak_kib=%ld\n", peakKib());
     return ok ? 0 : 1;
   }
-  if (std::strcmp(mode, "bare") == 0) return loadBare(true) ? 0 : 1;
-  if (std::strcmp(mode, "bare-textures-only") == 0) return loadBare(false) ? 0 : 1;
-  std::fprintf(stderr, "usage: vantorel_memory_probe game|bare|bare-textures-only\n");
+  if (std::strcmp(mode, "bare") == 0) return loadBare() ? 0 : 1;
+  std::fprintf(stderr, "usage: vantorel_memory_probe game|bare\n");
   return 2;
 }

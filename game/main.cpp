@@ -211,7 +211,8 @@ std::unique_ptr<Started> runMain(const LaunchArgs& launch) {
 
   // 5. Every module reaches the two controllers as services, the way it
   // reaches the platform. The atlas loader picks its page files by the
-  // window's content scale at the moment it loads them.
+  // window's content scale at the moment it loads them, and decodes a page
+  // only once an image of it is made.
   auto audio = std::make_shared<AudioController>(platform<engine::audio::AudioService>(),
                                                  runtime.timers(), state);
   started->audio_.emplace(audio);

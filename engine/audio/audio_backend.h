@@ -8,7 +8,8 @@
 // Units: channels are numbered from 1 (0 is "no channel" / "any free
 // channel"); volumes run from 0 (silent) to 1 (full); `loops` counts the
 // extra repeats after the first play (0 = once, kLoopForever = without end).
-// Threading: every call comes from the main thread.
+// Threading: every call comes from the main thread (a backend may decode on
+// a thread of its own, behind loadSoundInBackground).
 #pragma once
 
 #include <string>
@@ -39,6 +40,12 @@ class AudioBackend {
   // Decodes the whole file into memory. Returns an id > 0, or 0 when the
   // file cannot be read or decoded.
   virtual int loadSound(const std::string& path) = 0;
+  // The same without holding up the caller: the id comes at once (0 when
+  // the file cannot be read) and the decoding happens away from the main
+  // thread; a play that comes before it is done waits for it, and a file
+  // that turns out not to decode plays nothing. Backends that decode
+  // nothing load at once.
+  virtual int loadSoundInBackground(const std::string& path) { return loadSound(path); }
 
   virtual int channelCount() const = 0;
   // Grows (or shrinks) the set of mixing channels.

@@ -52,8 +52,14 @@ void AudioService::close() {
 }
 
 Sound AudioService::load(const std::string& path) {
-  if (!open_) return {};
-  const int id = backend_->loadSound(path);
+  return open_ ? made(backend_->loadSound(path), path) : Sound{};
+}
+
+Sound AudioService::loadInBackground(const std::string& path) {
+  return open_ ? made(backend_->loadSoundInBackground(path), path) : Sound{};
+}
+
+Sound AudioService::made(int id, const std::string& path) const {
   if (id <= 0) {
     log::printParts("audio: not loaded: ", path);
     return {};

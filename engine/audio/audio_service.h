@@ -23,7 +23,8 @@
 // silent NullAudioBackend; every call still works and one-shot sounds end
 // at the next update, so completion chains go on.
 //
-// Threading: main thread only. Limits: sounds stay loaded until `close`.
+// Threading: main thread only (a backend may decode on its own thread).
+// Limits: sounds stay loaded until `close`.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +97,11 @@ class AudioService {
 
   // Reads and decodes the whole file now. Empty Sound on failure (logged).
   Sound load(const std::string& path);
+  // The same, decoded away from the main thread (AudioBackend::
+  // loadSoundInBackground): the Sound comes at once, empty only for a file
+  // that cannot be read; playing it before its decoding is done waits for
+  // it. For loading many sounds while frames go on.
+  Sound loadInBackground(const std::string& path);
 
   int channelCount() const;
   // Makes sure channels 1..count exist and keeps them out of "first free
@@ -144,6 +150,8 @@ class AudioService {
   // Records the end of what `channel` holds, if anything; `cutOff` tells
   // whether it is being ended early (if it still sounds).
   void endOnChannel(Channel channel, bool cutOff);
+  // The Sound of backend id `id` (0: none, logged with the path).
+  Sound made(int id, const std::string& path) const;
   void sizeChannels();
 
   std::unique_ptr<AudioBackend> backend_;

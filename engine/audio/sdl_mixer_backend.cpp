@@ -6,12 +6,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
+#include "engine/base/claimed_work.h"
 #include "engine/base/log.h"
+#include "engine/base/worker.h"
 
 namespace engine::audio {
 
-SdlMixerBackend::~SdlMixerBackend() { close(); }
+// A file decoded into a chunk of its own on the worker, unless the main
+// thread claims it first (a play that cannot wait for the worker's turn)
+// or drops it (close).
+struct Decoded {
+  std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> chunk{nullptr, Mix_FreeChunk};
+  std::string error;
+};
+struct SdlMixerBackend::Decode {
+  explicit Decode(const std::string& file)
+      : path(file), work([file] {
+          Decoded d;
+          d.chunk.reset(Mix_LoadWAV(file.c_str()));
+          if (!d.chunk) d.error = Mix_GetError();
+          return d;
+        }) {}
+  std::string path;
+  ClaimedWork<Decoded> work;
+};
+
+SdlMixerBackend::SdlMixerBackend() = default;
+
+SdlMixerBackend::~SdlMixerBackend() {
+  close();
+  // The worker goes last, its queue holding nothing that still decodes.
+  decoder_.reset();
+}
 
 bool SdlMixerBackend::open(const AudioConfig& config) {
   if (open_) return true;
@@ -41,9 +71,16 @@ bool SdlMixerBackend::open(const AudioConfig& config) {
 }
 
 void SdlMixerBackend::close() {
+  // No decoding may run once the device (and its output format) is gone.
+  for (auto& d : decodes_) {
+    if (d) d->work.drop();
+  }
+  decodes_.clear();
   if (open_) {
     Mix_HaltChannel(-1);
-    for (Mix_Chunk* c : chunks_) Mix_FreeChunk(c);
+    for (Mix_Chunk* c : chunks_) {
+      if (c) Mix_FreeChunk(c);
+    }
     chunks_.clear();
     Mix_CloseAudio();
     Mix_Quit();
@@ -63,7 +100,59 @@ int SdlMixerBackend::loadSound(const std::string& path) {
     return 0;
   }
   chunks_.push_back(chunk);
+  decodes_.emplace_back();
   return static_cast<int>(chunks_.size());
+}
+
+int SdlMixerBackend::loadSoundInBackground(const std::string& path) {
+  if (!open_) return 0;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    log::printParts("audio: cannot load ", path, ": no such file");
+    return 0;
+  }
+  // What SDL keeps for the decoding thread (a failed file's error) goes
+  // with it.
+  if (!decoder_) decoder_ = std::make_unique<Worker>([] { SDL_TLSCleanup(); });
+  auto decode = std::make_shared<Decode>(path);
+  chunks_.push_back(nullptr);
+  decodes_.push_back(decode);
+  // A decoding dropped before its turn is never begun.
+  std::weak_ptr<Decode> job = decode;
+  decoder_->run([job] {
+    if (auto d = job.lock()) d->work.run();
+  });
+  return static_cast<int>(chunks_.size());
+}
+
+void SdlMixerBackend::takeIn(std::size_t index, bool wait) {
+  std::shared_ptr<Decode>& d = decodes_[index];
+  if (!d) return;
+  if (wait) {
+    d->work.wait();
+  } else if (!d->work.finished()) {
+    return;
+  }
+  std::optional<Decoded> done = d->work.take();
+  chunks_[index] = done ? done->chunk.release() : nullptr;
+  if (!chunks_[index]) log::printParts("audio: cannot load ", d->path, ": ", done ? done->error : std::string());
+  d.reset();
+}
+
+void SdlMixerBackend::update() {
+  for (std::size_t i = 0; i < decodes_.size(); ++i) takeIn(i, false);
+}
+
+std::size_t SdlMixerBackend::decoding() const {
+  return static_cast<std::size_t>(std::count_if(decodes_.begin(), decodes_.end(),
+                                                [](const auto& d) { return d != nullptr; }));
+}
+
+Mix_Chunk* SdlMixerBackend::chunk(int soundId) {
+  if (soundId < 1 || soundId > static_cast<int>(chunks_.size())) return nullptr;
+  const auto index = static_cast<std::size_t>(soundId - 1);
+  takeIn(index, true);
+  return chunks_[index];
 }
 
 int SdlMixerBackend::channelCount() const { return open_ ? Mix_AllocateChannels(-1) : 0; }
@@ -77,10 +166,12 @@ void SdlMixerBackend::reserveChannels(int count) {
 }
 
 Channel SdlMixerBackend::play(Channel channel, int soundId, int loops) {
-  if (!open_ || soundId < 1 || soundId > static_cast<int>(chunks_.size())) return kNoChannel;
+  if (!open_) return kNoChannel;
   if (channel != kAnyChannel && !valid(channel)) return kNoChannel;
+  Mix_Chunk* sound = chunk(soundId);
+  if (!sound) return kNoChannel;
   const int sdlChannel = channel == kAnyChannel ? -1 : channel - 1;
-  const int got = Mix_PlayChannel(sdlChannel, chunks_[static_cast<size_t>(soundId - 1)], loops);
+  const int got = Mix_PlayChannel(sdlChannel, sound, loops);
   return got < 0 ? kNoChannel : got + 1;
 }
 
@@ -108,9 +199,10 @@ void SdlMixerBackend::setVolume(Channel channel, float volume) {
   Mix_Volume(channel - 1, level);
 }
 
-long SdlMixerBackend::frames(int soundId) const {
-  if (soundId < 1 || soundId > static_cast<int>(chunks_.size()) || frameBytes_ <= 0) return 0;
-  return static_cast<long>(chunks_[static_cast<size_t>(soundId - 1)]->alen) / frameBytes_;
+long SdlMixerBackend::frames(int soundId) {
+  Mix_Chunk* sound = chunk(soundId);
+  if (!sound || frameBytes_ <= 0) return 0;
+  return static_cast<long>(sound->alen) / frameBytes_;
 }
 
 }  // namespace engine::audio

@@ -3,7 +3,11 @@
 
 namespace engine {
 
-Worker::Worker() : thread_([this] { loop(); }) {}
+Worker::Worker(std::function<void()> atThreadEnd)
+    : atThreadEnd_(std::move(atThreadEnd)), thread_([this] {
+        loop();
+        if (atThreadEnd_) atThreadEnd_();
+      }) {}
 
 Worker::~Worker() {
   {

@@ -30,7 +30,9 @@ namespace engine {
 
 class Worker {
  public:
-  Worker();
+  // `atThreadEnd` (may be empty) runs on the worker thread as it ends: what
+  // the jobs' libraries keep per thread (SDL's last error) is let go there.
+  explicit Worker(std::function<void()> atThreadEnd = {});
   ~Worker();
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -74,6 +76,7 @@ class Worker {
   std::vector<Task> finished_; // waiting for pump()
   bool running_ = false;       // a job is being run
   bool stopping_ = false;
+  std::function<void()> atThreadEnd_;
   std::thread thread_;  // last: starts once everything above exists
 };
 

@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -473,6 +474,46 @@ void World::setSensor(BodyId id, bool sensor) {
 void World::setGravityScale(BodyId id, float scale) {
   if (!std::isfinite(scale)) return;
   impl_->request({Impl::RequestKind::GravityScale, id, {}, {}, scale, false, false});
+}
+
+std::optional<BodyDef> World::describe(BodyId id) const {
+  const Impl::Slot* s = impl_->slotOf(id);
+  if (!s) return std::nullopt;
+  if (!s->body) return s->pending;  // made after the step
+  const b2Body* body = s->body;
+  BodyDef def;
+  def.type = body->GetType() == b2_staticBody      ? BodyType::Static
+             : body->GetType() == b2_kinematicBody ? BodyType::Kinematic
+                                                    : BodyType::Dynamic;
+  def.position = impl_->toUnits(body->GetPosition());
+  def.angleDeg = body->GetAngle() * kDegPerRad;
+  def.fixedRotation = body->IsFixedRotation();
+  def.isBullet = body->IsBullet();
+  def.gravityScale = body->GetGravityScale();
+  def.isSensor = s->pending.isSensor;
+  def.collType = s->collType;
+  const float scale = impl_->scale();
+  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    def.density = f->GetDensity();
+    def.friction = f->GetFriction();
+    def.bounce = f->GetRestitution();
+    if (const auto* c = dynamic_cast<const b2CircleShape*>(f->GetShape())) {
+      def.shapes.push_back(CircleShape{c->m_radius * scale, impl_->toUnits(c->m_p)});
+    } else if (const auto* p = dynamic_cast<const b2PolygonShape*>(f->GetShape()); p && p->m_count == 4) {
+      // A box: its centre, two sides and their turn.
+      const b2Vec2 u = p->m_vertices[1] - p->m_vertices[0];
+      const b2Vec2 v = p->m_vertices[2] - p->m_vertices[1];
+      BoxShape box;
+      box.width = u.Length() * scale;
+      box.height = v.Length() * scale;
+      box.offset = impl_->toUnits(p->m_centroid);
+      box.angleDeg = std::atan2(u.y, u.x) * kDegPerRad;
+      def.shapes.push_back(box);
+    }
+  }
+  // Fixtures are listed newest first.
+  std::reverse(def.shapes.begin(), def.shapes.end());
+  return def;
 }
 
 void World::forEachBody(const std::function<void(BodyId, const BodyState&)>& fn) const {

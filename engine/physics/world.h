@@ -97,6 +97,11 @@ class World {
   void setSensor(BodyId id, bool sensor);
   void setGravityScale(BodyId id, float scale);
 
+  // A live body as a definition: its type, place, material, switches and
+  // shapes read back from the world (owner left empty), for tools that
+  // rebuild the same bodies elsewhere. Nothing for a dead handle.
+  std::optional<BodyDef> describe(BodyId id) const;
+
   // Every live body in slot order (deterministic), for copying transforms.
   // The function may change bodies but must not rely on seeing new ones.
   void forEachBody(const std::function<void(BodyId, const BodyState&)>& fn) const;

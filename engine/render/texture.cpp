@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
+#include <mutex>  // Required for: std::once_flag
+#include <optional>
 
+#include "engine/base/claimed_work.h"
 #include "engine/base/log.h"
 #include "engine/base/worker.h"
 
@@ -45,15 +46,18 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-// RGBA32 pixels of a file, or nullptr with `error` set. Logs nothing and
-// touches nothing shared: runs on the worker as well as the main thread.
-SDL_Surface* decodeFile(const std::string& path, std::string* error) {
+// RGBA32 pixels of a file, or nullptr with `error` set; `opaque` tells
+// whether the file had no alpha channel (nor a transparent colour). Logs
+// nothing and touches nothing shared: runs on the worker as well as the
+// main thread.
+SDL_Surface* decodeFile(const std::string& path, std::string* error, bool* opaque) {
   ensureImageLoaders();
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) {
     *error = "cannot load picture " + path + ": " + IMG_GetError();
     return nullptr;
   }
+  *opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface) && !surface->format->palette;
   if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
@@ -65,48 +69,27 @@ SDL_Surface* decodeFile(const std::string& path, std::string* error) {
 
 }  // namespace
 
-// The decoding of one file, shared by the texture and the worker's job. The
-// worker decodes it unless the main thread, needing the pixels first, has
-// claimed it; whoever decodes publishes the result under the lock.
-struct Texture::Decode {
-  enum class State { Queued, Decoding, Done };
-  std::mutex mutex;
-  std::condition_variable done;
-  State state = State::Queued;
-  std::string path;
-  SDL_Surface* result = nullptr;
+// The decoding of one file, shared by the texture and the worker's job:
+// the worker does it unless the main thread, needing the pixels first, has
+// claimed it.
+struct Decoded {
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_FreeSurface};
   std::string error;
-
-  ~Decode() {
-    if (result) SDL_FreeSurface(result);
-  }
-  // Decodes unless someone else has; true when this call did.
-  bool run() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (state != State::Queued) return false;
-      state = State::Decoding;
-    }
-    std::string why;
-    SDL_Surface* surface = decodeFile(path, &why);
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      result = surface;
-      error = std::move(why);
-      state = State::Done;
-    }
-    done.notify_all();
-    return true;
-  }
-  void wait() {
-    if (run()) return;
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [this] { return state == State::Done; });
-  }
-  bool finished() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return state == State::Done;
-  }
+  bool opaque = false;
+};
+struct Texture::Decode {
+  explicit Decode(const std::string& file)
+      : path(file), work([file] {
+          Decoded d;
+          d.surface.reset(decodeFile(file, &d.error, &d.opaque));
+          return d;
+        }) {}
+  std::string path;
+  ClaimedWork<Decoded> work;
+  // Main thread only: the worker to post to when wanted, and whether that
+  // was done (a decoding asked for at once is posted when made).
+  std::weak_ptr<Worker> worker;
+  bool posted = true;
 };
 
 Texture::Texture(SDL_Surface* surface, std::string name, std::string path)
@@ -116,7 +99,7 @@ Texture::Texture(SDL_Surface* surface, std::string name, std::string path)
     SDL_FreeSurface(surface);
     surface = converted;
   }
-  take(surface);
+  take(surface, false);
   width_ = pixelWidth_;
   height_ = pixelHeight_;
 }
@@ -133,46 +116,69 @@ std::shared_ptr<Texture> Texture::decodeInBackground(const std::string& path, in
                                                      Worker& worker) {
   ensureImageLoaders();  // once, here on the main thread
   std::shared_ptr<Texture> texture(new Texture(path, width, height));
-  auto decode = std::make_shared<Decode>();
-  decode->path = path;
+  auto decode = std::make_shared<Decode>(path);
   texture->decode_ = decode;
   std::weak_ptr<Decode> job = decode;
   // A texture dropped before its turn is never decoded.
   worker.run([job] {
-    if (auto d = job.lock()) d->run();
+    if (auto d = job.lock()) d->work.run();
   });
   return texture;
 }
 
-void Texture::take(SDL_Surface* surface) const {
+std::shared_ptr<Texture> Texture::decodeWhenWanted(const std::string& path, int width, int height,
+                                                   std::weak_ptr<Worker> worker, bool drawnWhole) {
+  ensureImageLoaders();  // once, here on the main thread
+  std::shared_ptr<Texture> texture(new Texture(path, width, height));
+  auto decode = std::make_shared<Decode>(path);
+  decode->worker = std::move(worker);
+  decode->posted = false;
+  texture->decode_ = decode;
+  texture->drawnWhole_ = drawnWhole;
+  return texture;
+}
+
+void Texture::want() const {
+  if (!decode_ || decode_->posted) return;
+  decode_->posted = true;
+  std::shared_ptr<Worker> worker = decode_->worker.lock();
+  if (!worker) return;  // decoded where it is first needed
+  std::weak_ptr<Decode> job = decode_;
+  worker->run([job] {
+    if (auto d = job.lock()) d->work.run();
+  });
+}
+
+bool Texture::wanted() const { return !decode_ || decode_->posted || decode_->work.finished(); }
+
+bool Texture::decoded() const { return !decode_ || decode_->work.finished(); }
+
+void Texture::take(SDL_Surface* surface, bool opaque) const {
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = surface;
   if (surface_) {
     pixelWidth_ = surface_->w;
     pixelHeight_ = surface_->h;
+    opaque_ = opaque;
   }
 }
 
 bool Texture::ready() const {
   if (!decode_) return true;
-  if (!decode_->finished()) return false;
+  want();
+  if (!decode_->work.finished()) return false;
   surface();  // takes the result
   return true;
 }
 
 SDL_Surface* Texture::surface() const {
   if (decode_) {
-    decode_->wait();
-    SDL_Surface* result = nullptr;
-    std::string error;
-    {
-      std::lock_guard<std::mutex> lock(decode_->mutex);
-      std::swap(result, decode_->result);
-      error = decode_->error;
-    }
+    decode_->work.wait();
+    std::optional<Decoded> done = decode_->work.take();
     decode_.reset();
-    if (!error.empty()) log::printParts("render: ", error);
-    take(result);
+    SDL_Surface* result = done ? done->surface.release() : nullptr;
+    if (done && !done->error.empty()) log::printParts("render: ", done->error);
+    take(result, done && done->opaque);
     if (result && (pixelWidth_ != width_ || pixelHeight_ != height_)) {
       // Shown whole all the same: renderers map by the nominal size.
       if (pixelWidth_ * height_ != pixelHeight_ * width_) {
@@ -185,7 +191,9 @@ SDL_Surface* Texture::surface() const {
   if (!surface_ && !path_.empty()) {
     // Released after an upload and wanted again: read the file once more.
     std::string error;
-    take(decodeFile(path_, &error));
+    bool opaque = false;
+    SDL_Surface* again = decodeFile(path_, &error, &opaque);
+    take(again, opaque);
     if (!error.empty()) log::printParts("render: ", error);
   }
   return surface_;
@@ -208,12 +216,15 @@ bool Texture::releasePixels() {
 
 std::shared_ptr<Texture> loadTexture(const std::string& path) {
   std::string error;
-  SDL_Surface* surface = decodeFile(path, &error);
+  bool opaque = false;
+  SDL_Surface* surface = decodeFile(path, &error, &opaque);
   if (!surface) {
     log::printParts("render: ", error);
     return nullptr;
   }
-  return std::make_shared<Texture>(surface, path, path);
+  auto texture = std::make_shared<Texture>(surface, path, path);
+  texture->opaque_ = opaque;
+  return texture;
 }
 
 std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height) {
@@ -224,6 +235,8 @@ std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int hei
   }
   return texture;
 }
+
+void forgetPictureThreadState() { SDL_TLSCleanup(); }
 
 std::shared_ptr<Texture> makeSolidTexture(int width, int height, Color color) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height),

@@ -12,8 +12,11 @@
 //
 // Pixels: a texture may be made before its pixels exist
 // (decodeInBackground: the file is decoded on a worker thread while the
-// frames go on; ready() tells when). Renderers skip a texture that is not
-// ready, except in a capture, which waits for it. Once a renderer holds its
+// frames go on; ready() tells when), or before anyone wants them
+// (decodeWhenWanted: nothing is decoded until want(), ready() or surface()
+// asks, so a picture nobody shows is never decoded). Renderers skip a
+// texture that is not ready until its pixels come, except one to be drawn
+// whole (drawnWhole) and in a capture, where they wait for them. Once a renderer holds its
 // own copy (uploaded), a texture read from a file lets its pixels go
 // (releasePixels), so each picture is in memory once; asking for them again
 // (surface(), pixel(), another renderer) reads the file again.
@@ -55,6 +58,20 @@ class Texture {
   // the file itself). `width` x `height` is the nominal size.
   static std::shared_ptr<Texture> decodeInBackground(const std::string& path, int width, int height,
                                                      Worker& worker);
+  // Decodes `path` only once its pixels are wanted: on `worker` from want()
+  // or ready() on, on the calling thread when surface() comes first (or the
+  // worker is gone). `drawnWhole`: renderers wait for the pixels rather
+  // than draw without the picture until they come.
+  static std::shared_ptr<Texture> decodeWhenWanted(const std::string& path, int width, int height,
+                                                   std::weak_ptr<Worker> worker, bool drawnWhole);
+  // Asks for the pixels: their decoding starts in the background unless
+  // they are there or on their way. Never waits.
+  void want() const;
+  // Whether the pixels were asked for (or are there); never asks.
+  bool wanted() const;
+  // Whether the pixels are there, without asking for them.
+  bool decoded() const;
+  bool drawnWhole() const { return drawnWhole_; }
 
   int width() const { return width_; }   // nominal
   int height() const { return height_; }
@@ -67,7 +84,7 @@ class Texture {
   std::uint64_t id() const { return id_; }
 
   // True once the pixels have been decoded (or failed to be: then surface()
-  // is null). Never blocks.
+  // is null). Never blocks; asks for them (want) when nobody has.
   bool ready() const;
   // The pixels, waiting for the decoding or reading the file again when
   // needed; nullptr when the file cannot be read.
@@ -79,18 +96,26 @@ class Texture {
   // can be read from the file again. True when they went.
   bool releasePixels();
   bool holdsPixels() const { return surface_ != nullptr; }
+  // True when every pixel is fully opaque: a picture read from a file
+  // without an alpha channel (a JPEG page). Known once the pixels have been
+  // there; renderers draw such a picture without blending and leave out
+  // what it covers.
+  bool opaque() const { return opaque_; }
 
   struct Decode;  // the worker's half (texture.cpp)
   friend std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int height);
+  friend std::shared_ptr<Texture> loadTexture(const std::string& path);
 
  private:
   Texture(std::string path, int width, int height);
-  void take(SDL_Surface* surface) const;
+  void take(SDL_Surface* surface, bool opaque) const;
 
   mutable SDL_Surface* surface_ = nullptr;
   mutable std::shared_ptr<Decode> decode_;  // while the worker may still decode
   int width_ = 0, height_ = 0;
   mutable int pixelWidth_ = 0, pixelHeight_ = 0;
+  mutable bool opaque_ = false;
+  bool drawnWhole_ = false;
   std::string name_;
   std::string path_;
   std::uint64_t id_;
@@ -104,6 +129,11 @@ std::shared_ptr<Texture> loadTexture(const std::string& path, int width, int hei
 // Loads a PNG or JPEG. Returns nullptr (and logs) when the file is missing or
 // unreadable.
 std::shared_ptr<Texture> loadTexture(const std::string& path);
+
+// Lets go of what SDL keeps for the calling thread (its last error): for
+// the end of a worker thread that decoded or wrote pictures (Worker's
+// atThreadEnd).
+void forgetPictureThreadState();
 
 // A texture of one colour (tests, placeholders).
 std::shared_ptr<Texture> makeSolidTexture(int width, int height, Color color);

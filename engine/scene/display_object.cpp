@@ -67,8 +67,9 @@ void DisplayObject::removeSelf() {
 void DisplayObject::toFront() {
   if (!parent_) return;
   auto& v = parent_->children_;
-  auto it = std::find_if(v.begin(), v.end(), [this](const auto& c) { return c.get() == this; });
-  if (it != v.end()) std::rotate(it, it + 1, v.end());
+  // From the front: what is lifted every frame is found there at once.
+  auto it = std::find_if(v.rbegin(), v.rend(), [this](const auto& c) { return c.get() == this; });
+  if (it != v.rend()) std::rotate(std::prev(it.base()), it.base(), v.end());
 }
 
 void DisplayObject::toBack() {

@@ -120,6 +120,7 @@ void Input::removeListener(ListenerId id) {
 // ---------------------------------------------------------------- delivery
 
 void Input::deliver(Stage& stage, double nowMs) {
+  if (queue_.empty()) return;  // most frames: nothing to make a batch of
   // Events queued by handlers wait for the next frame.
   std::deque<Raw> batch;
   batch.swap(queue_);

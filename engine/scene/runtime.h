@@ -207,7 +207,8 @@ class Runtime {
   Timers timers_;
   Tweens tweens_;
   std::unique_ptr<SceneManager> scenes_;
-  std::unique_ptr<Worker> background_ = std::make_unique<Worker>();
+  // Writes pictures among other work: SDL's state for its thread goes with it.
+  std::unique_ptr<Worker> background_ = std::make_unique<Worker>(forgetPictureThreadState);
   std::vector<Hook<std::function<void(const FrameEvent&)>>> frameListeners_;
   std::vector<Hook<std::function<void(double)>>> systems_;
   std::vector<Hook<std::function<void(double)>>> postSteps_;

@@ -303,6 +303,28 @@ void Overlay0Start::onPlay() {
 void Overlay0Start::onForge() {
   if (stage_ != Stage::Ready || forgeOpen_) return;
   forgeOpen_ = true;
+  // The forge opens at the first frame its pages are decoded (off the
+  // frame, a few frames after the tap) rather than in one long frame.
+  if (WidgetForge::preparePages()) {
+    openForge();
+    return;
+  }
+  forgeWait_ = runtime().addFrameListener(
+      engine::whileAlive(viewRef(), this, [](Overlay0Start* s, const engine::FrameEvent&) {
+        if (!WidgetForge::preparePages()) return;
+        s->runtime().removeFrameListener(s->forgeWait_);
+        s->forgeWait_ = 0;
+        s->openForge();
+      }),
+      owner());
+}
+
+void Overlay0Start::openForge() {
+  // Play taken meanwhile: the overlay is on its way out.
+  if (stage_ != Stage::Ready) {
+    forgeOpen_ = false;
+    return;
+  }
   widget_forge().CreateForge(view(), guarded([](Overlay0Start* s) { s->callbackForge(); }));
 }
 

@@ -146,11 +146,13 @@ class Overlay0Start final : public engine::Scene {
   void animateControlsIn();
   void onPlay();
   void onForge();
+  void openForge();
   void onPill(int kind);
 
   StartOverlayParams params_;
   Stage stage_ = Stage::Closing;
   bool forgeOpen_ = false;
+  engine::ListenerId forgeWait_ = 0;  // waiting for the forge's pages
   engine::Ref<engine::Rect> blocker_;
   engine::Ref<engine::Group> topGroup_;
   engine::Ref<engine::Group> bottomGroup_;

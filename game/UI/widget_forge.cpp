@@ -154,6 +154,14 @@ std::string WidgetForge::lockText(int robot) {
   return std::string(kLockPrefix) + std::to_string(*door);
 }
 
+bool WidgetForge::preparePages() {
+  SpriteSheetController& sheets = spriteSheetController();
+  // Loading a family held already keeps its pages as they are.
+  if (!sheets.isLoaded(kForge, kAlpha)) sheets.loadBothSpriteSheetsInBackground(kForge);
+  if (!sheets.isLoaded("SlotMachine", kAlpha)) sheets.loadBothSpriteSheetsInBackground("SlotMachine");
+  return sheets.isDecoded(kForge) && sheets.isDecoded("SlotMachine");
+}
+
 void WidgetForge::CreateForge(engine::Group& parent, std::function<void()> onExit) {
   if (isOpen()) {
     engine::log::print("<WARNING> widget_forge: the forge is open already");

@@ -99,6 +99,10 @@ class WidgetForge {
   // sign. While a forge is open a second call does nothing (logged); a
   // parent on no runtime's stage opens nothing.
   void CreateForge(engine::Group& parent, std::function<void()> onExit);
+  // Starts decoding the pages the forge draws from ("Forge", and the light
+  // rays of "SlotMachine") off the frame; true once they are all there, so
+  // that CreateForge waits for no decoder. Call it each frame until then.
+  static bool preparePages();
   // Once per opening: stops the frame step and the conveyor sound, removes
   // the forge's group and unloads the "Forge" family. Later calls do nothing.
   void DestroyForge();

@@ -35,6 +35,9 @@ class Scene0Splash final : public engine::Scene {
     SpriteSheetController& sheets = spriteSheetController();
     sheets.loadBothSpriteSheets("Splash");
     sheets.loadBothSpriteSheets("Main");
+    // The map that follows loads the run's pages: decoded now, off the
+    // frame, while the cover shows, so the map's build finds them.
+    sheets.loadBothSpriteSheetsInBackground("Game");
 
     const Globals& g = globals();
     const auto s = static_cast<float>(splashScale());

@@ -303,6 +303,9 @@ void Scene1Main::frame(double stampMs) {
     }();
 
     if (!store.isTutPaused()) {
+      // The pan moves what the floors carry on the screen, not in the
+      // physics world (runWorld.h).
+      if (world_) world_->scroll(static_cast<float>(dy));
       backgroundControl().update(dy, dt);
       platforms.update(dy, dt, levelClock_, player.poweredUp);
     }

@@ -78,7 +78,10 @@ void Scene2Map::create(const engine::SceneParams&) {
   // 1.
   dataControl().resetDataControl(viewRef());
   SpriteSheetController& sheets = spriteSheetController();
-  for (const char* family : {"Splash", "Main", "Game"}) sheets.loadBothSpriteSheets(family);
+  for (const char* family : {"Splash", "Main"}) sheets.loadBothSpriteSheets(family);
+  // Behind the closed gates the run's pages need not be whole yet: decoded
+  // off the frame (the splash began them), kept as they are when loaded.
+  sheets.loadBothSpriteSheetsInBackground("Game");
   chartboost_interstitials().cacheAd();
 
   // 2.

@@ -77,7 +77,10 @@ void Scene4Achievements::create(const engine::SceneParams&) {
   const float width = static_cast<float>(g.G_screenWidth);
   // 1.
   SpriteSheetController& sheets = spriteSheetController();
-  for (const char* family : {"Splash", "Main", "Game"}) sheets.loadBothSpriteSheets(family);
+  for (const char* family : {"Splash", "Main"}) sheets.loadBothSpriteSheets(family);
+  // The map has them (kept as they are); behind the closed gates a page
+  // still missing is decoded off the frame.
+  sheets.loadBothSpriteSheetsInBackground("Game");
 
   // 6. (in its order) The nut icon and count, taken once.
   if (auto icon = addImage(view(), "Game", "GoldBolt_Icon", kNutIconWidth, kNutIconHeight, kNutIconX,

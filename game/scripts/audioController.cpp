@@ -112,11 +112,12 @@ void AudioController::loadAllAudio(std::function<void(double)> callback) {
 
 void AudioController::loadFiles() {
   const std::string dir = engine::paths::resourceDir();
-  for (const SoundFile& entry : kSoundFiles) {
-    sounds.*(entry.member) = service_.load(engine::paths::join(dir, entry.file));
-  }
-  music.PlayMenu_Loop = service_.load(engine::paths::join(dir, kMenuMusicFile));
-  music.BackLoop = service_.load(engine::paths::join(dir, kGameMusicFile));
+  // Decoded away from the frame, the splash's menu music first: it is the
+  // first sound asked for (a play that comes before its decoding waits).
+  const auto load = [this, &dir](const char* file) { return service_.loadInBackground(engine::paths::join(dir, file)); };
+  music.PlayMenu_Loop = load(kMenuMusicFile);
+  for (const SoundFile& entry : kSoundFiles) sounds.*(entry.member) = load(entry.file);
+  music.BackLoop = load(kGameMusicFile);
 }
 
 void AudioController::updateVolume() {

@@ -118,6 +118,10 @@ class AudioController {
   // Reserves the 11 channels with their volumes on reservation and returns;
   // kLoadDelayMs later loads every sound and both music loops whole into
   // memory and calls `callback` (may be empty) once with kLoadedProgress.
+  // The files are decoded off the main thread (AudioService::
+  // loadInBackground), so the splash keeps its frames; every handle is set
+  // when the callback runs, and one played before its decoding is done
+  // waits for it.
   void loadAllAudio(std::function<void(double)> callback = {});
   // Applies the stored switches `volumeMusic` and `volumeSounds` (absent or
   // true: on; any other value: off) and remembers the sound switch for play.

@@ -126,8 +126,9 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
     // the file is read.
     const atlas::Sheet& sheet = info->getSheet();
     texture = inBackground ? engine::Texture::decodeInBackground(imagePath, sheet.sheetContentWidth,
-                                                                 sheet.sheetContentHeight, decoder_)
-                           : engine::loadTexture(imagePath, sheet.sheetContentWidth, sheet.sheetContentHeight);
+                                                                 sheet.sheetContentHeight, *decoder_)
+                           : engine::Texture::decodeWhenWanted(imagePath, sheet.sheetContentWidth,
+                                                               sheet.sheetContentHeight, decoder_, true);
     if (!texture) return false;
   }
 
@@ -182,6 +183,16 @@ bool SpriteSheetController::isLoaded(std::string_view family, std::string_view f
   return isPageLoaded(family, format, 0);
 }
 
+bool SpriteSheetController::isDecoded(std::string_view family) const {
+  for (std::string_view format : {kRGB888, kRGBA8888}) {
+    for (int page = 0; page < kMaxPages; ++page) {
+      const engine::ImageSheet* sheet = pageSheet(family, format, page);
+      if (sheet && sheet->texture && !sheet->texture->ready()) return false;
+    }
+  }
+  return true;
+}
+
 const atlas::Descriptor* SpriteSheetController::pageInfo(std::string_view family,
                                                          std::string_view format,
                                                          int page) const {
@@ -207,6 +218,8 @@ std::unique_ptr<engine::Image> SpriteSheetController::getImageFromSpriteSheet(
     if (!index) continue;
     const engine::ImageSheet* sheet = pageSheet(family, format, page);
     if (!sheet) return nullptr;
+    // Shown soon, most likely: its decoding starts now.
+    if (sheet->texture) sheet->texture->want();
     // Descriptor indices count from 1, the display list's from 0.
     return engine::Image::fromSheet(*sheet, *index - 1, width, height);
   }

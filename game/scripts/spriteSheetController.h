@@ -23,12 +23,16 @@
 // as its nominal size, so the base rectangles map onto whichever picture was
 // read.
 //
-// Decoding: a load decodes its pages before it returns, so the first
-// picture of a screen is whole. A load in the background
-// (loadBothSpriteSheetsInBackground, for a screen behind closed gates) makes
-// the page sheets at once but decodes the pictures on the loader's own
-// worker thread, so no frame waits for a decoder. The renderer holds each
-// page once uploaded; the loader keeps no pixels of its own.
+// Decoding: a load makes the page sheets at once (images of them can be
+// made at once); a page's picture is decoded on the loader's own worker
+// thread from the first image made of it, so a page no screen shows is
+// never decoded, and it is drawn whole: a frame that shows it before its
+// decoding is done waits for it. A load in the background
+// (loadBothSpriteSheetsInBackground, for a screen behind closed gates)
+// decodes every page at once on the worker, and an image is drawn from the
+// first frame its page is there, so no frame waits for a decoder. The
+// renderer holds each page once uploaded; the loader keeps no pixels of its
+// own.
 //
 // Depends on engine/render (textures, image variants), engine/scene
 // (Image, ImageSheet), engine/render/atlas_descriptor.h. Main thread only.
@@ -44,6 +48,7 @@
 
 #include "engine/base/worker.h"
 #include "engine/render/atlas_descriptor.h"
+#include "engine/render/texture.h"  // Required for: forgetPictureThreadState
 #include "engine/scene/display_object.h"
 
 namespace game {
@@ -84,8 +89,9 @@ class SpriteSheetController {
   void unloadBothSpriteSheets(std::string_view family);
   // loadBothSpriteSheets for a screen that loads behind closed gates: the
   // page sheets are made at once (images of them can be made at once), the
-  // pictures decoded on the loader's worker thread, so no frame waits for a
-  // decoder; an image is drawn from the first frame its page is there.
+  // pictures decoded on the loader's worker thread now, so no frame waits
+  // for a decoder; an image is drawn from the first frame its page is
+  // there.
   void loadBothSpriteSheetsInBackground(std::string_view family);
 
   // A new, detached image of the named frame (exact name, case included),
@@ -107,6 +113,12 @@ class SpriteSheetController {
 
   // A pair counts as loaded when its page 0 is.
   bool isLoaded(std::string_view family, std::string_view format) const;
+  // Every page held of the family, in both formats, has its pixels (none
+  // is still being decoded in the background). Never waits.
+  bool isDecoded(std::string_view family) const;
+  // Blocks until every page asked for in the background is decoded. For
+  // tests and tools; no frame waits for it.
+  void waitForDecoding() { decoder_->waitIdle(); }
   bool isPageLoaded(std::string_view family, std::string_view format, int page) const;
   // The loaded page's descriptor / image sheet, or nullptr.
   const atlas::Descriptor* pageInfo(std::string_view family, std::string_view format,
@@ -128,8 +140,9 @@ class SpriteSheetController {
   void loadPages(std::string_view family, std::string_view format, bool inBackground);
 
   // First, so it goes last: pages still queued when the loader goes are
-  // skipped once nothing holds them.
-  engine::Worker decoder_;
+  // skipped once nothing holds them; pages wanted after it has gone are
+  // decoded where they are first needed.
+  std::shared_ptr<engine::Worker> decoder_ = std::make_shared<engine::Worker>(engine::forgetPictureThreadState);
   std::string resourceDir_;
   ContentScaleSource contentScale_;
   // Both tables are set and removed together, page by page.

@@ -36,6 +36,7 @@
 #include "scenes/scene1_main.h"
 #include "scenes/scene2_map.h"
 #include "scripts/localStorage.h"
+#include "scripts/spriteSheetController.h"
 #include "support/levelBot.h"
 #include "support/services.h"
 #include "support/temp_dir.h"
@@ -278,7 +279,9 @@ TEST_F(Journey, FromTheFirstLaunchThroughARunAndBackAndAgainAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(reachTheStartOverlay(0));
   game::WidgetForge& forge = game::widget_forge();
   tap(game::kStartForgeButtonX, game::kStartForgeButtonY);
-  ASSERT_TRUE(forge.isOpen());
+  game::spriteSheetController().waitForDecoding();
+  step();
+  ASSERT_TRUE(forge.isOpen()) << "at the first frame its pages are decoded";
   EXPECT_EQ(forge.SelectedRotot, 1);
   EXPECT_FALSE(game::WidgetForge::isOwned(2));
   tapObject(forge.rightButton);

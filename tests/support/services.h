@@ -4,7 +4,9 @@
 //
 // PlatformServices: what entry.cpp makes before start-up - the clock, empty
 // installation settings, the runtime, a silent audio service (a recording
-// null backend that accepts missing files), analytics keeping a journal only,
+// null backend that accepts missing files; or the backend given, such as the
+// real mixer for a benchmark that decodes the sounds), analytics keeping a
+// journal only,
 // local notifications, the push stand-in, device info and the desktop's ad,
 // share, link and social-network clients (no ad, the clipboard, no link, no
 // login).
@@ -43,8 +45,11 @@ namespace testsupport {
 
 class PlatformServices {
  public:
-  PlatformServices(engine::Runtime& runtime, engine::Clock& clock)
-      : audioService_(makeBackend(&backend_)),
+  // `audio`: the backend the audio service plays through; none: the
+  // recording null backend (audioBackend()).
+  PlatformServices(engine::Runtime& runtime, engine::Clock& clock,
+                   std::unique_ptr<engine::audio::AudioBackend> audio = nullptr)
+      : audioService_(audio ? std::move(audio) : makeBackend(&backend_)),
         analytics_(clock),
         notifications_(clock),
         installed_({.clock = &clock,
@@ -64,6 +69,7 @@ class PlatformServices {
   PlatformServices& operator=(const PlatformServices&) = delete;
 
   engine::Settings& settings() { return settings_; }
+  // Only over the null backend.
   engine::audio::NullAudioBackend& audioBackend() { return *backend_; }
   engine::audio::AudioService& audioService() { return audioService_; }
   engine::device::Analytics& analytics() { return analytics_; }

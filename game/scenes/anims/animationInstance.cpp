@@ -23,7 +23,7 @@ class RunWorldDebris final : public DebrisPhysics {
     return world ? world->addBody(part, def) : BodyId{};
   }
   void applyLinearImpulse(BodyId body, engine::physics::Vec impulse, engine::physics::Vec point) override {
-    if (auto world = world_.lock()) world->world().applyLinearImpulse(body, impulse, point);
+    if (auto world = world_.lock()) world->applyLinearImpulse(body, impulse, point);
   }
   void setPosition(BodyId body, float x, float y) override {
     auto world = world_.lock();

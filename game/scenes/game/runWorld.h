@@ -13,9 +13,20 @@
 // never by writing the object's x or y alone - after every step the object
 // takes its body's position and rotation again (`syncToDisplay`).
 //
+// The camera: the game scene hands each frame's pan to `scroll`. Every run
+// object moves by it on the screen, but the bodies stay where they are in
+// the physics world, which is shown offset by the pans so far (screen y =
+// world y + offsetY): the frame's moves by the pan land a body where it
+// already is, and a body is moved only when its object really moves. A
+// body whose object nobody places between a pan and the step keeps its
+// place on the screen, as it always has: it is moved back by the pan.
+// Positions read from the world (`world()`) are world positions: only their
+// differences and their x are screen ones.
+//
 // Depends on engine/physics and the display list. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,29 +55,52 @@ class RunWorld {
   // Removes the object and its body together.
   void removeObjectWithBody(engine::physics::BodyId body);
 
-  // Moves the body and its object together; units, screen space.
+  // Moves the body and its object together; units, screen space. A body
+  // already there (within kStill) is left alone.
   void setPosition(engine::physics::BodyId body, float x, float y);
   void translate(engine::physics::BodyId body, float dx, float dy);
+  // An impulse (kg*m/s) at a point of the screen.
+  void applyLinearImpulse(engine::physics::BodyId body, engine::physics::Vec impulse,
+                          engine::physics::Vec screenPoint);
+
+  // The camera's pan of this frame (units, positive moves the world down
+  // the screen); see the top of this file. Call it before the frame's run
+  // objects are moved by it.
+  void scroll(float dy);
+  // Screen y minus world y (units): the pans so far.
+  float offsetY() const { return offsetY_; }
+  // Closer than this (units) to where it is asked to go, a body has not
+  // moved.
+  static constexpr float kStill = 0.01f;
 
   // The object a body moves, or nothing.
   engine::Ref<engine::DisplayObject> objectOf(engine::physics::BodyId body) const;
 
   // One physics step, then every linked object takes its body's transform.
   void step();
-  // Copies body transforms into their objects; bodies whose object has been
-  // removed are removed too.
+  // Copies the transforms of the bodies the physics moves into their
+  // objects; bodies whose object has been removed are removed too.
   void syncToDisplay();
 
  private:
   struct Link {
     engine::physics::BodyId body;
     engine::Ref<engine::DisplayObject> object;
+    std::uint64_t placed = 0;  // the pan it was last placed after
+    // Moved by the physics (dynamic or kinematic); a static body moves only
+    // through setPosition, which places its object too.
+    bool moves = false;
   };
   Link* find(engine::physics::BodyId body);
   const Link* find(engine::physics::BodyId body) const;
+  void reindex();
 
   engine::physics::World world_;
   std::vector<Link> links_;
+  std::vector<std::int32_t> linkOfSlot_;  // body slot index -> index into links_, -1: none
+  float offsetY_ = 0;
+  float pendingPan_ = 0;     // panned since the last step
+  std::uint64_t pan_ = 0;    // pans so far
 };
 
 }  // namespace game

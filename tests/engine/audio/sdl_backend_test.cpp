@@ -83,6 +83,56 @@ TEST(SdlMixerBackend, UnreadableFilesGiveEmptySounds) {
   EXPECT_TRUE(capture.contains("not loaded"));
 }
 
+TEST(SdlMixerBackend, SoundsLoadedInTheBackgroundDecodeAsLoadedOnesAndPlay) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  auto backend = std::make_unique<SdlMixerBackend>();
+  SdlMixerBackend* mixer = backend.get();
+  AudioService service(std::move(backend));
+  ASSERT_TRUE(service.open());
+  service.reserveChannels(11);
+  log::Capture capture;
+  log::setEnabled(true);
+  const std::filesystem::path notSound = std::filesystem::temp_directory_path() / "vantorel_not_a_sound2.mp3";
+  { std::ofstream(notSound) << "this is not a sound"; }
+
+  const std::string file = generated("audio/mp3/06_Panel1_ButtonPress.mp3");
+  const Sound now = service.load(file);
+  ASSERT_FALSE(now.empty());
+  const Sound later = service.loadInBackground(file);
+  const Sound music = service.loadInBackground(generated("audio/mp3/PlayMenu_Loop.mp3"));
+  const Sound broken = service.loadInBackground(notSound.string());
+  ASSERT_FALSE(later.empty());
+  ASSERT_FALSE(music.empty());
+  EXPECT_TRUE(service.loadInBackground("/no/such/file.mp3").empty()) << "a missing file is known at once";
+  // Asked for before the next update: a play waits for its decoding.
+  EXPECT_EQ(service.play(music, PlayOptions(1, kLoopForever)), 1);
+  EXPECT_TRUE(service.isPlaying(1));
+  EXPECT_EQ(mixer->frames(2), mixer->frames(1)) << "the same file, the same samples";
+  EXPECT_GT(mixer->frames(1), 0);
+  EXPECT_EQ(service.play(later, PlayOptions(2)), 2);
+  // A file that does not decode plays nothing, and says so.
+  EXPECT_EQ(service.play(broken, PlayOptions(3)), kNoChannel);
+  EXPECT_TRUE(capture.contains("cannot load"));
+  service.update();
+  EXPECT_EQ(mixer->decoding(), 0u);
+  std::filesystem::remove(notSound);
+  service.close();
+}
+
+TEST(SdlMixerBackend, ClosingWithDecodingsUnderWayDropsThem) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  for (int round = 0; round < 3; ++round) {
+    AudioService service(std::make_unique<SdlMixerBackend>());
+    ASSERT_TRUE(service.open());
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_FALSE(service.loadInBackground(generated("audio/mp3/PlayMenu_Loop.mp3")).empty());
+    }
+    // The device goes while the worker is busy: nothing decodes after it.
+    service.close();
+    EXPECT_FALSE(service.isOpen());
+  }
+}
+
 TEST(SdlMixerBackend, WithoutAnyDeviceTheServiceIsSilentAndCarriesOn) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   AudioService service(std::make_unique<SdlMixerBackend>());

@@ -415,4 +415,61 @@ TEST(Shapes, ABoxWithoutSizeIsRefusedWithAMessage) {
   EXPECT_TRUE(world.position(b).has_value());
 }
 
+TEST(Describe, ABodyReadBackRebuildsTheSameBodyElsewhere) {
+  World world;
+  BodyDef def;
+  def.type = BodyType::Dynamic;
+  def.position = {120, 40};
+  def.angleDeg = 30;
+  def.fixedRotation = true;
+  def.gravityScale = 0.5f;
+  def.density = 2;
+  def.friction = 0.4f;
+  def.bounce = 0.1f;
+  def.collType = "crate";
+  BoxShape plank;
+  plank.width = 60;
+  plank.height = 10;
+  plank.offset = {5, -3};
+  plank.angleDeg = 15;
+  def.shapes = {plank, CircleShape{8, {-20, 0}}};
+  const BodyId original = world.createBody(def);
+  world.setSensor(original, true);
+  const std::optional<BodyDef> read = world.describe(original);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->type, BodyType::Dynamic);
+  EXPECT_NEAR(read->position.x, 120, 1e-3);
+  EXPECT_NEAR(read->angleDeg, 30, 1e-3);
+  EXPECT_TRUE(read->fixedRotation);
+  EXPECT_TRUE(read->isSensor);
+  EXPECT_FLOAT_EQ(read->gravityScale, 0.5f);
+  EXPECT_FLOAT_EQ(read->friction, 0.4f);
+  EXPECT_EQ(read->collType, "crate");
+  ASSERT_EQ(read->shapes.size(), 2u);
+  const auto* box = std::get_if<BoxShape>(&read->shapes[0]);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->width, 60, 1e-3);
+  EXPECT_NEAR(box->height, 10, 1e-3);
+  EXPECT_NEAR(box->offset.x, 5, 1e-3);
+  EXPECT_NEAR(box->offset.y, -3, 1e-3);
+  EXPECT_NEAR(std::fmod(box->angleDeg + 360, 90), 15, 1e-3);
+  const auto* round = std::get_if<CircleShape>(&read->shapes[1]);
+  ASSERT_TRUE(round);
+  EXPECT_NEAR(round->radius, 8, 1e-4);
+  EXPECT_NEAR(round->offset.x, -20, 1e-4);
+
+  // Rebuilt in another world, it falls as the original does.
+  World other;
+  BodyDef again = *read;
+  again.isSensor = false;
+  world.setSensor(original, false);
+  const BodyId copy = other.createBody(again);
+  for (int i = 0; i < 20; ++i) {
+    world.step();
+    other.step();
+  }
+  EXPECT_NEAR(other.position(copy)->y, world.position(original)->y, 1e-3);
+  EXPECT_FALSE(world.describe(BodyId{}));
+}
+
 }  // namespace

@@ -320,5 +320,62 @@ TEST_F(BackgroundPicture, ACaptureWaitsForItAndAGoneWorkerLeavesNoTextureBlank) 
   EXPECT_TRUE(near(shot.at(static_cast<int>(300 * scale), static_cast<int>(100 * scale)), Color{0, 1, 0, 1}));
 }
 
+TEST_F(BackgroundPicture, APictureDecodedWhenWantedIsDecodedOnlyOnceSomethingWantsItsPixels) {
+  auto worker = std::make_shared<Worker>();
+  struct Case {
+    const char* what;
+    bool want;        // asked for in the background first
+    bool workerGone;  // before anything asked
+  };
+  for (const Case& c : {Case{"wanted: decoded on the worker", true, false},
+                        Case{"never wanted, then needed: decoded where needed", false, false},
+                        Case{"its worker gone: decoded where needed", true, true}}) {
+    auto local = std::make_shared<Worker>();
+    auto texture = Texture::decodeWhenWanted(file_, 40, 20, c.workerGone ? std::weak_ptr<Worker>(local) : worker, true);
+    if (c.workerGone) local.reset();
+    worker->waitIdle();
+    EXPECT_FALSE(texture->wanted()) << c.what << ": nothing decoded before it is wanted";
+    if (c.want) {
+      texture->want();
+      worker->waitIdle();
+    }
+    ASSERT_NE(texture->surface(), nullptr) << c.what;
+    EXPECT_EQ(texture->pixelWidth(), 40) << c.what;
+    EXPECT_TRUE(near(texture->pixel(5, 5), Color{0, 1, 0, 1})) << c.what;
+  }
+}
+
+TEST_F(BackgroundPicture, APictureToBeDrawnWholeIsWaitedForWhereItShowsAndNeverDecodedWhereHidden) {
+  auto worker = std::make_shared<Worker>();
+  // An opaque picture over the left half of the canvas.
+  const std::string jpg = (dir_ / "cover.jpg").string();
+  {
+    PixelBuffer blue;
+    blue.width = blue.height = 16;
+    blue.rgba.assign(16 * 16 * 4, 0);
+    for (std::size_t i = 0; i < blue.rgba.size(); i += 4) blue.rgba[i + 2] = 255, blue.rgba[i + 3] = 255;
+    ASSERT_TRUE(savePixels(blue, jpg));
+  }
+  auto hiddenPage = Texture::decodeWhenWanted(file_, 40, 20, worker, true);
+  auto shownPage = Texture::decodeWhenWanted(file_, 40, 20, worker, true);
+  auto hidden = rt->stage().insert(std::make_unique<Image>(hiddenPage, 60, 60));
+  hidden->x = 200;
+  hidden->y = 691;
+  auto shown = rt->stage().insert(std::make_unique<Image>(shownPage, 60, 60));
+  shown->x = 600;
+  shown->y = 691;
+  auto cover = rt->stage().insert(std::make_unique<Image>(loadTexture(jpg), 384, 1382));
+  cover->x = 192;
+  cover->y = 691;
+  rt->step();
+  ASSERT_TRUE(rt->renderer().readPixels(pixels));
+  EXPECT_TRUE(near(at(600, 691), Color{0, 1, 0, 1})) << "shown whole in its first frame";
+  EXPECT_TRUE(near(at(200, 691), Color{0, 0, 1, 1}));
+  worker->waitIdle();
+  EXPECT_FALSE(hiddenPage->wanted()) << "wholly hidden: never decoded";
+  EXPECT_EQ(hiddenPage->pixelWidth(), 0);
+  EXPECT_EQ(shownPage->pixelWidth(), 40);
+}
+
 }  // namespace
 }  // namespace engine

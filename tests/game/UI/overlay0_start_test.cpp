@@ -220,6 +220,12 @@ class StartOverlay : public runtest::RunFixture {
   }
   void tapPlay() { rt().input().injectTap(game::kStartPlayButtonX, game::kStartPlayButtonY); }
   void tapForge() { rt().input().injectTap(game::kStartForgeButtonX, game::kStartForgeButtonY); }
+  // The forge's pages decoded off the frame, the next frame opens it.
+  bool stepUntilForge() {
+    game::spriteSheetController().waitForDecoding();
+    step();
+    return game::widget_forge().isOpen();
+  }
   std::string textOf(const std::string& name) {
     auto t = engine::findByName(ov()->view(), name).as<engine::Text>();
     return t ? t->text() : "<none>";
@@ -474,7 +480,8 @@ TEST_F(StartOverlay, TheForgeOpensOnceAndLeavingItClosesTheFrameAgain) {
   step();
   EXPECT_TRUE(ov()->forgeOpen());
   game::WidgetForge& forge = game::widget_forge();
-  ASSERT_TRUE(forge.isOpen());
+  // It opens at the first frame its pages are decoded.
+  ASSERT_TRUE(stepUntilForge());
   EXPECT_TRUE(forge.group->parent() == &ov()->view()) << "inside the overlay's view";
   const engine::Ref<engine::Group> opened = forge.group;
   tapForge();
@@ -521,6 +528,24 @@ TEST_F(StartOverlay, TheForgeOpensOnceAndLeavingItClosesTheFrameAgain) {
   EXPECT_EQ(*callbacks_, 1);
 }
 
+TEST_F(StartOverlay, PlayTakenWhileTheForgesPagesAreDecodedLeavesTheForgeShut) {
+  showOver(LevelSettings{});
+  stepTo(2600);
+  // Forge, then Play in the same frame: the pages cannot be decoded before
+  // Play is taken.
+  tapForge();
+  tapPlay();
+  step();
+  EXPECT_TRUE(ov()->forgeOpen()) << "Forge was taken";
+  EXPECT_EQ(ov()->stage(), Stage::Leaving);
+  game::spriteSheetController().waitForDecoding();
+  step();
+  EXPECT_FALSE(game::widget_forge().isOpen()) << "the overlay is leaving; the forge does not open over it";
+  EXPECT_FALSE(ov()->forgeOpen());
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_FALSE(game::widget_forge().isOpen());
+}
+
 TEST_F(StartOverlay, TheDoctorsMessageOnToTheForgeOpensTheForgeOverTheOverlay) {
   showOver(LevelSettings{});
   stepTo(2600);
@@ -538,7 +563,7 @@ TEST_F(StartOverlay, TheDoctorsMessageOnToTheForgeOpensTheForgeOverTheOverlay) {
   stepTo(2600 + 1400 + 1100);
   EXPECT_FALSE(panel.isOpen());
   EXPECT_TRUE(ov()->forgeOpen());
-  ASSERT_TRUE(game::widget_forge().isOpen());
+  ASSERT_TRUE(stepUntilForge());
   EXPECT_TRUE(game::widget_forge().group->parent() == &ov()->view());
   EXPECT_FALSE(game::localStorage().read("pendingNotification"));
 }

@@ -613,6 +613,9 @@ TEST_F(ForgeOnTheRoad, ALockedRobotGrantedFromTheStartOverlayRunsTheLevelAgainWi
   rt().input().injectTap(game::kStartForgeButtonX, game::kStartForgeButtonY);
   step();
   game::WidgetForge& forge = game::widget_forge();
+  // It opens at the first frame its pages are decoded.
+  game::spriteSheetController().waitForDecoding();
+  step();
   ASSERT_TRUE(forge.isOpen());
   EXPECT_TRUE(startOverlay()->forgeOpen());
   tapOn(forge.rightButton);
