@@ -313,15 +313,7 @@ class Journey {
     game::resetLocalStorage(docs_.path());
     resetModules();
   }
-  static void resetModules() {
-    game::resetGlobals();
-    game::resetConfiguration();
-    game::resetDataControlModule();
-    game::resetWaterControlModule();
-    game::resetLevelPlacements();
-    game::resetSlotMachineModule();
-    game::resetRobotsdata();
-  }
+  static void resetModules() { game::resetProgramModules(); }
 
   bool launch() {
     const bench::WindowSize window = bench::gameWindowSize();

@@ -34,9 +34,10 @@ class Scene0Splash final : public engine::Scene {
 
     SpriteSheetController& sheets = spriteSheetController();
     sheets.loadBothSpriteSheets("Splash");
-    sheets.loadBothSpriteSheets("Main");
-    // The map that follows loads the run's pages: decoded now, off the
-    // frame, while the cover shows, so the map's build finds them.
+    // The map that follows shows the "Main" pages at once and loads the
+    // run's: both decoded now, off the frame, while the cover shows, so the
+    // map's first frame finds them instead of waiting for a decoder.
+    sheets.loadBothSpriteSheetsInBackground("Main");
     sheets.loadBothSpriteSheetsInBackground("Game");
 
     const Globals& g = globals();

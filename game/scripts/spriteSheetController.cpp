@@ -116,6 +116,9 @@ bool SpriteSheetController::loadPage(std::string_view family, std::string_view f
   if (auto held = sheetimage_.find(imageKey); held != sheetimage_.end() && held->second.texture &&
                                               held->second.texture->name() == imagePath) {
     texture = held->second.texture;
+    // Loaded before to be decoded where first needed, and now wanted in
+    // the background: its decoding starts on the worker now.
+    if (inBackground) texture->want();
   } else {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(imagePath, ec)) {

@@ -149,6 +149,24 @@ TEST(SpriteSheetController, BothFormatsLoadAndUnloadTogether) {
   EXPECT_EQ(sheets.loadedPageCount(), 8u);
 }
 
+// A family loaded to be decoded where first needed, then asked for in the
+// background (the splash, before the map that shows it): its pages'
+// decoding starts then, not at the first frame that draws them.
+TEST(SpriteSheetController, ABackgroundLoadOfALoadedFamilyStartsItsDecoding) {
+  SpriteSheetController sheets;
+  sheets.loadBothSpriteSheets("Main");
+  const engine::ImageSheet* page = sheets.pageSheet("Main", "RGBA8888", 1);
+  ASSERT_NE(page, nullptr);
+  const std::shared_ptr<engine::Texture> texture = page->texture;
+  ASSERT_NE(texture, nullptr);
+  EXPECT_FALSE(texture->wanted()) << "nothing has asked for its pixels yet";
+  sheets.loadBothSpriteSheetsInBackground("Main");
+  EXPECT_EQ(sheets.pageSheet("Main", "RGBA8888", 1)->texture, texture) << "the same page";
+  EXPECT_TRUE(texture->wanted());
+  sheets.waitForDecoding();
+  EXPECT_TRUE(texture->decoded());
+}
+
 TEST(SpriteSheetController, ImagesMadeBeforeAnUnloadStayWhole) {
   SpriteSheetController sheets;
   sheets.loadBothSpriteSheets("Forge");
