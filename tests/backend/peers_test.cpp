@@ -111,10 +111,14 @@ class TwoProcesses : public testbackend::BackendTest {
     if (conn_.settings.getOr("backend.redisUrl", "").empty()) {
       VANTOREL_MISSING_PREREQUISITE("the test backend has no Redis (install redis-server)");
     }
-    a_.emplace(conn_, work_.path(), "a");
-    b_.emplace(conn_, work_.path(), "b");
+    // One after the other: two Parse Servers that set up the database's
+    // functions at the same moment collide in PostgreSQL ("tuple
+    // concurrently updated") and the loser exits, which the service unit
+    // answers by starting it again; a test has no such supervisor.
     const std::string node = conn_.settings.getOr("backend.node", "node");
+    a_.emplace(conn_, work_.path(), "a");
     ASSERT_TRUE(a_->waitUntilUp(node)) << a_->log();
+    b_.emplace(conn_, work_.path(), "b");
     ASSERT_TRUE(b_->waitUntilUp(node)) << b_->log();
   }
 
