@@ -6,7 +6,9 @@
 // (removeSelf, its group removed, its scene removed) - even if the memory is
 // still held for the rest of the frame. Removed objects are freed at the
 // frame's removal point, so a raw pointer taken from a Ref stays valid until
-// the current callback returns; never keep one beyond that.
+// the current callback returns; never keep one beyond that. Handles and
+// owners are used on the main thread only, where display objects are made
+// and freed: a handle reads its object without taking a share of it.
 //
 // An Owner keys timers, tweens and listeners to a lifetime: a display object
 // (the scene's view for scene-wide work) or a module's engine::Lifetime
