@@ -72,6 +72,24 @@ void DisplayObject::toFront() {
   if (it != v.rend()) std::rotate(std::prev(it.base()), it.base(), v.end());
 }
 
+void DisplayObject::toFrontInOrder(const std::vector<DisplayObject*>& objects) {
+  // In place when, from the last, each is the next one down from the top
+  // of its group (an object listed twice never is: it falls to the turns).
+  std::vector<std::pair<const Group*, std::size_t>> below;
+  bool inPlace = true;
+  for (auto it = objects.rbegin(); it != objects.rend() && inPlace; ++it) {
+    const Group* parent = (*it)->parent_;
+    if (!parent) continue;
+    auto at = std::find_if(below.begin(), below.end(), [parent](const auto& b) { return b.first == parent; });
+    if (at == below.end()) at = below.insert(below.end(), {parent, 0});
+    const auto& v = parent->children_;
+    inPlace = at->second < v.size() && v[v.size() - 1 - at->second].get() == *it;
+    ++at->second;
+  }
+  if (inPlace) return;
+  for (DisplayObject* o : objects) o->toFront();
+}
+
 void DisplayObject::toBack() {
   if (!parent_) return;
   auto& v = parent_->children_;
@@ -87,7 +105,11 @@ Vec2 DisplayObject::size() const {
 RectF DisplayObject::localBounds() const { return RectF{}; }
 
 Affine DisplayObject::localTransform() const {
-  return Affine::translate(x, y) * Affine::rotate(rotation) * Affine::scale(xScale, yScale);
+  // translate * rotate * scale written out (the same values); most objects
+  // are not turned and need no sine or cosine.
+  if (rotation == 0) return Affine{xScale, 0, 0, yScale, x, y};
+  const Affine r = Affine::rotate(rotation);
+  return Affine{r.a * xScale, r.b * xScale, r.c * yScale, r.d * yScale, x, y};
 }
 
 Affine DisplayObject::contentTransform() const {

@@ -82,6 +82,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Draw order within the parent group.
   void toFront();
   void toBack();
+  // toFront on each in turn. What a frame keeps over everything is lifted
+  // again every frame and mostly stands so already at the top of its
+  // groups: then nothing is moved.
+  static void toFrontInOrder(const std::vector<DisplayObject*>& objects);
 
   // Size in the object's own units before scaling: the image / rect size, the
   // circle's diameter, the text box, the bounds of a group's contents.
@@ -115,11 +119,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void markRemoved();
   Group* parent_ = nullptr;
   bool removed_ = false;
+  // Set by Group: the touch walk asks it of every object it passes.
+  bool isGroup_ = false;
 };
 
 class Group : public DisplayObject {
  public:
-  Group() = default;
+  Group() { isGroup_ = true; }
   ~Group() override;
 
   int numChildren() const { return static_cast<int>(children_.size()); }

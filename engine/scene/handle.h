@@ -6,7 +6,9 @@
 // (removeSelf, its group removed, its scene removed) - even if the memory is
 // still held for the rest of the frame. Removed objects are freed at the
 // frame's removal point, so a raw pointer taken from a Ref stays valid until
-// the current callback returns; never keep one beyond that.
+// the current callback returns; never keep one beyond that. Handles and
+// owners are used on the main thread only, where display objects are made
+// and freed: a handle reads its object without taking a share of it.
 //
 // An Owner keys timers, tweens and listeners to a lifetime: a display object
 // (the scene's view for scene-wide work) or a module's engine::Lifetime
@@ -29,15 +31,17 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  explicit Ref(const std::shared_ptr<T>& object) : object_(object) {}
+  explicit Ref(const std::shared_ptr<T>& object) : object_(object), raw_(object.get()) {}
   template <class U>
-  Ref(const Ref<U>& other) : object_(other.weak()) {}  // upcast
+  Ref(const Ref<U>& other) : object_(other.weak()), raw_(other.raw_) {}  // upcast
 
-  // The object, or nullptr when it never was or has been removed.
+  // The object, or nullptr when it never was or has been removed. Asked
+  // hundreds of times a frame: whether the object still lives is read off
+  // the handle without taking a share of it (display objects live and die
+  // on the main thread only).
   T* get() const {
-    std::shared_ptr<T> s = object_.lock();
-    if (!s || isRemovedObject(*s)) return nullptr;
-    return s.get();
+    if (!raw_ || object_.expired() || isRemovedObject(*raw_)) return nullptr;
+    return raw_;
   }
   explicit operator bool() const { return get() != nullptr; }
   // Only on a handle known to be live (check with `if (ref)` first).
@@ -55,10 +59,17 @@ class Ref {
   bool operator==(const Ref<U>& o) const {
     return !object_.owner_before(o.weak()) && !o.weak().owner_before(object_);
   }
-  void reset() { object_.reset(); }
+  void reset() {
+    object_.reset();
+    raw_ = nullptr;
+  }
 
  private:
+  template <class U>
+  friend class Ref;
+  friend class Owner;
   std::weak_ptr<T> object_;
+  T* raw_ = nullptr;  // read only while object_ has not expired
 };
 
 // Wraps `fn` so that it runs - with `self` as its first argument, then
@@ -79,7 +90,7 @@ class Owner {
   // No owner: lives until cancelled by id.
   Owner() = default;
   template <class T>
-  Owner(const Ref<T>& object) : kind_(Kind::Object), object_(object.weak()) {}
+  Owner(const Ref<T>& object) : kind_(Kind::Object), object_(object.weak()), raw_(object.raw_) {}
   Owner(const LifetimeToken& token) : kind_(token.isNone() ? Kind::None : Kind::Token), token_(token) {}
   Owner(const Lifetime& lifetime) : Owner(lifetime.token()) {}
 
@@ -87,10 +98,8 @@ class Owner {
     switch (kind_) {
       case Kind::None: return true;
       case Kind::Token: return token_.alive();
-      case Kind::Object: {
-        auto s = object_.lock();
-        return s && !isRemovedObject(*s);
-      }
+      // As Ref::get: asked of every timer, tween and listener each frame.
+      case Kind::Object: return raw_ && !object_.expired() && !isRemovedObject(*raw_);
     }
     return false;
   }
@@ -105,6 +114,7 @@ class Owner {
   enum class Kind { None, Object, Token };
   Kind kind_ = Kind::None;
   std::weak_ptr<DisplayObject> object_;
+  const DisplayObject* raw_ = nullptr;  // read only while object_ has not expired
   LifetimeToken token_;
 };
 

@@ -28,7 +28,8 @@ class TouchDispatcher {
     const bool eligible = (o.isVisible && o.alpha > 0) || o.isHitTestable;
     if (!eligible) return;
     const Affine t = parent * o.localTransform();
-    if (auto* g = dynamic_cast<Group*>(&o)) {
+    if (o.isGroup_) {
+      auto* g = static_cast<Group*>(&o);
       if (g->clip && !g->clip->contains(t.inverse().apply(p))) return;
       const std::size_t before = out.size();
       // Copy: handlers never run during collection, but keep the walk

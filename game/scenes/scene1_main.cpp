@@ -317,16 +317,20 @@ void Scene1Main::frame(double stampMs) {
       water.update(dy, dt, false, player.isPlayerDead());
     }
     platforms.toFront();
-    player.toFront();
-    water.toFront();
-    gui.toFront();
-    if (gates_.top) gates_.top->toFront();
-    if (gates_.bottom) gates_.bottom->toFront();
+    lifts_.clear();
+    player.frontObjects(lifts_);
+    water.frontObjects(lifts_);
+    gui.frontObjects(lifts_);
+    if (auto* g = gates_.top.get()) lifts_.push_back(g);
+    if (auto* g = gates_.bottom.get()) lifts_.push_back(g);
+    engine::DisplayObject::toFrontInOrder(lifts_);
   } else {
     player.update(0, dt, true);
     water.update(0, dt, true, player.isPlayerDead());
-    water.toFront();
-    gui.toFront();
+    lifts_.clear();
+    water.frontObjects(lifts_);
+    gui.frontObjects(lifts_);
+    engine::DisplayObject::toFrontInOrder(lifts_);
   }
 
   runEndTest();

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/scene/display_object.h"
 #include "engine/scene/events.h"
@@ -138,6 +139,9 @@ class Scene1Main final : public engine::Scene {
   engine::ListenerId physicsHook_ = 0;
   engine::ListenerId frameListener_ = 0;
   Gates gates_;
+  // What the frame lifts over the play field, in order (kept: no allocation
+  // per frame).
+  std::vector<engine::DisplayObject*> lifts_;
   double lastTime_ = 0;
   double lastDt_ = 0;
   double movementY_ = 0;

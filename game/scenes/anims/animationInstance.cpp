@@ -160,8 +160,15 @@ void AnimationInstance::reset() {
 }
 
 void AnimationInstance::toFront() {
-  for (sk::Skeleton* s : skeletons()) {
-    if (auto* g = s->group().get()) g->toFront();
+  std::vector<engine::DisplayObject*> lifts;
+  frontObjects(lifts);
+  engine::DisplayObject::toFrontInOrder(lifts);
+}
+
+void AnimationInstance::frontObjects(std::vector<engine::DisplayObject*>& lifts) const {
+  for (sk::Skeleton* s : {main_.get(), copy_.get()}) {
+    if (!s) continue;
+    if (auto* g = s->group().get()) lifts.push_back(g);
   }
 }
 

@@ -114,6 +114,8 @@ class AnimationInstance {
   // Plays "animation" once from its start.
   void reset();
   void toFront();
+  // What toFront lifts, added in order to `lifts`.
+  void frontObjects(std::vector<engine::DisplayObject*>& lifts) const;
   void hide();
   void show();
   // The art faces left; facing right flips it (at the next update).

@@ -558,13 +558,19 @@ void GuiControl::updatePrompts() {
 }
 
 void GuiControl::toFront() {
-  const auto lift = [](const engine::Ref<engine::DisplayObject>& o) {
-    if (auto* p = o.get()) p->toFront();
+  std::vector<engine::DisplayObject*> lifts;
+  frontObjects(lifts);
+  engine::DisplayObject::toFrontInOrder(lifts);
+}
+
+void GuiControl::frontObjects(std::vector<engine::DisplayObject*>& lifts) const {
+  const auto lift = [&lifts](const engine::Ref<engine::DisplayObject>& o) {
+    if (auto* p = o.get()) lifts.push_back(p);
   };
   lift(coinText);
   lift(counterBack);
   lift(boltIcon);
-  for (DigitWindow* w : {&unitsView, &tensView, &hundredsView, &thousandsView}) lift(w->view);
+  for (const DigitWindow* w : {&unitsView, &tensView, &hundredsView, &thousandsView}) lift(w->view);
   lift(multBack);
   lift(mult2x);
   lift(mult3x);
@@ -574,7 +580,7 @@ void GuiControl::toFront() {
   // The dialog the pause button opened stays over everything the frame's
   // layering lifts, so nothing under it shows through or takes a tap.
   const engine::Ref<engine::Group>& dialog = widget_pause().frame().group;
-  if (dialog && view_ && dialog->parent() == view_.get()) dialog->toFront();
+  if (dialog && view_ && dialog->parent() == view_.get()) lifts.push_back(dialog.get());
 }
 
 // --- prompt switches ---------------------------------------------------------

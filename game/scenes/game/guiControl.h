@@ -87,6 +87,8 @@ class GuiControl {
   // Lifts the counters, the badge, the pill buttons and the pause button
   // (then an open pause dialog) to the top of the view.
   void toFront();
+  // What toFront lifts, added in order to `lifts`.
+  void frontObjects(std::vector<engine::DisplayObject*>& lifts) const;
   // Rolls the time counter towards t seconds.
   void updateScoreDisplay(double dy, double dt, double t);
 

@@ -297,13 +297,19 @@ void PlayerControl::startExplosion() {
 }
 
 void PlayerControl::toFront() {
+  std::vector<engine::DisplayObject*> lifts;
+  frontObjects(lifts);
+  engine::DisplayObject::toFrontInOrder(lifts);
+}
+
+void PlayerControl::frontObjects(std::vector<engine::DisplayObject*>& lifts) const {
   for (const auto& frame : explosionImages) {
-    if (auto* f = frame.get()) f->toFront();
+    if (auto* f = frame.get()) lifts.push_back(f);
   }
-  if (runAnimation) runAnimation->toFront();
-  if (drowningAnimation) drowningAnimation->toFront();
-  if (auto* o = shieldImage.get()) o->toFront();
-  if (auto* o = scubaImage.get()) o->toFront();
+  if (runAnimation) runAnimation->frontObjects(lifts);
+  if (drowningAnimation) drowningAnimation->frontObjects(lifts);
+  if (auto* o = shieldImage.get()) lifts.push_back(o);
+  if (auto* o = scubaImage.get()) lifts.push_back(o);
 }
 
 void PlayerControl::goLeft() {

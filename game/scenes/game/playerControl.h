@@ -76,6 +76,8 @@ class PlayerControl {
   void preUpdate(double dt, double scrollY);
   void update(double dy, double dt, bool paused);
   void toFront();
+  // What toFront lifts, added in order to `lifts`.
+  void frontObjects(std::vector<engine::DisplayObject*>& lifts) const;
 
   void goLeft();
   void goRight();

@@ -244,6 +244,10 @@ void WaterControl::toFront() {
   if (auto* w = waterGroup.get()) w->toFront();
 }
 
+void WaterControl::frontObjects(std::vector<engine::DisplayObject*>& lifts) const {
+  if (auto* w = waterGroup.get()) lifts.push_back(w);
+}
+
 namespace {
 std::unique_ptr<WaterControl>& slot() {
   static std::unique_ptr<WaterControl> water;

@@ -68,6 +68,8 @@ class WaterControl {
   void update(double dy, double dt, bool frozen, bool robotDead);
   // Lifts the water group to the top of the view that holds it.
   void toFront();
+  // What toFront lifts, added to `lifts`.
+  void frontObjects(std::vector<engine::DisplayObject*>& lifts) const;
 
   // The water line: canvas y of the body's top edge.
   double waterLine() const;

@@ -2,9 +2,11 @@
 // is asked to draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,55 @@ TEST_F(DisplayTest, InsertOrderAndMovesBetweenGroups) {
   auto inner = other->emplace<Group>();
   EXPECT_FALSE(inner->insert(other));
   EXPECT_FALSE(other->insert(other));
+}
+
+// Lifting in order ends as toFront on each in turn would, whether the
+// objects already stood so at the top (nothing to move) or not.
+TEST_F(DisplayTest, LiftingInOrderEndsAsLiftingEachInTurn) {
+  struct Case {
+    std::vector<std::string> lift;
+    std::vector<std::string> before;  // of g, then of h
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {{"c", "d"}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},            // in place
+      {{"b", "d"}, {"a", "b", "c", "d"}, {"a", "c", "b", "d"}},            // one under
+      {{"d", "c"}, {"a", "b", "c", "d"}, {"a", "b", "d", "c"}},            // swapped
+      {{"c", "c", "d"}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},       // listed twice
+      {{"d", "c", "d"}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},       // twice, in place
+      {{"c", "x", "d"}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},       // other group, in place
+      {{"x", "c", "y", "d"}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},  // other group moved
+      {{}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+  };
+  for (const Case& c : cases) {
+    auto g = rt->stage().emplace<Group>();
+    auto h = rt->stage().emplace<Group>();
+    std::map<std::string, Ref<Rect>> all;
+    for (const std::string& n : c.before) all[n] = named(*g, n);
+    all["y"] = named(*h, "y");
+    all["x"] = named(*h, "x");
+    std::vector<DisplayObject*> lift;
+    for (const std::string& n : c.lift) lift.push_back(all.at(n).get());
+    // What each in turn gives the other group.
+    std::vector<std::string> inTurn = {"y", "x"};
+    for (const std::string& n : c.lift) {
+      if (n != "x" && n != "y") continue;
+      inTurn.erase(std::find(inTurn.begin(), inTurn.end(), n));
+      inTurn.push_back(n);
+    }
+    DisplayObject::toFrontInOrder(lift);
+    EXPECT_EQ(names(*g), c.after);
+    EXPECT_EQ(names(*h), inTurn);
+    g->removeSelf();
+    h->removeSelf();
+  }
+  // A detached or removed object is passed over, as toFront passes it.
+  auto g = rt->stage().emplace<Group>();
+  auto a = named(*g, "a");
+  auto b = named(*g, "b");
+  Rect loose(1, 1);
+  DisplayObject::toFrontInOrder({a.get(), &loose});
+  EXPECT_EQ(names(*g), (std::vector<std::string>{"b", "a"}));
 }
 
 TEST_F(DisplayTest, RemovingAGroupEmptiesEveryHandleInside) {
