@@ -73,6 +73,53 @@ PixelRect outerPixels(const RectF& b) {
 }
 PixelRect fromSdl(const SDL_Rect& r) { return PixelRect{r.x, r.y, r.w, r.h}; }
 
+// SDL's software renderer scales an upright picture that leaves its target
+// into a scratch picture of the whole size first and copies out the part
+// that shows: twice the pixels, and an allocation, for a page drawn half
+// off the screen. One axis of such a draw is cut here to the pixels that
+// land on the target, keeping the texels the whole draw samples at both
+// ends of the cut (SDL scales by nearest texel centres). `d0`, `d1`:
+// device start and end; `t0`, `t1`: texture coordinates (0..1) over
+// `texels`. False when the axis needs no cut.
+bool cropAxis(float& d0, float& d1, float& t0, float& t1, int texels, int target) {
+  // As SDL reads the draw: start and size truncated apart.
+  const int start = static_cast<int>(d0), size = static_cast<int>(d1 - d0);
+  const int first = static_cast<int>(t0 * static_cast<float>(texels));
+  const int count = static_cast<int>(t1 * static_cast<float>(texels) - static_cast<float>(first));
+  if (size <= 0 || count <= 0 || (start >= 0 && start + size <= target)) return false;
+  const int a = std::max(0, -start), b = std::min(size, target - start);
+  if (a >= b) return false;
+  const std::int64_t step = (static_cast<std::int64_t>(count) << 16) / size;
+  const auto sampled = [](int base, std::int64_t inc, int i) { return base + static_cast<int>((i * inc + inc / 2) >> 16); };
+  // The cut scales by a step of its own, so some of its rows may sample
+  // the texel next to the whole draw's: of the cuts that keep to the
+  // source, the one that differs in the fewest is taken.
+  const int n = b - a;
+  const int from0 = sampled(first, step, a), to0 = sampled(first, step, b - 1) + 1;
+  const auto differing = [&](int f, int e, int enough) {
+    const std::int64_t inc = (static_cast<std::int64_t>(e - f) << 16) / n;
+    int differ = 0;
+    for (int j = 0; j < n && differ < enough; ++j) differ += sampled(f, inc, j) != sampled(first, step, a + j);
+    return differ;
+  };
+  int from = from0, to = to0;
+  int fewest = differing(from0, to0, n + 1);
+  for (int f = from0 - 1; f <= from0 && fewest > 0; ++f) {
+    for (int e = to0 - 1; e <= to0 + 1 && fewest > 0; ++e) {
+      if (f < first || e > first + count || e <= f || (f == from0 && e == to0)) continue;
+      const int differ = differing(f, e, fewest);
+      if (differ < fewest) fewest = differ, from = f, to = e;
+    }
+  }
+  d0 = static_cast<float>(start + a);
+  d1 = static_cast<float>(start + b);
+  // Half a texel in, so that SDL's truncation lands on `from` and `to`
+  // (coordinates past 1 are refused).
+  t0 = (static_cast<float>(from) + 0.5f) / static_cast<float>(texels);
+  t1 = to >= texels ? 1.0f : (static_cast<float>(to) + 0.5f) / static_cast<float>(texels);
+  return true;
+}
+
 }  // namespace
 
 int softwareGridSize(const Quad& deviceQuad, const RectF& src) {
@@ -331,10 +378,23 @@ void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF
   const int first = static_cast<int>(vertices_.size());
   const int n = software_ ? softwareGridSize(device, src) : 1;
   if (n == 1) {
-    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{SDL_FPoint{device.p[i].x, device.p[i].y}, col, uv[i]});
+    Quad drawn = device;
+    float du0 = u0, dv0 = v0, du1 = u1, dv1 = v1;
+    // An opaque upright picture (not mirrored) that leaves the target is
+    // cut to what lands on it. (A blended one is not: SDL's scaled blend
+    // straight onto the target costs more than its scratch picture.)
+    int texelsW = 0, texelsH = 0;
+    if (software_ && t && opaque && isUpright(device) && device.p[0].x < device.p[2].x && device.p[0].y < device.p[2].y &&
+        SDL_QueryTexture(t, nullptr, nullptr, &texelsW, &texelsH) == 0) {
+      float l = device.p[0].x, r = device.p[2].x, tp = device.p[0].y, b = device.p[2].y;
+      const bool cutX = cropAxis(l, r, du0, du1, texelsW, metrics_.pixelWidth);
+      const bool cutY = cropAxis(tp, b, dv0, dv1, texelsH, metrics_.pixelHeight);
+      if (cutX || cutY) drawn = Quad{{{l, tp}, {r, tp}, {r, b}, {l, b}}};
+    }
+    const SDL_FPoint uv[4] = {{du0, dv0}, {du1, dv0}, {du1, dv1}, {du0, dv1}};
+    for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{SDL_FPoint{drawn.p[i].x, drawn.p[i].y}, col, uv[i]});
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    queue(t, first, kIndices, 6, reach, device, opaque);
+    queue(t, first, kIndices, 6, reach, drawn, opaque);
     if (late) pending_.back().late = texture;
     return;
   }

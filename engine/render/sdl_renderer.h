@@ -13,7 +13,10 @@
 //
 // Only what can show is drawn. A draw wholly outside the target (or its
 // clip) is dropped when it is asked for, before its texture is uploaded or
-// its text rasterised. On the software renderer a large turned picture is
+// its text rasterised. An opaque upright picture scaled onto the software
+// renderer that leaves the target is cut to the pixels that land on it
+// (SDL would scale all of it into a scratch picture first). On the
+// software renderer a large turned picture is
 // drawn as a grid of small cells: a cell whose pixels are all clear is
 // left out, one whose pixels are all opaque is drawn without blending (the
 // picture's alpha is read in blocks when it is uploaded, AlphaMap). The

@@ -4,6 +4,8 @@
 // are drawn without blending - all with the pixels a full drawing gives.
 #include <gtest/gtest.h>
 
+#include <SDL.h>  // the reference drawn by SDL alone
+
 #include <unistd.h>  // getpid: a folder of this process
 
 #include <cmath>
@@ -219,6 +221,77 @@ TEST_F(SdlRendererTest, ATurnedPictureDrawnInPartsLeavesOutItsClearPartsAndLooks
   }
   // Sampling along the cells' seams may pick the neighbouring pixel.
   EXPECT_LT(static_cast<double>(differing) / static_cast<double>(p.rgba.size() / 4), 0.01);
+}
+
+
+TEST_F(SdlRendererTest, AnOpaquePictureLeavingTheTargetIsDrawnOnlyWhereItLandsWithThePixelsOfAWholeDraw) {
+  ASSERT_NE(renderer, nullptr);
+  // Two levels a pixel across and down, so that a draw one pixel off shows.
+  const int side = 300;
+  PixelBuffer ramp;
+  ramp.width = ramp.height = side;
+  ramp.rgba.resize(static_cast<std::size_t>(side) * side * 4);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      std::uint8_t* px = &ramp.rgba[(static_cast<std::size_t>(y) * side + x) * 4];
+      px[0] = static_cast<std::uint8_t>(x * 2 % 256), px[1] = static_cast<std::uint8_t>(y * 2 % 256);
+      px[2] = 128, px[3] = 255;
+    }
+  }
+  ASSERT_TRUE(savePixels(ramp, file("ramp.jpg")));
+
+  struct Case {
+    const char* what;
+    RectF box;  // canvas units; the target shows 768 x 1382
+  };
+  const std::vector<Case> cases = {
+      {"off the top, shrunk", {100, -300, 640, 700}},
+      {"off the bottom, shrunk", {50, 1100, 600, 600}},
+      {"off the left and the top, grown", {-900, -700, 1500, 1600}},
+      {"off the right, shrunk and stretched", {400, 300, 700, 420}},
+      {"off every side", {-100, -100, 968, 1582}},
+  };
+  for (const Case& c : cases) {
+    auto picture = loadTexture(file("ramp.jpg"));
+    ASSERT_TRUE(picture && picture->opaque());
+    const PixelBuffer drawn = frame([&](Renderer& r) {
+      r.drawImage(picture, whole(*picture), box(c.box.x, c.box.y, c.box.w, c.box.h), Color{1, 1, 1, 1});
+    });
+
+    // SDL alone, the picture drawn whole onto a target of the same size.
+    auto again = loadTexture(file("ramp.jpg"));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, drawn.width, drawn.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* bare = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(bare, again->surface());
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(bare, 0, 0, 0, 255);
+    SDL_RenderClear(bare);
+    const Vec2 a = renderer->metrics().canvasToDevice({c.box.x, c.box.y});
+    const Vec2 b = renderer->metrics().canvasToDevice({c.box.x + c.box.w, c.box.y + c.box.h});
+    const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+    SDL_RenderCopyF(bare, texture, nullptr, &dst);
+    PixelBuffer reference;
+    reference.width = drawn.width;
+    reference.height = drawn.height;
+    reference.rgba.resize(drawn.rgba.size());
+    SDL_RenderReadPixels(bare, nullptr, SDL_PIXELFORMAT_RGBA32, reference.rgba.data(), drawn.width * 4);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(bare);
+    SDL_FreeSurface(target);
+
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); i += 4) {
+      for (int ch = 0; ch < 3; ++ch) {
+        if (std::abs(int(drawn.rgba[i + ch]) - int(reference.rgba[i + ch])) > 8) {
+          ++differing;
+          break;
+        }
+      }
+    }
+    // A row or column of the cut may sample the texel next to the whole
+    // draw's: two levels; only where the ramp wraps does that show.
+    EXPECT_LT(static_cast<double>(differing) / static_cast<double>(drawn.rgba.size() / 4), 0.01) << c.what;
+  }
 }
 
 }  // namespace
