@@ -114,10 +114,13 @@ void AudioController::loadFiles() {
   const std::string dir = engine::paths::resourceDir();
   // Decoded away from the frame, the splash's menu music first: it is the
   // first sound asked for (a play that comes before its decoding waits).
+  // The run's music next: the mixer holds its lock through each decoding,
+  // so a play (the menu music's at the hand-over) waits for the one under
+  // way, and the two long ones are best over while the splash shows.
   const auto load = [this, &dir](const char* file) { return service_.loadInBackground(engine::paths::join(dir, file)); };
   music.PlayMenu_Loop = load(kMenuMusicFile);
-  for (const SoundFile& entry : kSoundFiles) sounds.*(entry.member) = load(entry.file);
   music.BackLoop = load(kGameMusicFile);
+  for (const SoundFile& entry : kSoundFiles) sounds.*(entry.member) = load(entry.file);
 }
 
 void AudioController::updateVolume() {
