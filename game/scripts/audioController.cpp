@@ -124,11 +124,14 @@ void AudioController::loadFiles() {
 }
 
 void AudioController::updateVolume() {
-  const bool musicOn = storedSwitchOn(localStorage().read(LocalStorage::Keys::volumeMusic));
+  // Both switches in one open of the store.
+  const std::string keys[] = {LocalStorage::Keys::volumeMusic, LocalStorage::Keys::volumeSounds};
+  const std::vector<LocalStorage::Found> switches = localStorage().lookupMany(keys);
+  const bool musicOn = storedSwitchOn(switches[0].value);
   service_.setVolume(kMusicChannel, musicOn ? kMusicOnVolume : 0.0f);
   service_.setVolume(kElectricChannel, musicOn ? kElectricOnVolume : 0.0f);
 
-  const bool effectsOn = storedSwitchOn(localStorage().read(LocalStorage::Keys::volumeSounds));
+  const bool effectsOn = storedSwitchOn(switches[1].value);
   soundsSwitch_ = effectsOn;
   service_.setVolume(kCogsChannel, effectsOn ? kCogsOnVolume : 0.0f);
   for (Channel c : {kWaterChannel, Channel{2}, Channel{3}, Channel{4}, Channel{5}, Channel{6},
