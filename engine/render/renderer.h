@@ -78,6 +78,14 @@ class Renderer {
   // from inside another capture. Allowed between frames and inside a frame.
   virtual bool capture(const std::function<void(Renderer&)>& draw, const RectF& region,
                        Color clear, PixelBuffer& out) = 0;
+
+  // Makes this renderer's own copy of a picture whose pixels are there,
+  // between frames, ahead of the first frame that draws it (which then finds
+  // it made); a picture already held, or still being decoded, is left as it
+  // is. Backends that hold no copies of their own do nothing.
+  virtual void uploadAhead(const std::shared_ptr<Texture>& texture) { (void)texture; }
+  // Whether it holds copies of its own, for uploadAhead to make.
+  virtual bool holdsCopies() const { return false; }
 };
 
 // A circle (or any round shape) as a polygon with enough corners that the

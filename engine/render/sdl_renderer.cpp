@@ -335,6 +335,11 @@ SDL_Texture* SdlRenderer::gpuTexture(const std::shared_ptr<Texture>& texture) {
   return t;
 }
 
+void SdlRenderer::uploadAhead(const std::shared_ptr<Texture>& texture) {
+  if (!texture || gpu_.count(texture->id()) != 0 || !texture->decoded()) return;
+  gpuTexture(texture);
+}
+
 void SdlRenderer::drawImage(const std::shared_ptr<Texture>& texture, const RectF& src,
                             const Quad& dst, Color tint) {
   if (!texture || tint.a <= 0 || texture->width() <= 0 || texture->height() <= 0) return;

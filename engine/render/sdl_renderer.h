@@ -7,7 +7,8 @@
 // a capture, which wait for them; a picture to be drawn whole that ends up
 // wholly hidden is not waited for) and their GPU copies dropped once the
 // Texture itself is gone
-// (checked every frame). Once uploaded, a texture read from a file lets its
+// (checked every frame); one handed over ahead (uploadAhead) is uploaded,
+// its alpha blocks read, between frames instead. Once uploaded, a texture read from a file lets its
 // own pixels go, so each page is held once: in the renderer. Clips are axis-aligned in
 // device pixels.
 //
@@ -108,6 +109,9 @@ class SdlRenderer final : public Renderer {
   bool readPixels(PixelBuffer& out) override;
   bool capture(const std::function<void(Renderer&)>& draw, const RectF& region, Color clear,
                PixelBuffer& out) override;
+  // Uploads it (and reads its alpha blocks) as its first draw would.
+  void uploadAhead(const std::shared_ptr<Texture>& texture) override;
+  bool holdsCopies() const override { return true; }
 
  private:
   SdlRenderer();

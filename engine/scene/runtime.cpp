@@ -168,9 +168,37 @@ void Runtime::step(double frameMs) {
   // 7. render
   const Steady::time_point updated = Steady::now();
   drawFrame();
+  uploadQueued(begin);
   const Steady::time_point drawn = Steady::now();
   lastCost_.updateMs = std::chrono::duration<double, std::milli>(updated - begin).count();
   lastCost_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
+}
+
+void Runtime::uploadAhead(const std::vector<std::shared_ptr<Texture>>& textures) {
+  for (const std::shared_ptr<Texture>& texture : textures) {
+    if (!texture) continue;
+    texture->want();
+    if (renderer_->holdsCopies()) uploadQueue_.push_back(texture);
+  }
+}
+
+void Runtime::uploadQueued(std::chrono::steady_clock::time_point frameBegin) {
+  using Steady = std::chrono::steady_clock;
+  auto spent = [frameBegin] { return std::chrono::duration<double, std::milli>(Steady::now() - frameBegin).count(); };
+  for (auto it = uploadQueue_.begin(); it != uploadQueue_.end();) {
+    std::shared_ptr<Texture> texture = it->lock();
+    if (!texture) {
+      it = uploadQueue_.erase(it);
+      continue;
+    }
+    if (!texture->decoded()) {
+      ++it;  // its pixels are not there yet: the next one may be
+      continue;
+    }
+    if (spent() >= kUploadAheadBudgetMs) return;
+    renderer_->uploadAhead(texture);
+    it = uploadQueue_.erase(it);
+  }
 }
 
 void Runtime::drawFrame() {

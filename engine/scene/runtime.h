@@ -83,6 +83,7 @@
 // step() or run().
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -187,12 +188,31 @@ class Runtime {
   // step 1 of each frame.
   Worker& background() { return *background_; }
 
+  // Pictures a coming screen shows (pages decoded in the background while
+  // a splash or closed gates show): after step 7 of each frame whose work
+  // so far is under kUploadAheadBudgetMs, the renderer makes its copy of
+  // the next ones whose pixels are there (Renderer::uploadAhead), in the
+  // order given, so the frame that first shows them does not make them all
+  // at once. Their decoding is asked for now. Held weakly: one dropped
+  // before its turn is skipped. A renderer that holds no copies (the null
+  // one) queues nothing. The budget is read on the machine's steady clock,
+  // as lastFrameCost is: it moves work between frames, never what a frame
+  // shows. The time it takes counts in the frame's drawMs.
+  void uploadAhead(const std::vector<std::shared_ptr<Texture>>& textures);
+  // Whether every picture handed to uploadAhead is made (or gone).
+  bool uploadedAhead() const { return uploadQueue_.empty(); }
+  // The frame's work (ms) after which no picture is made ahead in it: half
+  // a frame at 30 fps, so a frame that makes one stays well inside it.
+  static constexpr double kUploadAheadBudgetMs = 16;
+
   // Turns one SDL event into queued input (window backends; tests may call
   // it with made-up events).
   void handleSdlEvent(const SDL_Event& event);
   void pumpSdlEvents();
 
  private:
+  // The pictures of uploadAhead due in a frame that began at `frameBegin`.
+  void uploadQueued(std::chrono::steady_clock::time_point frameBegin);
   template <class Fn>
   struct Hook {
     ListenerId id;
@@ -212,6 +232,7 @@ class Runtime {
   std::vector<Hook<std::function<void(const FrameEvent&)>>> frameListeners_;
   std::vector<Hook<std::function<void(double)>>> systems_;
   std::vector<Hook<std::function<void(double)>>> postSteps_;
+  std::vector<std::weak_ptr<Texture>> uploadQueue_;
   ListenerId nextId_ = 1;
   Color clear_{0, 0, 0, 1};
   double timeMs_ = 0;

@@ -305,13 +305,13 @@ void Overlay0Start::onForge() {
   forgeOpen_ = true;
   // The forge opens at the first frame its pages are decoded (off the
   // frame, a few frames after the tap) rather than in one long frame.
-  if (WidgetForge::preparePages()) {
+  if (WidgetForge::preparePages(runtime())) {
     openForge();
     return;
   }
   forgeWait_ = runtime().addFrameListener(
       engine::whileAlive(viewRef(), this, [](Overlay0Start* s, const engine::FrameEvent&) {
-        if (!WidgetForge::preparePages()) return;
+        if (!WidgetForge::preparePages(s->runtime())) return;
         s->runtime().removeFrameListener(s->forgeWait_);
         s->forgeWait_ = 0;
         s->openForge();

@@ -154,12 +154,15 @@ std::string WidgetForge::lockText(int robot) {
   return std::string(kLockPrefix) + std::to_string(*door);
 }
 
-bool WidgetForge::preparePages() {
+bool WidgetForge::preparePages(engine::Runtime& runtime) {
   SpriteSheetController& sheets = spriteSheetController();
   // Loading a family held already keeps its pages as they are.
-  if (!sheets.isLoaded(kForge, kAlpha)) sheets.loadBothSpriteSheetsInBackground(kForge);
-  if (!sheets.isLoaded("SlotMachine", kAlpha)) sheets.loadBothSpriteSheetsInBackground("SlotMachine");
-  return sheets.isDecoded(kForge) && sheets.isDecoded("SlotMachine");
+  for (const char* family : {kForge, "SlotMachine"}) {
+    if (sheets.isLoaded(family, kAlpha)) continue;
+    sheets.loadBothSpriteSheetsInBackground(family);
+    runtime.uploadAhead(sheets.pageTextures(family));
+  }
+  return sheets.isDecoded(kForge) && sheets.isDecoded("SlotMachine") && runtime.uploadedAhead();
 }
 
 void WidgetForge::CreateForge(engine::Group& parent, std::function<void()> onExit) {

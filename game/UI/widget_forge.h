@@ -100,9 +100,11 @@ class WidgetForge {
   // parent on no runtime's stage opens nothing.
   void CreateForge(engine::Group& parent, std::function<void()> onExit);
   // Starts decoding the pages the forge draws from ("Forge", and the light
-  // rays of "SlotMachine") off the frame; true once they are all there, so
-  // that CreateForge waits for no decoder. Call it each frame until then.
-  static bool preparePages();
+  // rays of "SlotMachine") off the frame, and has `runtime`'s renderer
+  // upload them as they come; true once they are all there and uploaded,
+  // so that the forge's first frame waits for no decoder and uploads no
+  // page. Call it each frame until then.
+  static bool preparePages(engine::Runtime& runtime);
   // Once per opening: stops the frame step and the conveyor sound, removes
   // the forge's group and unloads the "Forge" family. Later calls do nothing.
   void DestroyForge();

@@ -39,6 +39,9 @@ class Scene0Splash final : public engine::Scene {
     // map's first frame finds them instead of waiting for a decoder.
     sheets.loadBothSpriteSheetsInBackground("Main");
     sheets.loadBothSpriteSheetsInBackground("Game");
+    // Uploaded too, a few in each of the cover's frames, so the map's first
+    // frame draws them rather than uploads them.
+    for (const char* family : {"Main", "Game"}) runtime().uploadAhead(sheets.pageTextures(family));
 
     const Globals& g = globals();
     const auto s = static_cast<float>(splashScale());

@@ -275,13 +275,19 @@ void Scene2Map::chooseVisitOffer() {
 
 void Scene2Map::runInterstitialCadence() {
   const bool afterGame = composer().getSceneName("previous") == kScene1MainName;
-  LocalStorage& kv = localStorage();
-  const LocalStorage::Found counter = kv.lookup(LocalStorage::Keys::gamesSinceAd);
-  if (counter.state == LocalStorage::Found::State::Failed) return;  // as above
-  const AdCadence cadence = adCadence(counterIn(counter), afterGame, dataControl().isNoAdsPurchased());
-  kv.write(LocalStorage::Keys::gamesSinceAd, cadence.counter);
+  const bool noAds = dataControl().isNoAdsPurchased();
+  // The counter read and written back in one open of the store.
+  bool showAd = false;
+  localStorage().transaction(LocalStorage::Access::Write, [&](LocalStorage::Batch& batch) {
+    showAd = false;
+    const LocalStorage::Found counter = batch.lookup(LocalStorage::Keys::gamesSinceAd);
+    if (counter.state == LocalStorage::Found::State::Failed) return;  // as above
+    const AdCadence cadence = adCadence(counterIn(counter), afterGame, noAds);
+    batch.write(LocalStorage::Keys::gamesSinceAd, cadence.counter);
+    showAd = cadence.showAd;
+  });
   // The advertising module shows one, or nothing with none ready.
-  if (cadence.showAd) chartboost_interstitials().showAd();
+  if (showAd) chartboost_interstitials().showAd();
 }
 
 void Scene2Map::spinButtonTapped() {

@@ -114,18 +114,24 @@ void AudioController::loadFiles() {
   const std::string dir = engine::paths::resourceDir();
   // Decoded away from the frame, the splash's menu music first: it is the
   // first sound asked for (a play that comes before its decoding waits).
+  // The run's music next: the mixer holds its lock through each decoding,
+  // so a play (the menu music's at the hand-over) waits for the one under
+  // way, and the two long ones are best over while the splash shows.
   const auto load = [this, &dir](const char* file) { return service_.loadInBackground(engine::paths::join(dir, file)); };
   music.PlayMenu_Loop = load(kMenuMusicFile);
-  for (const SoundFile& entry : kSoundFiles) sounds.*(entry.member) = load(entry.file);
   music.BackLoop = load(kGameMusicFile);
+  for (const SoundFile& entry : kSoundFiles) sounds.*(entry.member) = load(entry.file);
 }
 
 void AudioController::updateVolume() {
-  const bool musicOn = storedSwitchOn(localStorage().read(LocalStorage::Keys::volumeMusic));
+  // Both switches in one open of the store.
+  const std::string keys[] = {LocalStorage::Keys::volumeMusic, LocalStorage::Keys::volumeSounds};
+  const std::vector<LocalStorage::Found> switches = localStorage().lookupMany(keys);
+  const bool musicOn = storedSwitchOn(switches[0].value);
   service_.setVolume(kMusicChannel, musicOn ? kMusicOnVolume : 0.0f);
   service_.setVolume(kElectricChannel, musicOn ? kElectricOnVolume : 0.0f);
 
-  const bool effectsOn = storedSwitchOn(localStorage().read(LocalStorage::Keys::volumeSounds));
+  const bool effectsOn = storedSwitchOn(switches[1].value);
   soundsSwitch_ = effectsOn;
   service_.setVolume(kCogsChannel, effectsOn ? kCogsOnVolume : 0.0f);
   for (Channel c : {kWaterChannel, Channel{2}, Channel{3}, Channel{4}, Channel{5}, Channel{6},

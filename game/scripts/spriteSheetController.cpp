@@ -196,6 +196,17 @@ bool SpriteSheetController::isDecoded(std::string_view family) const {
   return true;
 }
 
+std::vector<std::shared_ptr<engine::Texture>> SpriteSheetController::pageTextures(std::string_view family) const {
+  std::vector<std::shared_ptr<engine::Texture>> textures;
+  for (std::string_view format : {kRGB888, kRGBA8888}) {
+    for (int page = 0; page < kMaxPages; ++page) {
+      const engine::ImageSheet* sheet = pageSheet(family, format, page);
+      if (sheet && sheet->texture) textures.push_back(sheet->texture);
+    }
+  }
+  return textures;
+}
+
 const atlas::Descriptor* SpriteSheetController::pageInfo(std::string_view family,
                                                          std::string_view format,
                                                          int page) const {

@@ -111,6 +111,10 @@ class SpriteSheetController {
                                                 std::string_view format, std::string_view frameName,
                                                 float width, float height, float x, float y);
 
+  // The pictures of every page held of the family, "RGB888" first, by page
+  // number (to make ahead of the screen that shows them).
+  std::vector<std::shared_ptr<engine::Texture>> pageTextures(std::string_view family) const;
+
   // A pair counts as loaded when its page 0 is.
   bool isLoaded(std::string_view family, std::string_view format) const;
   // Every page held of the family, in both formats, has its pixels (none

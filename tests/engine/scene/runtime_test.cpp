@@ -1,13 +1,16 @@
-// The runtime's SDL side: events turned into input, the resume event, and a
-// real window on SDL's dummy video driver.
+// The runtime's SDL side: events turned into input, the resume event, a
+// real window on SDL's dummy video driver, and pictures uploaded ahead of
+// the frame that first shows them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>  // Required for: SDL_Event (made-up window and mouse events)
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/clock.h"
+#include "engine/base/worker.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/runtime.h"
 #include "support/canvas.h"
@@ -130,6 +133,50 @@ TEST(RuntimeSdlTest, ResizedWindowFitsTheBandAndBarsTakeNoPress) {
   press(100);  // inside the band: began and ended, at canvas x ~100
   ASSERT_EQ(got.size(), 2u);
   EXPECT_NEAR(std::stoi(got[0]), 100, 2);
+}
+
+// Pages handed over ahead: the offscreen renderer makes its copy at the
+// end of a frame once their pixels are there (the file's pixels then go,
+// as after a first draw), skips one dropped before its turn, and the
+// picture drawn later shows as it would have; the null renderer holds no
+// copies, so nothing waits.
+TEST(RuntimeSdlTest, PicturesHandedOverAheadAreUploadedAtAFramesEndAndDrawTheSame) {
+  const std::string path = testing::TempDir() + "vantorel_upload_ahead.png";
+  PixelBuffer green;
+  green.width = green.height = 32;
+  green.rgba.assign(32 * 32 * 4, 0);
+  for (std::size_t i = 0; i < green.rgba.size(); i += 4) green.rgba[i + 1] = green.rgba[i + 3] = 255;
+  ASSERT_TRUE(savePixels(green, path));
+  Worker worker;
+  ManualClock clock;
+
+  auto rt = Runtime::offscreen(clock, testsupport::canvas(), 384, 691);
+  ASSERT_NE(rt, nullptr);
+  std::shared_ptr<Texture> page = Texture::decodeInBackground(path, 32, 32, worker);
+  std::shared_ptr<Texture> dropped = Texture::decodeInBackground(path, 32, 32, worker);
+  rt->uploadAhead({page, dropped});
+  dropped.reset();
+  worker.waitIdle();
+  EXPECT_FALSE(rt->uploadedAhead());
+  rt->step();
+  EXPECT_TRUE(rt->uploadedAhead());
+  EXPECT_FALSE(page->holdsPixels()) << "the renderer's copy is the one held";
+  auto image = rt->stage().emplace<Image>(page, 200, 200);
+  image->x = 384;
+  image->y = 691;
+  rt->step();
+  PixelBuffer shown;
+  ASSERT_TRUE(rt->renderer().readPixels(shown));
+  const Color centre = shown.at(shown.width / 2, shown.height / 2);
+  EXPECT_GT(centre.g, 0.95f);
+  EXPECT_LT(centre.r, 0.05f);
+
+  auto headless = Runtime::headless(clock, testsupport::canvas());
+  std::shared_ptr<Texture> asked = Texture::decodeWhenWanted(path, 32, 32, std::weak_ptr<Worker>(), false);
+  headless->uploadAhead({asked});
+  EXPECT_TRUE(headless->uploadedAhead());
+  EXPECT_TRUE(asked->wanted()) << "its decoding is asked for all the same";
+  std::remove(path.c_str());
 }
 
 }  // namespace
