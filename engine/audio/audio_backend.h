@@ -46,6 +46,9 @@ class AudioBackend {
   // that turns out not to decode plays nothing. Backends that decode
   // nothing load at once.
   virtual int loadSoundInBackground(const std::string& path) { return loadSound(path); }
+  // Background loads not yet taken in. While one decodes, a play may wait
+  // for it (the mixer is held through each decoding).
+  virtual std::size_t decoding() const { return 0; }
 
   virtual int channelCount() const = 0;
   // Grows (or shrinks) the set of mixing channels.

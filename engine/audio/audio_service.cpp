@@ -59,6 +59,8 @@ Sound AudioService::loadInBackground(const std::string& path) {
   return open_ ? made(backend_->loadSoundInBackground(path), path) : Sound{};
 }
 
+bool AudioService::decodingInBackground() const { return open_ && backend_->decoding() > 0; }
+
 Sound AudioService::made(int id, const std::string& path) const {
   if (id <= 0) {
     log::printParts("audio: not loaded: ", path);

@@ -102,6 +102,9 @@ class AudioService {
   // that cannot be read; playing it before its decoding is done waits for
   // it. For loading many sounds while frames go on.
   Sound loadInBackground(const std::string& path);
+  // True while sounds are still being decoded away from the main thread:
+  // a play now may hold up the frame until the one under way is done.
+  bool decodingInBackground() const;
 
   int channelCount() const;
   // Makes sure channels 1..count exist and keeps them out of "first free

@@ -37,6 +37,9 @@ class NullAudioBackend final : public AudioBackend {
   bool endOneShotsOnUpdate = true;
   // What `open` answers; false pretends there is no device.
   bool openSucceeds = true;
+  // While set, the loaded sounds count as still decoding in the background
+  // (plays work all the same).
+  bool decodingHeld = false;
 
   bool open(const AudioConfig& config) override;
   void close() override;
@@ -52,6 +55,7 @@ class NullAudioBackend final : public AudioBackend {
   bool isPaused(Channel channel) const override;
   void setVolume(Channel channel, float volume) override;
   void update() override;
+  std::size_t decoding() const override { return decodingHeld ? sounds_.size() : 0; }
 
   // Ends what plays on `channel` as if it had reached its end.
   void finish(Channel channel);

@@ -61,8 +61,7 @@ class SdlMixerBackend final : public AudioBackend {
   // Decoded length of a loaded sound in output sample frames (0 if unknown;
   // waits for a background decoding).
   long frames(int soundId);
-  // Background loads not yet taken in.
-  std::size_t decoding() const;
+  std::size_t decoding() const override;
 
  private:
   struct Decode;  // one background decoding, shared with the worker's job

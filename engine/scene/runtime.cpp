@@ -185,6 +185,7 @@ void Runtime::uploadAhead(const std::vector<std::shared_ptr<Texture>>& textures)
 void Runtime::uploadQueued(std::chrono::steady_clock::time_point frameBegin) {
   using Steady = std::chrono::steady_clock;
   auto spent = [frameBegin] { return std::chrono::duration<double, std::milli>(Steady::now() - frameBegin).count(); };
+  bool madeOne = false;
   for (auto it = uploadQueue_.begin(); it != uploadQueue_.end();) {
     std::shared_ptr<Texture> texture = it->lock();
     if (!texture) {
@@ -195,8 +196,9 @@ void Runtime::uploadQueued(std::chrono::steady_clock::time_point frameBegin) {
       ++it;  // its pixels are not there yet: the next one may be
       continue;
     }
-    if (spent() >= kUploadAheadBudgetMs) return;
+    if (madeOne && spent() >= uploadAheadBudgetMs_) return;
     renderer_->uploadAhead(texture);
+    madeOne = true;
     it = uploadQueue_.erase(it);
   }
 }

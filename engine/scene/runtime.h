@@ -189,11 +189,13 @@ class Runtime {
   Worker& background() { return *background_; }
 
   // Pictures a coming screen shows (pages decoded in the background while
-  // a splash or closed gates show): after step 7 of each frame whose work
-  // so far is under kUploadAheadBudgetMs, the renderer makes its copy of
-  // the next ones whose pixels are there (Renderer::uploadAhead), in the
-  // order given, so the frame that first shows them does not make them all
-  // at once. Their decoding is asked for now. Held weakly: one dropped
+  // a splash or closed gates show): after step 7 of each frame the renderer
+  // makes its copy of the next one whose pixels are there
+  // (Renderer::uploadAhead), and of more while the frame's work so far is
+  // under the budget (kUploadAheadBudgetMs), in the order given, so the
+  // frame that first shows them does not make them all at once. One a
+  // frame at least: on a machine whose frames all take longer, what waits
+  // for them (the forge's opening) still comes. Their decoding is asked for now. Held weakly: one dropped
   // before its turn is skipped. A renderer that holds no copies (the null
   // one) queues nothing. The budget is read on the machine's steady clock,
   // as lastFrameCost is: it moves work between frames, never what a frame
@@ -204,6 +206,7 @@ class Runtime {
   // The frame's work (ms) after which no picture is made ahead in it: half
   // a frame at 30 fps, so a frame that makes one stays well inside it.
   static constexpr double kUploadAheadBudgetMs = 16;
+  void setUploadAheadBudget(double ms) { uploadAheadBudgetMs_ = ms; }
 
   // Turns one SDL event into queued input (window backends; tests may call
   // it with made-up events).
@@ -233,6 +236,7 @@ class Runtime {
   std::vector<Hook<std::function<void(double)>>> systems_;
   std::vector<Hook<std::function<void(double)>>> postSteps_;
   std::vector<std::weak_ptr<Texture>> uploadQueue_;
+  double uploadAheadBudgetMs_ = kUploadAheadBudgetMs;
   ListenerId nextId_ = 1;
   Color clear_{0, 0, 0, 1};
   double timeMs_ = 0;

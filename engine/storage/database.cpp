@@ -199,7 +199,8 @@ int Database::open(const std::string& path, const OpenOptions& options) {
   if (!options.checkpointOnClose) {
     sqlite3_db_config(connection->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   }
-  sqlite3_busy_timeout(connection->db, options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0);
+  busyTimeoutMs_ = options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0;
+  sqlite3_busy_timeout(connection->db, busyTimeoutMs_);
   openCode_ = kOk;
   openError_.clear();
   connection_ = std::move(connection);
@@ -210,6 +211,21 @@ void Database::close() { connection_.reset(); }
 
 bool Database::readOnly() const {
   return connection_ && sqlite3_db_readonly(connection_->db, "main") == 1;
+}
+
+int Database::foldLog() {
+  if (!connection_) {
+    openCode_ = kMisuse;
+    openError_ = kNotOpen;
+    return kMisuse;
+  }
+  // A truncating checkpoint would otherwise wait out the busy timeout for
+  // every reader another program has open.
+  sqlite3_busy_timeout(connection_->db, 0);
+  const int code = sqlite3_wal_checkpoint_v2(connection_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(connection_->db, busyTimeoutMs_);
+  connection_->remember(code);
+  return code;
 }
 
 Statement Database::prepare(SqlText sql) {

@@ -157,6 +157,10 @@ class Database {
   // True when the open file takes no writes: opened read-only, or the
   // system let SQLite have it for reading only.
   bool readOnly() const;
+  // Copies a WAL file's log into the database and empties the log, without
+  // waiting for another connection: kOk, kBusy when one is reading or
+  // writing (the log is then left as it was), or the failing code.
+  int foldLog();
 
   // Prepares one statement. An invalid Statement comes back on failure.
   Statement prepare(SqlText sql);
@@ -172,6 +176,7 @@ class Database {
  private:
   std::shared_ptr<detail::Connection> connection_;
   std::string path_;
+  int busyTimeoutMs_ = 0;
   // Kept here too so that a failed open can still be reported.
   int openCode_ = kOk;
   std::string openError_;

@@ -72,10 +72,23 @@ class Scene0Splash final : public engine::Scene {
     audio.loadAllAudio([](double progress) { engine::log::printParts("splash: sounds loaded ", progress); });
     audio.updateVolume();
 
+    handOverAfter(kSplashHandOverMs);
+  }
+
+  // The map follows once the cover has shown its time and the sounds are
+  // decoded (each decoding ends, done or failed): the mixer is held
+  // through each decoding, so the hand-over's music and the map's sounds
+  // would wait for it. A machine slower than the cover's time shows the
+  // cover a few frames longer rather than stalling the map's first frame.
+  void handOverAfter(double delayMs) {
     engine::Runtime* rt = &runtime();
     rt->timers().performWithDelay(
-        kSplashHandOverMs,
-        [rt](const engine::TimerEvent&) {
+        delayMs,
+        [this, rt](const engine::TimerEvent&) {
+          if (audioController().soundsDecoding()) {
+            handOverAfter(0);
+            return;
+          }
           ensureInstallId();
           audioController().Background1Play(false);
           rt->scenes().gotoScene(kMapSceneName);

@@ -185,6 +185,8 @@ void AudioController::Background1Play(bool inGame) {
   }
 }
 
+bool AudioController::soundsDecoding() const { return service_.decodingInBackground(); }
+
 void AudioController::startLoop(std::optional<Channel>& entry, Channel channel,
                                 const Sound& sound) {
   if (entry) return;

@@ -145,6 +145,9 @@ class AudioController {
   // Restarts the music on channel 1: the in-level music with the cogs loop
   // when `inGame`, else the menu music without it.
   void Background1Play(bool inGame);
+  // True while sounds are still being decoded off the frame: a play now,
+  // the menu music's at the splash's hand-over, may wait for them.
+  bool soundsDecoding() const;
   // Loops: starting a running loop does nothing; stopping a stopped one does
   // nothing.
   void ElectricPlay();

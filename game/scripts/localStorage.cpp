@@ -153,6 +153,14 @@ int LocalStorage::prepareFile() {
     // A file already open elsewhere in the old journal keeps it until later;
     // it is just as safe, only slower.
     modeChecked_ = wal.columnText(0) == std::optional<std::string>("wal");
+    wal = {};
+    // Closing folds no log into the file (see the constructor), so the log
+    // keeps what earlier launches wrote, and every open, being the only
+    // connection, reads all of it again to rebuild its index: with a long
+    // played save that made each open of the map's build three times as
+    // dear. Folded in and emptied once here (not waiting for a program that
+    // holds the file), later opens read only this launch's writes.
+    if (modeChecked_) db_.foldLog();
   }
   if (!tableReady_) {
     // Columns without a type, as the file has always had them.

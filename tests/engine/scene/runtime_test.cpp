@@ -171,6 +171,19 @@ TEST(RuntimeSdlTest, PicturesHandedOverAheadAreUploadedAtAFramesEndAndDrawTheSam
   EXPECT_GT(centre.g, 0.95f);
   EXPECT_LT(centre.r, 0.05f);
 
+  // Frames that are all over the budget still make one each, so what waits
+  // for them comes on a slower machine too.
+  rt->setUploadAheadBudget(0);
+  std::vector<std::shared_ptr<Texture>> three;
+  for (int i = 0; i < 3; ++i) three.push_back(Texture::decodeInBackground(path, 32, 32, worker));
+  rt->uploadAhead(three);
+  worker.waitIdle();
+  for (int frame = 1; frame <= 3; ++frame) {
+    EXPECT_FALSE(rt->uploadedAhead()) << "before frame " << frame;
+    rt->step();
+  }
+  EXPECT_TRUE(rt->uploadedAhead());
+
   auto headless = Runtime::headless(clock, testsupport::canvas());
   std::shared_ptr<Texture> asked = Texture::decodeWhenWanted(path, 32, 32, std::weak_ptr<Worker>(), false);
   headless->uploadAhead({asked});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/storage/database.h"
 #include "support/temp_dir.h"
 
@@ -143,6 +145,44 @@ TEST(Database, ImmutableOpenReadsTheNamedFileAndWritesNothing) {
     db.close();
     EXPECT_EQ(dir.readFile(name), before);
   }
+}
+
+// The log a connection closed without folding in is folded and emptied on
+// demand; a writer elsewhere leaves it as it was, and is not waited for.
+TEST(Database, FoldLogEmptiesTheLogUnlessAnotherConnectionWrites) {
+  shelltest::TempDir dir;
+  const std::string path = dir.file("w.db");
+  const auto logSize = [&path] {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path + "-wal", ec);
+    return ec ? std::uintmax_t{0} : size;
+  };
+  {
+    st::Database db;
+    ASSERT_EQ(db.open(path, {.checkpointOnClose = false}), st::kOk);
+    ASSERT_EQ(db.exec("PRAGMA journal_mode=WAL"), st::kOk);
+    ASSERT_EQ(db.exec("CREATE TABLE t (v)"), st::kOk);
+    ASSERT_EQ(db.exec("INSERT INTO t (v) VALUES (7)"), st::kOk);
+  }
+  ASSERT_GT(logSize(), 0u);
+
+  st::Database writer;
+  ASSERT_EQ(writer.open(path), st::kOk);
+  ASSERT_EQ(writer.exec("BEGIN IMMEDIATE"), st::kOk);
+  ASSERT_EQ(writer.exec("INSERT INTO t (v) VALUES (8)"), st::kOk);
+  st::Database db;
+  ASSERT_EQ(db.open(path, {.busyTimeoutMs = 60000, .checkpointOnClose = false}), st::kOk);
+  ASSERT_EQ(db.exec("SELECT count(*) FROM t"), st::kOk);  // the connection finds the log
+  EXPECT_EQ(st::primaryCode(db.foldLog()), st::kBusy);
+  EXPECT_GT(logSize(), 0u);
+
+  ASSERT_EQ(writer.exec("ROLLBACK"), st::kOk);
+  writer.close();
+  EXPECT_EQ(db.foldLog(), st::kOk) << db.lastError();
+  EXPECT_EQ(logSize(), 0u);
+  st::Statement select = db.prepare("SELECT v FROM t");
+  ASSERT_EQ(select.step(), st::kRow);
+  EXPECT_EQ(select.columnInt(0), std::optional<std::int64_t>(7));
 }
 
 }  // namespace

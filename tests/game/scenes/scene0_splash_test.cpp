@@ -189,6 +189,28 @@ TEST_F(Splash, HandsOverToTheMapWithTheMenuMusic1000MsAfterAppearing) {
   EXPECT_TRUE(sheets.isLoaded("Main", "RGB888"));
 }
 
+// On a machine slower than the cover's time the map waits for the sounds
+// rather than having its first frame wait on the decoder.
+TEST_F(Splash, SoundsStillDecodingAtTheHandOverKeepTheCoverUntilTheyAreDone) {
+  Launch launch(768, 1382, fakeClient(fake_));
+  launch.backend().decodingHeld = true;
+  launch.step();
+  const double appeared = launch.runtime().timeMs();
+  while (launch.runtime().timeMs() < appeared + game::kSplashHandOverMs + 500) {
+    launch.step();
+    ASSERT_FALSE(launch.onMap()) << "at " << launch.runtime().timeMs() - appeared;
+  }
+  EXPECT_FALSE(launch.audio().backgrounds().bl1) << "no music started yet";
+  EXPECT_FALSE(stored(LocalStorage::Keys::installID));
+
+  launch.backend().decodingHeld = false;
+  launch.step();
+  ASSERT_TRUE(launch.onMap());
+  const auto music = launch.backend().channel(game::AudioController::kMusicChannel);
+  EXPECT_NE(launch.backend().soundPath(music.sound).find("PlayMenu_Loop"), std::string::npos);
+  EXPECT_TRUE(stored(LocalStorage::Keys::installID));
+}
+
 TEST_F(Splash, InstallIdIsWrittenOnceAndNeverReplaced) {
   std::string first;
   {

@@ -427,6 +427,20 @@ TEST_F(LocalStorageTest, WritesNeedNoDiskSyncAndSurviveAKilledProgram) {
   EXPECT_EQ(store.read("gold"), std::optional<Json>(40));
 }
 
+// What a launch wrote stays in the log when the program ends (closing folds
+// nothing in); the next launch's first open folds it in, so its later opens
+// do not each read an old launch's log again.
+TEST_F(LocalStorageTest, TheNextLaunchFoldsTheLogInAtItsFirstOpen) {
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(store.write("levelhighscore" + std::to_string(i), 10.5 + i), 0);
+  const std::string log = store.databasePath() + "-wal";
+  ASSERT_GT(std::filesystem::file_size(log), 0u);
+  LocalStorage nextLaunch(dir.path());
+  EXPECT_EQ(nextLaunch.read("levelhighscore59"), std::optional<Json>(69.5));
+  EXPECT_EQ(std::filesystem::file_size(log), 0u);
+  ASSERT_EQ(nextLaunch.write("gold", 3), 0);
+  EXPECT_EQ(LocalStorage(dir.path()).read("levelhighscore0"), std::optional<Json>(10.5));
+}
+
 // The same numbers met by the progress store and the robot choice: held or
 // refused, never cast out of range (the sanitizer build traps such casts),
 // and sums from them saturate.
