@@ -6,21 +6,21 @@
 // skipped until its pixels are there, except one to be drawn whole and in
 // a capture, which wait for them; a picture to be drawn whole that ends up
 // wholly hidden is not waited for) and their GPU copies dropped once the
-// Texture itself is gone
-// (checked every frame); one handed over ahead (uploadAhead) is uploaded,
-// its alpha blocks read, between frames instead. Once uploaded, a texture read from a file lets its
-// own pixels go, so each page is held once: in the renderer. Clips are axis-aligned in
-// device pixels.
+// Texture itself is gone (checked every frame); one handed over ahead
+// (uploadAhead) is uploaded, its alpha blocks read, between frames
+// instead. Once uploaded, a texture read from a file lets its own pixels
+// go, so each page is held once: in the renderer. Clips are axis-aligned
+// in device pixels.
 //
 // Only what can show is drawn. A draw wholly outside the target (or its
 // clip) is dropped when it is asked for, before its texture is uploaded or
 // its text rasterised. An opaque upright picture scaled onto the software
 // renderer that leaves the target is cut to the pixels that land on it
 // (SDL would scale all of it into a scratch picture first). On the
-// software renderer a large turned picture is
-// drawn as a grid of small cells: a cell whose pixels are all clear is
-// left out, one whose pixels are all opaque is drawn without blending (the
-// picture's alpha is read in blocks when it is uploaded, AlphaMap). The
+// software renderer a large turned picture is drawn as a grid of small
+// cells: a cell whose pixels are all clear is left out, one whose pixels
+// are all opaque is drawn without blending (the picture's alpha is read in
+// blocks when it is uploaded, AlphaMap). The
 // draws wait in the frame's list until the frame ends (or a capture begins
 // or ends), when every draw that lies wholly under the opaque pixels of a
 // picture drawn after it at full alpha is left out. Opaque pictures

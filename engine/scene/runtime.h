@@ -195,11 +195,12 @@ class Runtime {
   // under the budget (kUploadAheadBudgetMs), in the order given, so the
   // frame that first shows them does not make them all at once. One a
   // frame at least: on a machine whose frames all take longer, what waits
-  // for them (the forge's opening) still comes. Their decoding is asked for now. Held weakly: one dropped
-  // before its turn is skipped. A renderer that holds no copies (the null
-  // one) queues nothing. The budget is read on the machine's steady clock,
-  // as lastFrameCost is: it moves work between frames, never what a frame
-  // shows. The time it takes counts in the frame's drawMs.
+  // for them (the forge's opening) still comes. Their decoding is asked
+  // for now. Held weakly: one dropped before its turn is skipped. A
+  // renderer that holds no copies (the null one) queues nothing. The
+  // budget is read on the machine's steady clock, as lastFrameCost is: it
+  // moves work between frames, never what a frame shows. The time it takes
+  // counts in the frame's drawMs.
   void uploadAhead(const std::vector<std::shared_ptr<Texture>>& textures);
   // Whether every picture handed to uploadAhead is made (or gone).
   bool uploadedAhead() const { return uploadQueue_.empty(); }

@@ -1,5 +1,6 @@
 #include "scripts/spriteSheetController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/base/log.h"
@@ -187,13 +188,8 @@ bool SpriteSheetController::isLoaded(std::string_view family, std::string_view f
 }
 
 bool SpriteSheetController::isDecoded(std::string_view family) const {
-  for (std::string_view format : {kRGB888, kRGBA8888}) {
-    for (int page = 0; page < kMaxPages; ++page) {
-      const engine::ImageSheet* sheet = pageSheet(family, format, page);
-      if (sheet && sheet->texture && !sheet->texture->ready()) return false;
-    }
-  }
-  return true;
+  const std::vector<std::shared_ptr<engine::Texture>> pages = pageTextures(family);
+  return std::all_of(pages.begin(), pages.end(), [](const auto& t) { return t->ready(); });
 }
 
 std::vector<std::shared_ptr<engine::Texture>> SpriteSheetController::pageTextures(std::string_view family) const {

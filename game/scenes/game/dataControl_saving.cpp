@@ -80,19 +80,21 @@ std::optional<double> Counter::valueIn(const Found& s) const {
 
 Change Counter::add(double delta) {
   pending += delta;
-  const Counter spec = *this;
-  return [spec, delta](LocalStorageBatch& b, Seen& seen) {
-    const Found s = b.lookup(spec.key);
-    double base = spec.absent;
-    if (auto v = spec.valueIn(s)) {
+  // The change keeps its own copy: the counter may learn other values
+  // before the change reaches the file.
+  const Counter counter = *this;
+  return [counter, delta](LocalStorageBatch& b, Seen& seen) {
+    const Found s = b.lookup(counter.key);
+    double base = counter.absent;
+    if (auto v = counter.valueIn(s)) {
       base = *v;
     } else if (!s.absent() && s.state != Found::State::Failed) {
       // A bad cell is defaulted by the change; one not read is never.
-      warnUnusable(spec.key);
+      warnUnusable(counter.key);
     }
-    const double result = std::clamp(base + delta, spec.lo, spec.hi);
-    b.write(spec.key, countJson(spec, result));
-    seen[spec.key] = countJson(spec, result);
+    const engine::Json stored = countJson(counter, std::clamp(base + delta, counter.lo, counter.hi));
+    b.write(counter.key, stored);
+    seen[counter.key] = stored;
   };
 }
 
